@@ -1,0 +1,117 @@
+#pragma once
+// One timed caption: the paragraphs shown together from a begin to an end time, its
+// caption type and, for timed-text captions, its region.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kivcaptioning/CaptionTextParagraph.h"
+#include "kivcaptioning/Export.h"
+#include "kivcaptioning/StreamFormat.h"
+#include "kivcore/Geometry.h"
+#include "kivcore/Guid.h"
+#include "kivcore/KivString.h"
+#include "kivmediatypes/MediaTypes.h"
+
+namespace kivcaptioning {
+
+// Vertical alignment of text inside a timed-text region.
+enum RegionDisplayAlignment : std::int32_t {
+  kRegionDisplayAlignment_Before = 0,
+  kRegionDisplayAlignment_After = 1,
+  kRegionDisplayAlignment_Center = 2,
+  kRegionDisplayAlignment_Unset = 3,
+};
+
+class KIVCAPTIONING_API Caption {
+ public:
+  using ParagraphPtr = std::shared_ptr<CaptionTextParagraph>;
+  using ParagraphList = std::vector<ParagraphPtr>;
+
+  Caption() = default;
+  // Deep copies: new paragraph and span objects, null entries skipped.
+  Caption(const Caption& other);
+  Caption& operator=(const Caption& other);
+  ~Caption() = default;
+
+  // Paragraph list.
+  void AppendCaptionTextParagraph(const ParagraphPtr& paragraph);
+  // An index equal to the count appends; a larger one does nothing.
+  void InsertCaptionTextParagraph(std::size_t index, const ParagraphPtr& paragraph);
+  void RemoveCaptionTextParagraph(const ParagraphPtr& paragraph);
+  ParagraphPtr GetCaptionTextParagraph(std::size_t index) const;
+  ParagraphPtr GetLastCaptionTextParagraph() const;
+  ParagraphList GetCaptionTextParagraphs() const { return mCaptionTextParagraphs; }
+  void GetCaptionTextParagraphs(ParagraphList& paragraphs) const;
+  std::size_t GetNumParagraphs() const { return mCaptionTextParagraphs.size(); }
+  // The index counts only the non-null entries before the paragraph.
+  bool GetParagraphIndex(const ParagraphPtr& paragraph, std::size_t& index) const;
+  // The paragraph holding a position of the caption text (each paragraph is followed by
+  // one separator position); index is not written when there is none.
+  ParagraphPtr GetCaptionTextParagraphByPosition(std::size_t textPosition, std::size_t& index) const;
+  void AddMissingSpans();
+  void PackCaptionSpansWithMatchingStyle();
+  void UpdateLineWidthAndHeightFromText(StreamFormat format, int columns, int rows);
+
+  // Times, type and region.
+  kivmediatypes::TickTime GetBeginTime() const { return mBeginTime; }
+  void SetBeginTime(const kivmediatypes::TickTime& time) { mBeginTime = time; }
+  kivmediatypes::TickTime GetEndTime() const { return mEndTime; }
+  void SetEndTime(const kivmediatypes::TickTime& time) { mEndTime = time; }
+  // The unset time when end is before begin.
+  kivmediatypes::TickTime GetDuration() const;
+  CaptionType GetCaptionType() const { return mCaptionType; }
+  void SetCaptionType(CaptionType type) { mCaptionType = type; }
+  // False when the area has no positive width and height.
+  bool GetRegionArea(kivcore::geom::RectT<float>& area, bool& inPercent) const;
+  void SetRegionArea(const kivcore::geom::RectT<float>& area, bool inPercent);
+  RegionDisplayAlignment GetRegionDisplayAlignment() const { return mRegionDisplayAlignment; }
+  void SetRegionDisplayAlignment(RegionDisplayAlignment alignment) { mRegionDisplayAlignment = alignment; }
+  bool GetReferencedRegionID(kivcore::UTF16String& id) const;
+  void SetReferencedRegionID(const kivcore::UTF16String& id) { mReferencedRegionID = id; }
+
+  // Text and comparison.
+  void GetCaptionText(kivcore::UTF16String& text, bool lineBreaks) const;
+  bool IsEmpty(bool checkText) const;
+  bool HasLineWidth() const;
+  // Paragraph content only: times, type and region are not compared.
+  bool HasSameContent(const std::shared_ptr<Caption>& other) const;
+  // index is the caption's place in its list; region fields never enter the hash.
+  kivcore::utility::Guid CalculateHash(std::size_t index, bool withTimes) const;
+
+  // Placement: anchors to positions.
+  // True when an anchored paragraph's position changed.
+  bool UpdatePositionsFromAnchorID(int columns, int rows, StreamFormat format);
+  void SetAnchorID(ParagraphStyleAttributes::AnchorID anchor, int columns, int rows, StreamFormat format);
+  void SetTextAlignment(ParagraphStyleAttributes::TextAlignmentType alignment, int columns, int rows,
+                        StreamFormat format);
+  // SIZE_MAX for both when there is no paragraph at the index.
+  void GetTextBlock(std::size_t index, int rows, std::size_t& first, std::size_t& last) const;
+  void GetTextBlockRect(std::size_t index, int columns, int rows, kivcore::geom::RectT<int>& rect,
+                        std::size_t& last) const;
+  void MoveParagraphsVertically(std::size_t first, std::size_t last, bool down, int distance, int rows);
+  void MoveClosedParagraphsVertically(int rows, int firstRow, int lastRow, int delta,
+                                      ParagraphStyleAttributes::AnchorID anchor, StreamFormat format);
+
+  // Anchor detection: positions to anchors, and block alignment.
+  void UpdateAnchorIDFromPosition(int columns, int rows, StreamFormat format);
+  bool GetBlockTextAlignment(int columns, int rows, ParagraphStyleAttributes::TextAlignmentType& alignment) const;
+  int GetHorizontalAlignPositionForBlock(std::size_t index, ParagraphStyleAttributes::TextAlignmentType alignment,
+                                         int columns, int rows) const;
+  void AlignFreePositionedText(std::size_t index, ParagraphStyleAttributes::TextAlignmentType alignment,
+                               int alignColumn, int columns);
+  void UpdateDefaultPositions(int columns, int rows, StreamFormat format);
+
+ private:
+  ParagraphList mCaptionTextParagraphs;
+  kivmediatypes::TickTime mBeginTime = kivmediatypes::kTickTime_Invalid;
+  kivmediatypes::TickTime mEndTime = kivmediatypes::kTickTime_Invalid;
+  CaptionType mCaptionType = kCaptionType_PopOn;
+  kivcore::geom::RectT<float> mRegionArea;
+  bool mRegionAreaInPercent = false;
+  RegionDisplayAlignment mRegionDisplayAlignment = kRegionDisplayAlignment_Unset;
+  kivcore::UTF16String mReferencedRegionID;
+};
+
+}  // namespace kivcaptioning

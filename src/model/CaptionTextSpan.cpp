@@ -1,0 +1,194 @@
+#include "kivcaptioning/CaptionTextSpan.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace kivcaptioning {
+
+using kivcore::UTF16String;
+using kivcore::utility::HashValueMixerState;
+using kivcore::utility::UpdateHashText;
+using kivcore::utility::UpdateHashValue;
+
+const UTF16String TextSpanAttributes::kFontFamily_Default = u"default";
+const UTF16String TextSpanAttributes::kFontFamily_MonospacedWithSerifs = u"monospaceSerif";
+const UTF16String TextSpanAttributes::kFontFamily_ProportionalWithSerifs = u"proportionalSerif";
+const UTF16String TextSpanAttributes::kFontFamily_MonospacedWithoutSerifs = u"monospaceSansSerif";
+const UTF16String TextSpanAttributes::kFontFamily_ProportionalWithoutSerifs = u"proportionalSansSerif";
+const UTF16String TextSpanAttributes::kFontFamily_Casual = u"casual";
+const UTF16String TextSpanAttributes::kFontFamily_Cursive = u"cursive";
+const UTF16String TextSpanAttributes::kFontFamily_SmallCapitals = u"smallCapitals";
+
+const UTF16String TextSpanAttributes::kFontStyleString_Regular = u"Regular";
+const UTF16String TextSpanAttributes::kFontStyleString_Italic = u"Italic";
+const UTF16String TextSpanAttributes::kFontStyleString_Bold = u"Bold";
+const UTF16String TextSpanAttributes::kFontStyleString_BoldItalic = u"Bold Italic";
+const UTF16String TextSpanAttributes::kFontStyleString_EmptyRegular;
+
+namespace {
+
+struct GenericFamily {
+  std::u16string_view family;
+  std::u16string_view uiFont;
+};
+
+// Indexed by the CEA-708 font style; string views so the table needs no start-up order.
+constexpr std::array<GenericFamily, 8> kGenericFamilies{{
+    {u"default", u"Arial"},
+    {u"monospaceSerif", u"Courier New"},
+    {u"proportionalSerif", u"Times New Roman"},
+    {u"monospaceSansSerif", u"Lucida Console"},
+    {u"proportionalSansSerif", u"Arial"},
+    {u"casual", u"Comic Sans MS"},
+    {u"cursive", u"Segoe Script"},
+    {u"smallCapitals", u"Arial"},
+}};
+
+const GenericFamily* FindGenericFamily(const UTF16String& name) {
+  for (const auto& entry : kGenericFamilies) {
+    if (entry.family == name) return &entry;
+  }
+  return nullptr;
+}
+
+void HashColor(HashValueMixerState& state, const CaptioningColor& color) {
+  UpdateHashValue(state, color.Red());
+  UpdateHashValue(state, color.Green());
+  UpdateHashValue(state, color.Blue());
+  UpdateHashValue(state, color.Alpha());
+}
+
+}  // namespace
+
+TextSpanAttributes::TextSpanAttributes()
+    : mForegroundColor(kCaptioningColor_White),
+      mBackgroundColor(kCaptioningColor_Transparent),
+      mForegroundEdgeColor(kCaptioningColor_Transparent),
+      mTextEdgeWidth(0.0f),
+      // The literal, not kFontFamily_Default: attributes may be built during static
+      // initialisation of another file, before that constant exists.
+      mFontName(u"default"),
+      mFontStyle(kFontStyle_Normal),
+      mFontSize(40.0f),
+      mUnderlined(false),
+      mTag(kTextTag_Dialog),
+      mOffset(kTextOffset_Normal),
+      mEdgeType(kTextEdge_None) {}
+
+bool TextSpanAttributes::operator==(const TextSpanAttributes& other) const {
+  return mForegroundColor == other.mForegroundColor && mBackgroundColor == other.mBackgroundColor &&
+         mForegroundEdgeColor == other.mForegroundEdgeColor && mTextEdgeWidth == other.mTextEdgeWidth &&
+         mOffset == other.mOffset && mTag == other.mTag && mEdgeType == other.mEdgeType &&
+         mFontName == other.mFontName && mFontStyle == other.mFontStyle && mFontSize == other.mFontSize &&
+         mUnderlined == other.mUnderlined;
+}
+
+void TextSpanAttributes::SetForegroundEdgeColor(const CaptioningColor& color, float width) {
+  mForegroundEdgeColor = color;
+  if (color.Alpha() == 0.0f) {
+    if (IsEdgeInUse()) {
+      mTextEdgeWidth = 0.0f;
+      mEdgeType = kTextEdge_None;
+    }
+  } else if (!IsEdgeInUse()) {
+    mTextEdgeWidth = width;
+    mEdgeType = kTextEdge_Uniform;
+  }
+}
+
+void TextSpanAttributes::SetTextEdgeWidth(float width) {
+  mTextEdgeWidth = width;
+  if (width == 0.0f) {
+    if (IsEdgeInUse()) {
+      mForegroundEdgeColor.SetAlpha(0.0f);
+      mEdgeType = kTextEdge_None;
+    }
+  } else if (!IsEdgeInUse()) {
+    // An all-black colour stays black: an opaque black outline is the usual visible edge.
+    if (mForegroundEdgeColor.Alpha() == 0.0f) mForegroundEdgeColor.SetAlpha(1.0f);
+    mEdgeType = kTextEdge_Uniform;
+  }
+}
+
+UTF16String TextSpanAttributes::GetResolvedFontName() const {
+  if (const GenericFamily* family = FindGenericFamily(mFontName)) return UTF16String(family->uiFont);
+  return mFontName;
+}
+
+bool TextSpanAttributes::IsGenericFontName(const UTF16String& name) { return FindGenericFamily(name) != nullptr; }
+
+UTF16String TextSpanAttributes::GetGenericUIFontName(const UTF16String& name) {
+  if (const GenericFamily* family = FindGenericFamily(name)) return UTF16String(family->uiFont);
+  return {};
+}
+
+const UTF16String& TextSpanAttributes::GetFontStyleString(bool noWordForRegular) const {
+  switch (mFontStyle) {
+    case kFontStyle_Normal:
+      return noWordForRegular ? kFontStyleString_EmptyRegular : kFontStyleString_Regular;
+    case kFontStyle_Italic:
+      return kFontStyleString_Italic;
+    case kFontStyle_Bold:
+      return kFontStyleString_Bold;
+    case kFontStyle_BoldItalic:
+      return kFontStyleString_BoldItalic;
+  }
+  return kFontStyleString_EmptyRegular;
+}
+
+bool TextSpanAttributes::IsBolded() const { return mFontStyle == kFontStyle_Bold || mFontStyle == kFontStyle_BoldItalic; }
+
+bool TextSpanAttributes::IsItalicized() const {
+  return mFontStyle == kFontStyle_Italic || mFontStyle == kFontStyle_BoldItalic;
+}
+
+// The four styles are two bits: 1 italic, 2 bold; other values are not styles to move.
+void TextSpanAttributes::SetBolded(bool bold) {
+  if (mFontStyle < kFontStyle_Normal || mFontStyle > kFontStyle_BoldItalic) return;
+  mFontStyle = static_cast<FontStyle>(bold ? (mFontStyle | kFontStyle_Bold) : (mFontStyle & kFontStyle_Italic));
+}
+
+void TextSpanAttributes::SetItalicized(bool italic) {
+  if (mFontStyle < kFontStyle_Normal || mFontStyle > kFontStyle_BoldItalic) return;
+  mFontStyle = static_cast<FontStyle>(italic ? (mFontStyle | kFontStyle_Italic) : (mFontStyle & kFontStyle_Bold));
+}
+
+void TextSpanAttributes::CalculateHash(HashValueMixerState& state) const {
+  HashColor(state, mForegroundColor);
+  HashColor(state, mBackgroundColor);
+  HashColor(state, mForegroundEdgeColor);
+  UpdateHashText(state, mFontName);
+  UpdateHashValue(state, std::int32_t(mFontStyle));
+  UpdateHashValue(state, mFontSize);
+  UpdateHashValue(state, mTextEdgeWidth);
+  UpdateHashValue(state, std::uint8_t(mUnderlined ? 1 : 0));
+  UpdateHashValue(state, std::int32_t(mTag));
+  UpdateHashValue(state, std::int32_t(mOffset));
+  UpdateHashValue(state, std::int32_t(mEdgeType));
+}
+
+bool CaptionTextSpan::operator==(const CaptionTextSpan& other) const {
+  return mIsLineBreak == other.mIsLineBreak && mTextSpanStyleAttributes == other.mTextSpanStyleAttributes &&
+         mSpanText == other.mSpanText;
+}
+
+bool CaptionTextSpan::HasSameContent(const std::shared_ptr<CaptionTextSpan>& other) const {
+  return other && mSpanText == other->mSpanText && mTextSpanStyleAttributes == other->mTextSpanStyleAttributes;
+}
+
+void CaptionTextSpan::SetIsLineBreak() {
+  mSpanText.assign(1, u'\n');
+  mIsLineBreak = true;
+}
+
+kivcore::utility::Guid CaptionTextSpan::CalculateHash(std::size_t index) const {
+  HashValueMixerState state;
+  UpdateHashText(state, "CaptionTextSpan");
+  UpdateHashValue(state, std::uint64_t(index));
+  mTextSpanStyleAttributes.CalculateHash(state);
+  UpdateHashText(state, mSpanText);
+  return state.Result();
+}
+
+}  // namespace kivcaptioning

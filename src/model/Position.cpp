@@ -1,0 +1,79 @@
+#include "kivcaptioning/Position.h"
+
+namespace kivcaptioning {
+
+namespace {
+
+// __extension__ keeps -Wpedantic quiet about the 128-bit type.
+__extension__ typedef __int128 Int128;
+__extension__ typedef unsigned __int128 UInt128;
+
+// a/b < c/d for positive denominators, exactly.
+bool FractionLess(const boost::rational<int>& a, const boost::rational<int>& b) {
+  return std::int64_t(a.numerator()) * b.denominator() < std::int64_t(b.numerator()) * a.denominator();
+}
+
+}  // namespace
+
+boost::rational<int> MakeCheckedRational(std::int64_t numerator, std::int64_t denominator) {
+  if (denominator == 0) throw boost::bad_rational();
+  // No writer produces it and the fraction type traps on it: refused like the others.
+  if (numerator == INT_MIN && denominator == INT_MIN) throw boost::bad_rational("bad rational: out of range");
+  // Reduce in 128 bits, where no int64 operand can overflow, then insist the result fits.
+  Int128 n = numerator;
+  Int128 d = denominator;
+  if (d < 0) {
+    n = -n;
+    d = -d;
+  }
+  if (n == 0) return boost::rational<int>(0);
+  const auto un = static_cast<UInt128>(n < 0 ? -n : n);
+  const auto ud = static_cast<UInt128>(d);
+  UInt128 a = un, b = ud;
+  while (b != 0) {
+    const UInt128 t = a % b;
+    a = b;
+    b = t;
+  }
+  n /= static_cast<Int128>(a);
+  d /= static_cast<Int128>(a);
+  if (n < INT_MIN || n > INT_MAX || d > INT_MAX) throw boost::bad_rational("bad rational: out of range");
+  // Already in lowest terms with a positive denominator, so the fraction type's own
+  // reduction has nothing to negate.
+  return boost::rational<int>(static_cast<int>(n), static_cast<int>(d));
+}
+
+bool Position::operator==(const Position& other) const {
+  return mX.numerator() == other.mX.numerator() && mX.denominator() == other.mX.denominator() &&
+         mY.numerator() == other.mY.numerator() && mY.denominator() == other.mY.denominator();
+}
+
+bool Position::operator<(const Position& other) const {
+  if (mX != other.mX) return FractionLess(mX, other.mX);
+  if (mY != other.mY) return FractionLess(mY, other.mY);
+  return false;
+}
+
+double AsDouble(const boost::rational<int>& r) { return double(r.numerator()) / double(r.denominator()); }
+
+int Value(const boost::rational<int>& r) { return r.numerator(); }
+
+int Scale(const boost::rational<int>& r) { return r.denominator(); }
+
+int ValueWithScale(const boost::rational<int>& r, int scale, bool nearest) {
+  const std::int64_t n = r.numerator();
+  const std::int64_t d = r.denominator();
+  if (d == 0) return n > 0 ? INT_MAX : (n < 0 ? INT_MIN : 0);
+  if (nearest && scale == 0) throw boost::bad_rational();
+  // The product in 64 bits: |n * scale| < 2^62, where 32-bit arithmetic would wrap.
+  const std::int64_t v = n * scale / d;
+  if (!nearest) return detail::SaturateToInt(v);
+  // (v+1)/scale - r < r - v/scale  <=>  (2v+1)/scale < 2n/d; multiplying by scale*d
+  // flips the comparison when scale is negative (d is positive).
+  const Int128 lhs = (Int128(2) * v + 1) * d;
+  const Int128 rhs = Int128(2) * n * scale;
+  const bool up = scale > 0 ? lhs < rhs : lhs > rhs;
+  return detail::SaturateToInt(up ? v + 1 : v);
+}
+
+}  // namespace kivcaptioning
