@@ -1,0 +1,235 @@
+// Caption lists: storage by begin time, lookups, format and metadata rules, regions and
+// styles, and the content hash.
+#include "kivcaptioning/CaptionList.h"
+
+#include <iterator>
+
+#include "kivcore/Hash.h"
+
+namespace kivcaptioning {
+
+using kivcore::UTF16String;
+using kivmediatypes::TickTime;
+
+CaptionList& CaptionList::operator=(const CaptionList& other) {
+  if (this == &other) return *this;
+  mCaptions.clear();
+  for (const Entry& entry : other.mCaptions) {
+    if (!entry.caption) continue;
+    auto copy = std::make_shared<Caption>();
+    *copy = *entry.caption;
+    mCaptions.insert(mCaptions.end(), Entry{entry.key, std::move(copy)});
+  }
+  mStreamFormat = other.mStreamFormat;
+  mCaptionsMetadata = other.mCaptionsMetadata;
+  mIsWideScreen = other.mIsWideScreen;
+  mSelected = other.mSelected;
+  mRegions.clear();
+  mStyles.clear();
+  for (const auto& [id, region] : other.mRegions) AddRegion(region);
+  for (const auto& [id, style] : other.mStyles) AddStyle(style);
+  return *this;
+}
+
+bool CaptionList::InsertCaption(const CaptionPtr& caption) {
+  if (!caption || caption->GetBeginTime() == kivmediatypes::kTickTime_Invalid) return true;
+  auto [it, inserted] = mCaptions.insert(Entry{caption->GetBeginTime(), caption});
+  if (!inserted) it->caption = caption;
+  return true;
+}
+
+void CaptionList::RemoveCaption(const CaptionPtr& caption) {
+  if (!caption) return;
+  auto it = mCaptions.find(caption->GetBeginTime());
+  if (it != mCaptions.end() && it->caption == caption) mCaptions.erase(it);
+}
+
+void CaptionList::SetCaptions(const CaptionMap& captions) {
+  mCaptions.clear();
+  for (const auto& [key, caption] : captions) mCaptions.insert(mCaptions.end(), Entry{key, caption});
+}
+
+void CaptionList::SetCaptions(const CaptionVector& captions) {
+  mCaptions.clear();
+  for (const CaptionPtr& caption : captions) {
+    if (caption) mCaptions.insert(Entry{caption->GetBeginTime(), caption});
+  }
+}
+
+void CaptionList::Clear() { mCaptions.clear(); }
+
+void CaptionList::GetCaptions(CaptionMap& out) const {
+  out.clear();
+  for (const Entry& entry : mCaptions) out.emplace_hint(out.end(), entry.key, entry.caption);
+}
+
+void CaptionList::GetCaptions(CaptionVector& out) const {
+  out.clear();
+  out.reserve(mCaptions.size());
+  for (const Entry& entry : mCaptions) out.push_back(entry.caption);
+}
+
+CaptionList::CaptionPtr CaptionList::GetCaption(std::size_t index) const {
+  if (index >= mCaptions.size()) return nullptr;
+  return mCaptions.nth(index)->caption;
+}
+
+bool CaptionList::GetCaption(TickTime& time, CaptionPtr& out) const {
+  out.reset();
+  if (mCaptions.empty()) return false;
+  auto it = mCaptions.lower_bound(time);
+  if (it != mCaptions.end() && it->key == time) {
+    // A caption moved after it was stored no longer begins at its key.
+    if (!it->caption || it->caption->GetBeginTime() != time) return false;
+    out = it->caption;
+    return true;
+  }
+  if (it != mCaptions.begin()) {
+    const Entry& previous = *std::prev(it);
+    if (previous.caption) {
+      const TickTime end = previous.caption->GetEndTime();
+      if (end == kivmediatypes::kTickTime_Invalid || time < end) {
+        out = previous.caption;
+        time = previous.key;
+        return true;
+      }
+    }
+  }
+  time = kCaptionList_NoCaptionTime;
+  return false;
+}
+
+CaptionList::CaptionPtr CaptionList::GetNextCaption(const TickTime& time) const {
+  for (auto it = mCaptions.lower_bound(time); it != mCaptions.end(); ++it) {
+    if (it->caption) return it->caption;
+  }
+  return nullptr;
+}
+
+CaptionList::CaptionPtr CaptionList::GetPreviousCaption(const TickTime& time) const {
+  for (auto it = mCaptions.lower_bound(time); it != mCaptions.begin();) {
+    --it;
+    if (it->caption) return it->caption;
+  }
+  return nullptr;
+}
+
+TickTime CaptionList::GetBeginTime() const {
+  for (const Entry& entry : mCaptions) {
+    if (entry.caption) return entry.caption->GetBeginTime();
+  }
+  return kivmediatypes::kTickTime_Invalid;
+}
+
+TickTime CaptionList::GetEndTime() const {
+  for (auto it = mCaptions.rbegin(); it != mCaptions.rend(); ++it) {
+    if (it->caption) return it->caption->GetEndTime();
+  }
+  return kivmediatypes::kTickTime_Invalid;
+}
+
+void CaptionList::SetStreamFormat(StreamFormat format) {
+  const StreamFormat previous = mStreamFormat;
+  mStreamFormat = format;
+  const int rows = GetCaptionRows(format);
+  const int columns = GetCaptionColumns(format, mIsWideScreen);
+  // Open formats keep a grid the reader or the user chose.
+  if (format != previous && format != kStreamFormat_Open && format != kStreamFormat_Open_Ebu) {
+    mCaptionsMetadata.SetMaxNumberOfRow(rows);
+    mCaptionsMetadata.SetMaxCharactersInRow(columns);
+    return;
+  }
+  if (mCaptionsMetadata.GetMaxNumberOfRow() == 0) mCaptionsMetadata.SetMaxNumberOfRow(rows);
+  if (mCaptionsMetadata.GetMaxCharactersInRow() == 0) mCaptionsMetadata.SetMaxCharactersInRow(columns);
+}
+
+void CaptionList::SetMetadata(const CaptioningMetadata& metadata) {
+  mCaptionsMetadata = metadata;
+  if (mStreamFormat == kStreamFormat_Undefined) return;
+  if (mCaptionsMetadata.GetMaxNumberOfRow() == 0) mCaptionsMetadata.SetMaxNumberOfRow(GetCaptionRows(mStreamFormat));
+  if (mCaptionsMetadata.GetMaxCharactersInRow() == 0) {
+    mCaptionsMetadata.SetMaxCharactersInRow(GetCaptionColumns(mStreamFormat, mIsWideScreen));
+  } else if (IsCEA708(mStreamFormat) &&
+             mCaptionsMetadata.GetMaxCharactersInRow() == GetCaptionColumns(mStreamFormat, true)) {
+    mIsWideScreen = true;
+  }
+}
+
+bool CaptionList::GetIsWideScreen() const {
+  return IsCEA708(mStreamFormat) &&
+         mCaptionsMetadata.GetMaxCharactersInRow() == GetCaptionColumns(mStreamFormat, true);
+}
+
+void CaptionList::SetIsWideScreen(bool wide) {
+  mIsWideScreen = wide;
+  if (IsCEA708(mStreamFormat)) mCaptionsMetadata.SetMaxCharactersInRow(GetCaptionColumns(mStreamFormat, wide));
+}
+
+void CaptionList::AddRegion(const RegionPtr& region) {
+  if (!region || region->GetRegionID().empty()) return;
+  mRegions[region->GetRegionID()] = region;
+}
+
+void CaptionList::AddStyle(const StylePtr& style) {
+  if (!style) return;
+  UTF16String id;
+  style->GetStyleID(id);
+  if (id.empty()) return;
+  mStyles[id] = style;
+}
+
+bool CaptionList::GetRegion(const UTF16String& id, RegionPtr& out) const {
+  auto it = mRegions.find(id);
+  if (it == mRegions.end()) return false;
+  out = it->second;
+  return true;
+}
+
+bool CaptionList::GetStyle(const UTF16String& id, StylePtr& out) const {
+  auto it = mStyles.find(id);
+  if (it == mStyles.end()) return false;
+  out = it->second;
+  return true;
+}
+
+void CaptionList::GetRegions(std::vector<RegionPtr>& out) const {
+  out.clear();
+  for (const auto& [id, region] : mRegions) out.push_back(region);
+}
+
+void CaptionList::GetStyles(std::vector<StylePtr>& out) const {
+  out.clear();
+  for (const auto& [id, style] : mStyles) out.push_back(style);
+}
+
+void CaptionList::GetUsedFontFamilyNameSet(std::set<UTF16String>& names) const {
+  Caption::ParagraphList paragraphs;
+  CaptionTextParagraph::SpanList spans;
+  for (const Entry& entry : mCaptions) {
+    if (!entry.caption) continue;
+    entry.caption->GetCaptionTextParagraphs(paragraphs);
+    for (const auto& paragraph : paragraphs) {
+      if (!paragraph) continue;
+      paragraph->GetCaptionTextSpans(spans);
+      for (const auto& span : spans) {
+        if (span) names.insert(span->GetTextSpanStyleAttributes().GetResolvedFontName());
+      }
+    }
+  }
+}
+
+kivcore::utility::Guid CaptionList::CalculateHash(StreamFormat format, bool withMetadata) const {
+  kivcore::utility::HashValueMixerState state;
+  kivcore::utility::UpdateHashText(state, "CaptionList");
+  kivcore::utility::UpdateHashValue(state, std::uint32_t(format));
+  kivcore::utility::UpdateHashValue(state, std::uint8_t(mIsWideScreen ? 1 : 0));
+  if (withMetadata) UpdateMetadataHash(state, mCaptionsMetadata);
+  std::size_t position = 0;
+  for (const Entry& entry : mCaptions) {
+    if (entry.caption) kivcore::utility::UpdateHashGuid(state, entry.caption->CalculateHash(position, true));
+    ++position;
+  }
+  return state.Result();
+}
+
+}  // namespace kivcaptioning

@@ -1,0 +1,175 @@
+// Caption-list operations over a stretch of time: clearing and cloning ranges, the window
+// of captions around a time, and where CEA encoding has to start.
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+
+#include "kivcaptioning/CaptionList.h"
+
+namespace kivcaptioning {
+
+using kivmediatypes::FrameRate;
+using kivmediatypes::TickTime;
+
+namespace {
+
+// Caption times can come from any file or JSON text, so sums saturate instead of wrapping.
+TickTime SaturatingAdd(const TickTime& a, const TickTime& b) {
+  std::int64_t sum = 0;
+  if (!__builtin_add_overflow(a.GetTicks(), b.GetTicks(), &sum)) return TickTime(sum);
+  return TickTime(b.GetTicks() > 0 ? std::numeric_limits<std::int64_t>::max()
+                                   : std::numeric_limits<std::int64_t>::min());
+}
+
+// An unset time stays unset when a caption is moved.
+TickTime Moved(const TickTime& time, const TickTime& offset) {
+  return time == kivmediatypes::kTickTime_Invalid ? time : SaturatingAdd(time, offset);
+}
+
+bool IsEmptyCaption(const std::shared_ptr<Caption>& caption) { return !caption || caption->IsEmpty(true); }
+
+std::shared_ptr<Caption> DeepCopy(const Caption& caption) {
+  auto copy = std::make_shared<Caption>();
+  *copy = caption;
+  return copy;
+}
+
+constexpr TickTime kEncoderLeadIn{3 * kivmediatypes::kTicksPerSecond};
+
+}  // namespace
+
+void CaptionList::ClearRange(TickTime& from, TickTime& to) {
+  if (mCaptions.empty()) return;
+  if (from <= GetBeginTime() && to >= GetEndTime()) {
+    mCaptions.clear();
+    return;
+  }
+  auto start = mCaptions.lower_bound(from);
+  if (start != mCaptions.begin()) {
+    const Entry& previous = *std::prev(start);
+    const bool onScreen = !previous.caption || (previous.caption->GetEndTime() != kivmediatypes::kTickTime_Invalid &&
+                                                previous.caption->GetEndTime() > from);
+    if (onScreen) {
+      --start;
+      from = start->key;
+    }
+  }
+  auto stop = mCaptions.lower_bound(to);
+  if (stop != mCaptions.end()) {
+    to = stop->key;
+  } else {
+    to = std::max(to, GetEndTime());
+  }
+  // A range given backwards removes nothing rather than handing erase a reversed range.
+  if (mCaptions.rank(start) < mCaptions.rank(stop)) mCaptions.erase(start, stop);
+}
+
+std::shared_ptr<CaptionList> CaptionList::Clone(const TickTime& from, const TickTime& to, const TickTime& offset,
+                                                bool clip) const {
+  auto result = std::make_shared<CaptionList>();
+  CaptionMap copies;
+  auto first = mCaptions.lower_bound(from);
+  if (clip && first != mCaptions.begin()) {
+    const Entry& previous = *std::prev(first);
+    if (previous.caption && previous.caption->GetEndTime() > from) {
+      auto copy = DeepCopy(*previous.caption);
+      copy->SetBeginTime(SaturatingAdd(from, offset));
+      copy->SetEndTime(SaturatingAdd(previous.caption->GetEndTime(), offset));
+      copies[copy->GetBeginTime()] = copy;
+    }
+  }
+  auto last = mCaptions.lower_bound(to);
+  if (mCaptions.rank(last) < mCaptions.rank(first)) last = first;
+  for (auto it = first; it != last; ++it) {
+    if (!it->caption) continue;
+    auto copy = DeepCopy(*it->caption);
+    if (offset != TickTime(0)) {
+      copy->SetBeginTime(Moved(copy->GetBeginTime(), offset));
+      copy->SetEndTime(Moved(copy->GetEndTime(), offset));
+    }
+    if (clip && std::next(it) == last && it->caption->GetEndTime() > to) {
+      copy->SetEndTime(SaturatingAdd(to, offset));
+    }
+    copies[copy->GetBeginTime()] = copy;
+  }
+
+  result->SetCaptions(copies);
+  result->SetStreamFormat(mStreamFormat);
+  result->SetMetadata(mCaptionsMetadata);
+  result->SetIsWideScreen(mIsWideScreen);
+  result->SetSelected(mSelected);
+  for (const auto& [id, region] : mRegions) result->AddRegion(region);
+  for (const auto& [id, style] : mStyles) result->AddStyle(style);
+  return result;
+}
+
+void CaptionList::GetCaptionsMap(CaptionMap& out, const FrameRate& rate, const TickTime& time, int countBefore,
+                                 int countAfter, TickTime& windowBegin, TickTime& windowEnd) const {
+  windowBegin = kCaptionList_NoCaptionTime;
+  windowEnd = kCaptionList_OpenEndTime;
+  // Without a frame duration there is no "two frames after"; callers treat the open window
+  // as a failure.
+  if (mCaptions.empty() || !rate.IsValid()) return;
+
+  auto take = [&out](const Entry& entry) { out[entry.caption->GetBeginTime()] = DeepCopy(*entry.caption); };
+
+  auto pivot = mCaptions.lower_bound(time);
+  while (pivot != mCaptions.end() && IsEmptyCaption(pivot->caption)) ++pivot;
+  if (pivot == mCaptions.end()) {
+    pivot = mCaptions.lower_bound(time);
+    while (pivot != mCaptions.begin()) {
+      --pivot;
+      if (!IsEmptyCaption(pivot->caption)) break;
+    }
+    if (IsEmptyCaption(pivot->caption)) return;
+  }
+
+  // Backwards; a walk that reaches its limit at an odd position takes one caption more.
+  std::size_t position = mCaptions.rank(pivot);
+  int taken = 0;
+  int limit = countBefore;
+  for (auto it = pivot; taken < limit && it != mCaptions.begin();) {
+    --it;
+    --position;
+    if (IsEmptyCaption(it->caption)) continue;
+    take(*it);
+    ++taken;
+    if (taken == 2) windowBegin = it->caption->GetEndTime();
+    if (taken == limit && position % 2 == 1) ++limit;
+  }
+
+  take(*pivot);
+
+  // Forwards; a caption that follows `time` within two frames is taken but not counted.
+  const TickTime closeAfter = SaturatingAdd(time, TickTime(2, rate));
+  int counted = 0;
+  for (auto it = std::next(pivot); it != mCaptions.end() && counted < countAfter; ++it) {
+    if (IsEmptyCaption(it->caption)) continue;
+    take(*it);
+    if (counted == 0 && it->caption->GetBeginTime() < closeAfter) continue;
+    if (++counted == 1) windowEnd = it->caption->GetBeginTime();
+  }
+}
+
+TickTime CaptionList::GetEarliestChunkPos(int count, TickTime time, const FrameRate& rate) const {
+  if (!IsCEA608(mStreamFormat) && !IsCEA708(mStreamFormat)) return TickTime(0);
+  // Frame arithmetic needs a frame duration; encoding then simply starts at the beginning.
+  if (!rate.IsValid() || mCaptions.empty()) return TickTime(0);
+
+  auto it = mCaptions.lower_bound(time);
+  for (int step = 0; step < count && it != mCaptions.begin(); ++step) --it;
+
+  // Past every caption with no step back, the requested time itself is the starting point.
+  const TickTime start = it == mCaptions.end() ? time : it->key;
+  TickTime result = std::max(SaturatingAdd(start, -kEncoderLeadIn), TickTime(0));
+  if (it != mCaptions.begin()) {
+    TickTime afterPrevious = std::prev(it)->key;
+    afterPrevious.AddFrames(1, rate);
+    result = std::max(result, afterPrevious);
+  }
+  result.AlignToFrameCeil(rate);
+  return result;
+}
+
+}  // namespace kivcaptioning
