@@ -1,0 +1,310 @@
+// The typed JSON members shared by every JSON form of the library.
+#include "settings/TypedJSON.h"
+
+#include <limits>
+#include <stdexcept>
+
+namespace kivcaptioning {
+namespace {
+
+namespace ser = kivcore::serialization;
+using kivcore::UTF16String;
+
+// The member's value, or null when it is missing.
+const std::any* Member(const std::any& object, const char* key) {
+  const ser::JSONValuePtr value = ser::GetVariantInObject(object, key);
+  return value.get();  // the object keeps the value alive
+}
+
+// A present member that must be an object.
+const std::any* ObjectMember(const std::any& object, const char* key) {
+  const std::any* value = Member(object, key);
+  if (value && !std::any_cast<ser::JSONObject>(value)) throw std::bad_any_cast();
+  return value;
+}
+
+// The integer kinds of the tree, unsigned first; any other kind fails.
+std::uint64_t IntegerBits(const std::any& value) {
+  if (const auto* u = std::any_cast<std::uint64_t>(&value)) return *u;
+  if (const auto* s = std::any_cast<std::int64_t>(&value)) return static_cast<std::uint64_t>(*s);
+  throw std::bad_any_cast();
+}
+
+float NarrowToFloat(double value) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  // Narrowing beyond the float range is undefined; an infinity would also be written as
+  // null, which no reader takes back.
+  if (value > kMax) return std::numeric_limits<float>::max();
+  if (value < -kMax) return std::numeric_limits<float>::lowest();
+  return static_cast<float>(value);
+}
+
+}  // namespace
+
+std::any NewJSONObject() { return ser::JSONObject{}; }
+
+void AddIntToObject(std::any& object, const char* key, std::int64_t value) {
+  ser::AddToObject(object, key, ser::MakeValue(value), false);
+}
+
+void AddUIntToObject(std::any& object, const char* key, std::uint64_t value) {
+  ser::AddToObject(object, key, ser::MakeValue(value), false);
+}
+
+void AddBoolToObject(std::any& object, const char* key, bool value) {
+  ser::AddToObject(object, key, ser::MakeValue(value), false);
+}
+
+void AddFloatToObject(std::any& object, const char* key, double value) {
+  ser::AddToObject(object, key, ser::MakeValue(value), false);
+}
+
+void AddStringToObject(std::any& object, const char* key, const UTF16String& value) {
+  ser::AddToObject(object, key, ser::MakeValue(ser::JSONString(kivcore::string::UTF16to8(value))), false);
+}
+
+std::any FrameRateToJSON(const kivmediatypes::FrameRate& rate) {
+  std::any object = NewJSONObject();
+  AddIntToObject(object, "ticksperframe", rate.GetTicksPerFrame());
+  return object;
+}
+
+void AddFrameRateToObject(std::any& object, const char* key, const kivmediatypes::FrameRate& rate) {
+  ser::AddToObject(object, key, ser::MakeValue(FrameRateToJSON(rate)), false);
+}
+
+std::any PixelAspectRatioToJSON(const kivmediatypes::PixelAspectRatio& par) {
+  std::any object = NewJSONObject();
+  AddUIntToObject(object, "numerator", par.GetNumerator());
+  AddUIntToObject(object, "denominator", par.GetDenominator());
+  return object;
+}
+
+void AddPixelAspectRatioToObject(std::any& object, const char* key, const kivmediatypes::PixelAspectRatio& par) {
+  ser::AddToObject(object, key, ser::MakeValue(PixelAspectRatioToJSON(par)), false);
+}
+
+std::any RationalToJSON(const boost::rational<int>& value) {
+  std::any object = NewJSONObject();
+  AddIntToObject(object, "numerator", value.numerator());
+  AddIntToObject(object, "denominator", value.denominator());
+  return object;
+}
+
+void AddRationalToObject(std::any& object, const char* key, const boost::rational<int>& value) {
+  ser::AddToObject(object, key, ser::MakeValue(RationalToJSON(value)), false);
+}
+
+std::any PositionToJSON(const Position& position) {
+  std::any object = NewJSONObject();
+  AddRationalToObject(object, "mX", position.GetX());
+  AddRationalToObject(object, "mY", position.GetY());
+  return object;
+}
+
+void AddPositionToObject(std::any& object, const char* key, const Position& position) {
+  ser::AddToObject(object, key, ser::MakeValue(PositionToJSON(position)), false);
+}
+
+std::any RectToJSON(const FloatRect& rect) {
+  std::any object = NewJSONObject();
+  AddFloatToObject(object, "left", rect.left);
+  AddFloatToObject(object, "top", rect.top);
+  AddFloatToObject(object, "width", rect.width);
+  AddFloatToObject(object, "height", rect.height);
+  return object;
+}
+
+void AddRectToObject(std::any& object, const char* key, const FloatRect& rect) {
+  ser::AddToObject(object, key, ser::MakeValue(RectToJSON(rect)), false);
+}
+
+std::any ColorToJSON(const CaptioningColor& color) {
+  std::any object = NewJSONObject();
+  AddFloatToObject(object, "red", color.Red());
+  AddFloatToObject(object, "green", color.Green());
+  AddFloatToObject(object, "blue", color.Blue());
+  AddFloatToObject(object, "alpha", color.Alpha());
+  return object;
+}
+
+void AddColorToObject(std::any& object, const char* key, const CaptioningColor& color) {
+  ser::AddToObject(object, key, ser::MakeValue(ColorToJSON(color)), false);
+}
+
+std::any TickTimeToJSON(const kivmediatypes::TickTime& time) {
+  std::any object = NewJSONObject();
+  AddIntToObject(object, "ticks", time.GetTicks());
+  return object;
+}
+
+void AddTickTimeToObject(std::any& object, const char* key, const kivmediatypes::TickTime& time) {
+  ser::AddToObject(object, key, ser::MakeValue(TickTimeToJSON(time)), false);
+}
+
+int GetIntInObject(const std::any& object, const char* key) {
+  const std::any* value = Member(object, key);
+  if (!value) return 0;
+  // Conversion to a narrower signed type is modular since C++20.
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(IntegerBits(*value)));
+}
+
+void GetIntInObject(const std::any& object, const char* key, int& out) { out = GetIntInObject(object, key); }
+
+std::int64_t GetInt64InObject(const std::any& object, const char* key) {
+  const std::any* value = Member(object, key);
+  return value ? static_cast<std::int64_t>(IntegerBits(*value)) : 0;
+}
+
+void GetInt64InObject(const std::any& object, const char* key, std::int64_t& out) {
+  out = GetInt64InObject(object, key);
+}
+
+bool GetBoolFromVariant(const std::any& value) {
+  if (const auto* b = std::any_cast<bool>(&value)) return *b;
+  if (const auto* i = std::any_cast<std::int32_t>(&value)) return *i != 0;
+  if (const auto* s = std::any_cast<ser::JSONString>(&value)) {
+    if (*s == "true") return true;
+    if (*s == "false") return false;
+  }
+  throw std::bad_any_cast();
+}
+
+bool GetBoolInObject(const std::any& object, const char* key) {
+  const std::any* value = Member(object, key);
+  return value ? GetBoolFromVariant(*value) : false;
+}
+
+void GetBoolInObject(const std::any& object, const char* key, bool& out) { out = GetBoolInObject(object, key); }
+
+float GetFloatInObject(const std::any& object, const char* key) {
+  const std::any* value = Member(object, key);
+  if (!value) return 0.0f;
+  if (const auto* u = std::any_cast<std::uint64_t>(value)) return static_cast<float>(*u);
+  if (const auto* s = std::any_cast<std::int64_t>(value)) return static_cast<float>(*s);
+  if (const auto* d = std::any_cast<double>(value)) return NarrowToFloat(*d);
+  throw std::bad_any_cast();
+}
+
+void GetFloatInObject(const std::any& object, const char* key, float& out) { out = GetFloatInObject(object, key); }
+
+UTF16String GetStringInObject(const std::any& object, const char* key) {
+  const std::any* value = Member(object, key);
+  if (!value) return {};
+  return kivcore::string::UTF8to16(std::any_cast<const ser::JSONString&>(*value));
+}
+
+void GetStringInObject(const std::any& object, const char* key, UTF16String& out) {
+  out = GetStringInObject(object, key);
+}
+
+CaptioningColor GetColorInObject(const std::any& object, const char* key) {
+  const std::any* value = ObjectMember(object, key);
+  if (!value) return kCaptioningColor_White;
+  return CaptioningColor(GetFloatInObject(*value, "red"), GetFloatInObject(*value, "green"),
+                         GetFloatInObject(*value, "blue"), GetFloatInObject(*value, "alpha"));
+}
+
+void GetColorInObject(const std::any& object, const char* key, CaptioningColor& out) {
+  out = GetColorInObject(object, key);
+}
+
+FloatRect GetRectInObject(const std::any& object, const char* key) {
+  const std::any* value = ObjectMember(object, key);
+  if (!value) return FloatRect(0.0f, 0.0f, 0.0f, 0.0f);
+  return FloatRect(GetFloatInObject(*value, "left"), GetFloatInObject(*value, "top"),
+                   GetFloatInObject(*value, "width"), GetFloatInObject(*value, "height"));
+}
+
+void GetRectInObject(const std::any& object, const char* key, FloatRect& out) { out = GetRectInObject(object, key); }
+
+boost::rational<int> GetRationalInObject(const std::any& object, const char* key) {
+  const std::any* value = ObjectMember(object, key);
+  if (!value) return boost::rational<int>(0);
+  // Checked construction: the fraction type itself traps on INT_MIN paired with -1.
+  return MakeCheckedRational(GetIntInObject(*value, "numerator"), GetIntInObject(*value, "denominator"));
+}
+
+Position GetPositionInObject(const std::any& object, const char* key) {
+  const std::any* value = ObjectMember(object, key);
+  if (!value) return Position();
+  // Named steps keep the reading order x, then y.
+  const boost::rational<int> x = GetRationalInObject(*value, "mX");
+  const boost::rational<int> y = GetRationalInObject(*value, "mY");
+  return Position(x, y);
+}
+
+kivmediatypes::FrameRate GetFrameRateInObject(const std::any& object, const char* key) {
+  const std::any* value = ObjectMember(object, key);
+  if (!value) return kivmediatypes::kFrameRate_Unset;
+  const std::int64_t ticks = GetInt64InObject(*value, "ticksperframe");
+  return ticks == 0 ? kivmediatypes::kFrameRate_Unset : kivmediatypes::FrameRate(ticks);
+}
+
+void GetFrameRateInObject(const std::any& object, const char* key, kivmediatypes::FrameRate& out) {
+  out = GetFrameRateInObject(object, key);
+}
+
+kivmediatypes::PixelAspectRatio GetPixelAspectRatioInObject(const std::any& object, const char* key) {
+  const std::any* value = ObjectMember(object, key);
+  if (!value) return kivmediatypes::PixelAspectRatio();
+  const auto numerator = static_cast<std::uint32_t>(GetIntInObject(*value, "numerator"));
+  const auto denominator = static_cast<std::uint32_t>(GetIntInObject(*value, "denominator"));
+  return kivmediatypes::PixelAspectRatio(numerator, denominator);
+}
+
+void GetPixelAspectRatioInObject(const std::any& object, const char* key, kivmediatypes::PixelAspectRatio& out) {
+  out = GetPixelAspectRatioInObject(object, key);
+}
+
+kivmediatypes::TickTime GetTickTimeInObject(const std::any& object, const char* key) {
+  const std::any* value = ObjectMember(object, key);
+  return kivmediatypes::TickTime(value ? GetInt64InObject(*value, "ticks") : 0);
+}
+
+bool GetIntInObjectIfPresent(const std::any& object, const char* key, int& out) {
+  if (!ser::ObjectHasProperty(object, key, false)) return false;
+  out = GetIntInObject(object, key);
+  return true;
+}
+
+bool GetInt64InObjectIfPresent(const std::any& object, const char* key, std::int64_t& out) {
+  if (!ser::ObjectHasProperty(object, key, false)) return false;
+  out = GetInt64InObject(object, key);
+  return true;
+}
+
+bool GetBoolInObjectIfPresent(const std::any& object, const char* key, bool& out) {
+  if (!ser::ObjectHasProperty(object, key, false)) return false;
+  out = GetBoolInObject(object, key);
+  return true;
+}
+
+bool GetFloatInObjectIfPresent(const std::any& object, const char* key, float& out) {
+  if (!ser::ObjectHasProperty(object, key, false)) return false;
+  out = GetFloatInObject(object, key);
+  return true;
+}
+
+bool GetStringInObjectIfPresent(const std::any& object, const char* key, UTF16String& out) {
+  if (!ser::ObjectHasProperty(object, key, false)) return false;
+  out = GetStringInObject(object, key);
+  return true;
+}
+
+namespace detail {
+
+ser::JSONValuePtr ParseSettingsRoot(const UTF16String& text) {
+  ser::JSONValuePtr root = ser::JSONParse(text);
+  if (root) {
+    if (ser::JSONValuePtr wrapped = ser::GetVariantInObject(*root, "SerializerWrappedObject")) {
+      root = std::move(wrapped);
+    }
+  }
+  if (!root) throw std::runtime_error("JSON not well-formed");
+  return root;
+}
+
+}  // namespace detail
+
+}  // namespace kivcaptioning
