@@ -238,7 +238,8 @@ kivmediatypes::FrameRate GetFrameRateInObject(const std::any& object, const char
   const std::any* value = ObjectMember(object, key);
   if (!value) return kivmediatypes::kFrameRate_Unset;
   const std::int64_t ticks = GetInt64InObject(*value, "ticksperframe");
-  return ticks == 0 ? kivmediatypes::kFrameRate_Unset : kivmediatypes::FrameRate(ticks);
+  // A negative duration is as meaningless as 0 and would reach frame arithmetic.
+  return ticks <= 0 ? kivmediatypes::kFrameRate_Unset : kivmediatypes::FrameRate(ticks);
 }
 
 void GetFrameRateInObject(const std::any& object, const char* key, kivmediatypes::FrameRate& out) {

@@ -125,8 +125,8 @@ boost::rational<int> GetRationalInObject(const std::any& object, const char* key
 // uninitialised position.
 Position GetPositionInObject(const std::any& object, const char* key);
 
-// An object whose "ticksperframe" is read with GetInt64InObject; 0 there, or a missing
-// member, gives the unset rate.
+// An object whose "ticksperframe" is read with GetInt64InObject; 0 or a negative count there,
+// or a missing member, gives the unset rate.
 kivmediatypes::FrameRate GetFrameRateInObject(const std::any& object, const char* key);
 void GetFrameRateInObject(const std::any& object, const char* key, kivmediatypes::FrameRate& out);
 
