@@ -123,9 +123,10 @@ class KIVCAPTIONING_API CaptionList {
   void StripCaptionTextStyling(bool clearBoundingBoxes);
   void UpdateForSTLExport(std::size_t columns, std::size_t rows, const std::shared_ptr<STLMetadata>& stl);
 
-  // Defined with the JSON code of the settings.
-  std::any ToJSON() const;
-  void FromJSON(const std::any& value);
+  // The UTF-8 JSON text of the list, and a new list from such text (never throws: a failure
+  // is logged and the list comes back as far as it was read). Defined with the settings code.
+  kivcore::UTF8String ToJSON() const;
+  static std::shared_ptr<CaptionList> FromJSON(const kivcore::UTF8String& json);
 
  private:
   struct Entry {

@@ -16,6 +16,11 @@ class HashValueMixerState;
 
 namespace kivcaptioning {
 
+namespace detail {
+// The caption-list JSON form reads and writes the fields as stored, bypassing the header.
+struct CaptioningMetadataJSON;
+}  // namespace detail
+
 // The values of the timed-text timeBase attribute.
 enum TimeBase : std::int32_t {
   kTimeBase_SMPTE = 0,
@@ -80,6 +85,7 @@ class KIVCAPTIONING_API CaptioningMetadata {
 
  private:
   friend void UpdateMetadataHash(kivcore::utility::HashValueMixerState&, const CaptioningMetadata&);
+  friend struct detail::CaptioningMetadataJSON;
 
   float mCaptionsAreaRatio = 0.8f;
   kivcore::UTF16String mTitle;
