@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "kivcaptioning/CaptionTextParagraph.h"
@@ -15,6 +16,8 @@
 #include "kivmediatypes/MediaTypes.h"
 
 namespace kivcaptioning {
+
+class CaptionFormatInfo;
 
 // Vertical alignment of text inside a timed-text region.
 enum RegionDisplayAlignment : std::int32_t {
@@ -30,6 +33,11 @@ class KIVCAPTIONING_API Caption {
   using ParagraphList = std::vector<ParagraphPtr>;
 
   Caption() = default;
+  // A caption of one paragraph with one empty span, styled like the end of previous (its
+  // last span and paragraph, region and type), or with the default look without one.
+  // Raises boost::bad_rational for 0 rows or columns.
+  Caption(const kivmediatypes::TickTime& begin, const kivmediatypes::TickTime& end,
+          const std::shared_ptr<Caption>& previous, StreamFormat format, int columns, int rows);
   // Deep copies: new paragraph and span objects, null entries skipped.
   Caption(const Caption& other);
   Caption& operator=(const Caption& other);
@@ -102,6 +110,45 @@ class KIVCAPTIONING_API Caption {
   void AlignFreePositionedText(std::size_t index, ParagraphStyleAttributes::TextAlignmentType alignment,
                                int alignColumn, int columns);
   void UpdateDefaultPositions(int columns, int rows, StreamFormat format);
+
+  // Styling of every span; each ends by packing spans whose styles became equal.
+  void SetForegroundColor(CaptioningColor color, bool keepAlpha);
+  void SetBackgroundColor(CaptioningColor color, bool keepAlpha);
+  void SetForegroundOpacity(float opacity);
+  void SetBackgroundOpacity(float opacity);
+  void SetForegroundEdgeColor(CaptioningColor color, bool keepAlpha, float width);
+  void SetForegroundEdgeOpacity(float opacity, const CaptioningColor& defaultColor, float width);
+  void SetTextEdgeWidth(float width, const CaptioningColor& color);
+  void SetBold(bool bold);
+  void SetItalic(bool italic);
+  void SetUnderlined(bool underlined);
+  void SetFontFamily(const kivcore::UTF16String& name);
+  // Sets size (above 0) or scales by factor (above 0), then restacks each block from its anchor.
+  void SetFontSize(StreamFormat format, float size, float factor, int columns, int rows);
+  // A closed-grid layout in pixels of the frame; no change for 'OPEN' or a zero size.
+  void SetOpenCaptionFontSizes(StreamFormat format, int columns, int rows, int frameWidth, int frameHeight);
+  // Legal colours of the target, and no open-caption edges or fonts on a closed target.
+  void UpdateStyles(StreamFormat from, StreamFormat to);
+  void SetSRTAndVTTDefaultStyle(bool clearBoundingBoxes);
+
+  // Regions and rebasing. A zero-sized target raises boost::bad_rational before anything
+  // changes.
+  void SetPositionsFromTextAlignment(const kivcore::geom::RectT<int>& frame, StreamFormat format, int width,
+                                     int height);
+  void LimitTextToRegion(int columns, int rows, StreamFormat format);
+  void RebaseClosedPositions(StreamFormat from, int fromColumns, int fromRows, StreamFormat to, int toColumns,
+                             int toRows);
+  // A zero source size leaves the caption as it is.
+  void RebaseOpenPositions(int fromWidth, int fromHeight, int toWidth, int toHeight);
+  void RebaseOpenToClosedPositions(int fromWidth, int fromHeight, StreamFormat to, int toColumns, int toRows);
+
+  // Selection format. A selection is (start, end) in text positions; (0, SIZE_MAX) is the
+  // whole caption and start == end a caret, read as the character before it.
+  void GetFormatInfo(std::shared_ptr<CaptionFormatInfo>& info, const std::pair<std::size_t, std::size_t>& selection,
+                     int columns, int rows, bool first) const;
+  void GetLastSpanSelection(std::pair<std::size_t, std::size_t>& selection) const;
+  void GetSelectionPositioningInfo(const std::pair<std::size_t, std::size_t>& selection, int columns, int rows,
+                                   kivcore::geom::RectT<int>& rect) const;
 
  private:
   ParagraphList mCaptionTextParagraphs;

@@ -26,6 +26,8 @@ namespace kivcaptioning {
 
 class STLMetadata;
 class CaptioningExportSettings;
+class CaptionFormatInfo;
+class CaptioningImportSettings;
 
 using FloatRect = kivcore::geom::RectT<float>;
 
@@ -166,6 +168,17 @@ bool GetSTLMetadataInObjectIfPresent(const std::any& object, const char* key, st
 // ToJSON of the pointed-to settings; a null pointer writes the object of default settings.
 std::any CaptioningExportSettingsToJSON(const std::shared_ptr<CaptioningExportSettings>& settings);
 
+// The format-info object; a null pointer writes the object of a default format info.
+std::any FormatInfoToJSON(const std::shared_ptr<CaptionFormatInfo>& info);
+void AddFormatInfoToObject(std::any& object, const char* key, const std::shared_ptr<CaptionFormatInfo>& info);
+// A new default format info filled by CaptionFormatInfo::FromJSON from any present value.
+// Missing: null.
+std::shared_ptr<CaptionFormatInfo> GetFormatInfoInObject(const std::any& object, const char* key);
+void GetFormatInfoInObject(const std::any& object, const char* key, std::shared_ptr<CaptionFormatInfo>& out);
+
+// ToJSON of the pointed-to settings; a null pointer writes the object of default settings.
+std::any CaptioningImportSettingsToJSON(const std::shared_ptr<CaptioningImportSettings>& settings);
+
 // ---- Settings text ----
 
 namespace detail {
@@ -185,5 +198,9 @@ std::shared_ptr<Settings> ParseSettingsJSON(const kivcore::UTF16String& text) {
   settings->FromJSON(*root);
   return settings;
 }
+
+// The import-settings form of ParseSettingsJSON, under a name of its own so that it does
+// not differ from the export form by return type alone.
+std::shared_ptr<CaptioningImportSettings> ParseImportSettingsJSON(const kivcore::UTF16String& text);
 
 }  // namespace kivcaptioning

@@ -1,8 +1,10 @@
 #pragma once
 // Builders shared by the caption model tests.
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "kivcaptioning/Caption.h"
 
@@ -15,6 +17,28 @@ inline std::shared_ptr<CaptionTextSpan> MakeSpan(const kivcore::UTF16String& tex
   attributes.SetFontSize(fontSize);
   span->SetTextSpanStyleAttributes(attributes);
   return span;
+}
+
+// A span whose default style (font size 40) is changed by change(TextSpanAttributes&).
+template <class Change>
+std::shared_ptr<CaptionTextSpan> MakeStyledSpan(const kivcore::UTF16String& text, Change change) {
+  auto span = MakeSpan(text);
+  TextSpanAttributes attributes = span->GetTextSpanStyleAttributes();
+  change(attributes);
+  span->SetTextSpanStyleAttributes(attributes);
+  return span;
+}
+
+// A paragraph of the given spans with an anchor; sizes stay unset.
+inline std::shared_ptr<CaptionTextParagraph> MakeParagraph(
+    std::initializer_list<std::shared_ptr<CaptionTextSpan>> spans,
+    ParagraphStyleAttributes::AnchorID anchor = ParagraphStyleAttributes::kAnchorID_Unset) {
+  auto paragraph = std::make_shared<CaptionTextParagraph>();
+  for (const auto& span : spans) paragraph->AppendCaptionTextSpan(span);
+  ParagraphStyleAttributes style;
+  style.SetAnchorID(anchor);
+  paragraph->SetParagraphStyleAttributes(style);
+  return paragraph;
 }
 
 inline Position AtCell(int column, int row, int columns, int rows) {
@@ -55,6 +79,38 @@ inline Cell CellOf(const std::shared_ptr<CaptionTextParagraph>& paragraph, int c
 
 inline std::ostream& operator<<(std::ostream& out, const Cell& cell) {
   return out << "(" << cell.column << ", " << cell.row << ")";
+}
+
+// What the layout operations change in a paragraph, to compare a caption before and after.
+struct ParagraphLayout {
+  Position position;
+  int width = 0;
+  int height = 0;
+  ParagraphStyleAttributes::AnchorID anchor = ParagraphStyleAttributes::kAnchorID_Unset;
+  kivcore::UTF16String text;
+  std::vector<float> fontSizes;
+  bool operator==(const ParagraphLayout&) const = default;
+};
+
+inline std::vector<ParagraphLayout> LayoutOf(const Caption& caption) {
+  std::vector<ParagraphLayout> layout;
+  for (const auto& paragraph : caption.GetCaptionTextParagraphs()) {
+    if (!paragraph) continue;
+    ParagraphLayout entry;
+    entry.position = paragraph->GetCaptionPosition();
+    entry.width = paragraph->GetParagraphLineWidth();
+    entry.height = paragraph->GetParagraphLineHeight();
+    entry.anchor = AnchorOf(paragraph);
+    CaptionTextParagraph::SpanList spans;
+    paragraph->GetCaptionTextSpans(spans);
+    for (const auto& span : spans) {
+      if (!span) continue;
+      entry.text += span->GetSpanText();
+      entry.fontSizes.push_back(span->GetTextSpanStyleAttributes().GetFontSize());
+    }
+    layout.push_back(entry);
+  }
+  return layout;
 }
 
 }  // namespace kivcaptioning::testutil
