@@ -78,22 +78,23 @@ bool CaptionList::GetCaption(TickTime& time, CaptionPtr& out) const {
   out.reset();
   if (mCaptions.empty()) return false;
   auto it = mCaptions.lower_bound(time);
-  if (it != mCaptions.end() && it->key == time) {
+  // Empty entries (from a map handed in) are passed over like everywhere else.
+  if (it != mCaptions.end() && it->key == time && it->caption) {
     // A caption moved after it was stored no longer begins at its key.
-    if (!it->caption || it->caption->GetBeginTime() != time) return false;
+    if (it->caption->GetBeginTime() != time) return false;
     out = it->caption;
     return true;
   }
-  if (it != mCaptions.begin()) {
-    const Entry& previous = *std::prev(it);
-    if (previous.caption) {
-      const TickTime end = previous.caption->GetEndTime();
-      if (end == kivmediatypes::kTickTime_Invalid || time < end) {
-        out = previous.caption;
-        time = previous.key;
-        return true;
-      }
+  while (it != mCaptions.begin()) {
+    const Entry& previous = *--it;
+    if (!previous.caption) continue;
+    const TickTime end = previous.caption->GetEndTime();
+    if (end == kivmediatypes::kTickTime_Invalid || time < end) {
+      out = previous.caption;
+      time = previous.key;
+      return true;
     }
+    break;
   }
   time = kCaptionList_NoCaptionTime;
   return false;

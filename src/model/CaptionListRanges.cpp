@@ -81,6 +81,9 @@ std::shared_ptr<CaptionList> CaptionList::Clone(const TickTime& from, const Tick
   }
   auto last = mCaptions.lower_bound(to);
   if (mCaptions.rank(last) < mCaptions.rank(first)) last = first;
+  // The last caption of the range, not the last entry: an empty entry may follow it.
+  std::shared_ptr<Caption> lastCopy;
+  TickTime lastEnd;
   for (auto it = first; it != last; ++it) {
     if (!it->caption) continue;
     auto copy = DeepCopy(*it->caption);
@@ -88,11 +91,11 @@ std::shared_ptr<CaptionList> CaptionList::Clone(const TickTime& from, const Tick
       copy->SetBeginTime(Moved(copy->GetBeginTime(), offset));
       copy->SetEndTime(Moved(copy->GetEndTime(), offset));
     }
-    if (clip && std::next(it) == last && it->caption->GetEndTime() > to) {
-      copy->SetEndTime(SaturatingAdd(to, offset));
-    }
     copies[copy->GetBeginTime()] = copy;
+    lastCopy = copy;
+    lastEnd = it->caption->GetEndTime();
   }
+  if (clip && lastCopy && lastEnd > to) lastCopy->SetEndTime(SaturatingAdd(to, offset));
 
   result->SetCaptions(copies);
   result->SetStreamFormat(mStreamFormat);

@@ -111,6 +111,12 @@ TEST(CaptionListRangesTest, Clone) {
   ASSERT_TRUE(clipped->GetRegion(u"r", shared));
   EXPECT_EQ(shared, region);
 
+  // The last caption of the range is cut at the end even when an empty entry follows it.
+  CaptionList withEmpty;
+  withEmpty.SetCaptions(CaptionList::CaptionMap{{S(10), MakeCaption(S(10), S(30))}, {S(20), nullptr}});
+  EXPECT_EQ(Spans(*withEmpty.Clone(S(0), S(25), S(0), true)),
+            (std::vector<std::pair<TickTime, TickTime>>{{S(10), S(25)}}));
+
   // A caption without an end keeps it unset when moved.
   CaptionList open;
   open.InsertCaption(MakeCaption(S(1), kUnset));

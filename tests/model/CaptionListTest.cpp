@@ -82,6 +82,18 @@ TEST(CaptionListTest, SetCaptionsFromVectorAndMap) {
   EXPECT_FALSE(list.GetCaption(time, found));
   EXPECT_EQ(time, kCaptionList_NoCaptionTime);
 
+  // An empty entry does not hide the caption on screen before it, at its key or after it.
+  auto running = MakeCaption(S(1), S(10), u"running");
+  list.SetCaptions(CaptionList::CaptionMap{{S(1), running}, {S(3), nullptr}});
+  for (const TickTime at : {S(3), S(4)}) {
+    SCOPED_TRACE(at.ToSeconds());
+    time = at;
+    EXPECT_TRUE(list.GetCaption(time, found));
+    EXPECT_EQ(found, running);
+    EXPECT_EQ(time, S(1));
+  }
+  list.SetCaptions(map);
+
   list.Clear();
   EXPECT_TRUE(list.IsEmpty());
   EXPECT_EQ(list.GetBeginTime(), kUnset);
