@@ -156,7 +156,12 @@ void Caption::GetLastSpanSelection(Selection& selection) const {
     return;
   }
   const auto span = last->GetLastCaptionTextSpan();
-  const std::size_t n = span ? span->GetSpanText().size() : 0;
+  // A null last span has no text to select: read like a paragraph without spans.
+  if (!span) {
+    selection = {base, base};
+    return;
+  }
+  const std::size_t n = span->GetSpanText().size();
   if (n == 0) {
     selection = base != 0 ? Selection(base + 1, base + 1) : Selection(0, 0);
     return;

@@ -57,7 +57,8 @@ TEST(CaptionSelectionFormatTest, LastSpanSelection) {
       {"only an empty span", {MakeParagraph({MakeSpan(u"")})}, {0, 0}},
       {"last paragraph without spans", {MakeParagraph({MakeSpan(u"ab")}), MakeParagraph({})}, {2, 2}},
       {"null last paragraph", {MakeParagraph({MakeSpan(u"ab")}), nullptr}, {1, 1}},
-      {"null last span", {MakeParagraph({MakeSpan(u"ab"), nullptr})}, {2, 2}},
+      {"null last span", {MakeParagraph({MakeSpan(u"ab"), nullptr})}, {1, 1}},
+      {"null only span", {MakeParagraph({MakeSpan(u"ab")}), MakeParagraph({nullptr})}, {2, 2}},
   };
   for (const auto& c : cases) {
     Caption caption;
