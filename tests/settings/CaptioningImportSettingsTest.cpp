@@ -713,6 +713,21 @@ TEST(CaptioningImportSettingsTest, VersionGates) {
       "FormatInfo": {"CFIVersion": 2, "LineSpacing": 30, "LineSpacingMandatory": false}})"));
   EXPECT_EQ(noSpacing.lineSpacing, 30);
   EXPECT_FALSE(noSpacing.lineSpacingMandatory);
+
+  // The top-level flag travels with the spacing into the format info, for versions 2 and 3 only.
+  const struct {
+    int version;
+    int lineSpacing;
+    bool mandatory;
+  } topLevel[] = {{2, 75, true}, {3, 75, true}, {4, 30, false}, {5, 30, false}};
+  for (const auto& c : topLevel) {
+    SCOPED_TRACE(c.version);
+    const Fields f = Snapshot(Read("{\"CDSVersion\": " + std::to_string(c.version) +
+                                   R"(, "LineSpacing": 75, "LineSpacingMandatory": true,
+        "FormatInfo": {"CFIVersion": 2, "LineSpacing": 30, "LineSpacingMandatory": false}})"));
+    EXPECT_EQ(f.lineSpacing, c.lineSpacing);
+    EXPECT_EQ(f.lineSpacingMandatory, c.mandatory);
+  }
 }
 
 TEST(CaptioningImportSettingsTest, MissingMembersOfAVersion5Document) {
