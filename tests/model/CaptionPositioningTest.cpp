@@ -162,6 +162,42 @@ TEST(CaptionPositioningTest, FreeLinesMakeWayForAnchoredBlocks) {
   EXPECT_EQ(CellOf(right, 32, 15), (Cell{20, 14}));
 }
 
+TEST(CaptionPositioningTest, FreeBlocksStackAndMakeWayForEachOther) {
+  struct Line {
+    P::AnchorID anchor;
+    int row;
+    int height;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Line> lines;  // all at column 3, width 6
+    std::vector<int> rows;
+  };
+  const Case cases[] = {
+      {"a stack past the bottom is pushed up",
+       {{P::kAnchorID_FreePositioned, 14, 1}, {P::kAnchorID_FreePositioned, 14, 1}},
+       {13, 14}},
+      {"a block closed by another line is an obstacle",
+       {{P::kAnchorID_FreePositioned, 14, 1}, {P::kAnchorID_Unset, 0, 1}, {P::kAnchorID_FreePositioned, 14, 1}},
+       {14, 0, 13}},
+      {"a block left behind is an obstacle",
+       {{P::kAnchorID_FreePositioned, 5, 1}, {P::kAnchorID_FreePositioned, 10, 1}, {P::kAnchorID_FreePositioned, 4, 2}},
+       {5, 10, 3}},
+  };
+  for (const auto& c : cases) {
+    Caption caption;
+    for (const auto& line : c.lines) {
+      auto paragraph = MakeLine(6, line.height, line.anchor);
+      paragraph->SetCaptionPosition(AtCell(3, line.row, 32, 15));
+      caption.AppendCaptionTextParagraph(paragraph);
+    }
+    caption.UpdatePositionsFromAnchorID(32, 15, k608);
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(CellOf(caption.GetCaptionTextParagraph(i), 32, 15), (Cell{3, c.rows[i]})) << c.name << " line " << i;
+    }
+  }
+}
+
 TEST(CaptionPositioningTest, UntrustedSizesStayDefined) {
   const int sizes[] = {INT_MIN, -7, 0, 1, INT_MAX};
   for (int width : sizes) {

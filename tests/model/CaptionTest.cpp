@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -185,6 +186,28 @@ TEST(CaptionTest, HashSeesTypeTimesAndParagraphs) {
     Caption changed = base;
     neutral[i](changed);
     EXPECT_EQ(changed.CalculateHash(2, true), base.CalculateHash(2, true)) << "neutral change " << i;
+  }
+}
+
+TEST(CaptionTest, HashFeedsTheDocumentedBytes) {
+  Caption caption = TwoLines();
+  caption.InsertCaptionTextParagraph(1, nullptr);
+  caption.SetCaptionType(kCaptionType_RollUp2);
+  for (bool withTimes : {false, true}) {
+    kivcore::utility::HashValueMixerState state;
+    state.Update("Caption", 7);
+    const std::uint64_t index = 4;
+    state.Update(&index, 8);
+    const std::int32_t type = kCaptionType_RollUp2;
+    state.Update(&type, 4);
+    if (withTimes) {
+      const std::int64_t times[] = {1 * kSecond, 3 * kSecond};
+      state.Update(times, sizeof times);
+    }
+    // Paragraphs hash with their place in the list, null entries counted.
+    kivcore::utility::UpdateHashGuid(state, caption.GetCaptionTextParagraph(0)->CalculateHash(0));
+    kivcore::utility::UpdateHashGuid(state, caption.GetCaptionTextParagraph(2)->CalculateHash(2));
+    EXPECT_EQ(caption.CalculateHash(4, withTimes), state.Result()) << withTimes;
   }
 }
 

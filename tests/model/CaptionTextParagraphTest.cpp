@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -369,6 +370,34 @@ TEST(CaptionTextParagraphTest, EqualityAndHashSeeTheSameFields) {
   gap.InsertCaptionTextSpan(0, nullptr);
   EXPECT_NE(gap, base);
   EXPECT_NE(gap.CalculateHash(0), base.CalculateHash(0));
+}
+
+TEST(CaptionTextParagraphTest, HashFeedsTheDocumentedBytes) {
+  CaptionTextParagraph paragraph;
+  paragraph.AppendCaptionTextSpan(nullptr);
+  const auto span = MakeSpan(u"xy");
+  paragraph.AppendCaptionTextSpan(span);
+  P style;
+  style.SetFillColor(kCaptioningColor_Black);
+  style.SetBorderType(P::kBorderType_Uniform);
+  style.SetTextAlignment(P::kTextAlignment_Right);
+  style.SetPrintDirection(kPrintDirection_TopToBottom);
+  style.SetScrollDirection(kScrollDirection_RightToLeft);
+  style.SetAnchorID(P::kAnchorID_BottomCenter);
+  paragraph.SetParagraphStyleAttributes(style);
+  paragraph.SetCaptionPosition(Position(R(1, 4), R(14, 15)));
+
+  kivcore::utility::HashValueMixerState state;
+  state.Update("CaptionTextParagraph", 20);
+  const std::uint64_t index = 5;
+  state.Update(&index, 8);
+  const CaptioningColor black = kCaptioningColor_Black;
+  const float colors[] = {black.Red(), black.Green(), black.Blue(), black.Alpha(), 0, 0, 0, 0};
+  state.Update(colors, sizeof colors);
+  const std::int32_t fields[] = {3, 2, 2, 1, 7, 1, 4, 14, 15};  // style, then x and y
+  state.Update(fields, sizeof fields);
+  kivcore::utility::UpdateHashGuid(state, span->CalculateHash(1));  // the null entry keeps index 0
+  EXPECT_EQ(paragraph.CalculateHash(5), state.Result());
 }
 
 TEST(CaptionTextParagraphTest, HasSameContent) {
