@@ -272,6 +272,16 @@ TEST_F(CaptioningColorNames, TextConstructorAndStringFollowTranslations) {
   // An empty name falls back to the hexadecimal form.
   kCaptioningColor_Blue.GetColorString(text, kStreamFormat_Teletext_Level1);
   EXPECT_EQ(text, u"#0000FFFF");
+
+  // Two colours under one name: the first in colour order wins (dark red sorts before the
+  // 2/3 grey, although the ordered list has the grey first).
+  kivcore::config::Localizer::Get().InstallTranslations({
+      {"$$$/kivcaptioning/CaptioningColor/708/White", u"Twin"},
+      {"$$$/kivcaptioning/CaptioningColor/708/RedDark", u"Twin"},
+  });
+  EXPECT_TRUE(SameColor(CaptioningColor(u"Twin", kStreamFormat_708_Service1, ok),
+                        Times(kCaptioningColor_Red, kThird)));
+  EXPECT_TRUE(ok);
 }
 
 TEST(CaptioningColor, Quantization) {
