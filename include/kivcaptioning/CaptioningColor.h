@@ -98,11 +98,6 @@ inline constexpr float kAlphaValue_Translucent = 1.0f / 3.0f;  // 0x3EAAAAAB
 inline constexpr float kAlphaValue_Transparent = 0.0f;
 inline constexpr float kAlphaValue_Flashing = 1.0f;
 
-namespace detail {
-// Two upper-case hexadecimal digits ("%02hhX") and the like, widened to UTF-16.
-void ByteToHexString(kivcore::UTF16String& out, std::uint8_t value, bool lowerCase, int width);
-}  // namespace detail
-
 }  // namespace kivcaptioning
 
 static_assert(std::bit_cast<std::uint32_t>(kivcaptioning::kAlphaValue_Translucent) == 0x3EAAAAABu);

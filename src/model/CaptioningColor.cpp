@@ -11,6 +11,7 @@
 
 #include "kivcore/Localizer.h"
 #include "kivcore/Numeric.h"
+#include "model/ByteToHexString.h"
 
 namespace kivcaptioning {
 namespace {

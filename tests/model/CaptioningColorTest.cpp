@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kivcore/Localizer.h"
+#include "model/ByteToHexString.h"
 
 namespace kivcaptioning {
 namespace {
