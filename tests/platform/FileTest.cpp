@@ -105,6 +105,26 @@ TEST_F(FileTest, WithoutCommitTheTargetIsUntouched) {
   EXPECT_EQ(Names(), std::vector<std::string>{"keep.txt"});
 }
 
+// The writers open their own stream on the temporary file's path and close it before Commit.
+TEST_F(FileTest, StreamWrittenToTheTemporaryIsWhatCommitPutsInPlace) {
+  for (const bool commit : {true, false}) {
+    SCOPED_TRACE(commit);
+    const std::string target = PathOf("stream.mcc");
+    WriteFile(target, "old");
+    {
+      SafeSave save{File(target)};
+      std::ofstream out(save.GetTempFile().FullPath());
+      ASSERT_TRUE(out.good());
+      out << "File Format=MacCaption_MCC V1.0\n";
+      out.close();
+      ASSERT_FALSE(out.fail());
+      if (commit) save.Commit();
+    }
+    EXPECT_EQ(ReadFile(target), commit ? "File Format=MacCaption_MCC V1.0\n" : "old");
+    EXPECT_EQ(Names(), std::vector<std::string>{"stream.mcc"});
+  }
+}
+
 // The kernel's file-size limit makes a real write fail part-way (EFBIG), root or not.
 TEST_F(FileTest, FailedWriteDoomsTheSave) {
   const std::string target = PathOf("big.bin");

@@ -26,8 +26,12 @@ TEST_F(LoggingTest, OneLineWithContextPerException) {
   }
   LogException(std::make_exception_ptr(42), std::string("ctx"), nullptr);
   LogException(nullptr, kivcore::utility::StringValue(nullptr));
+  LogException(std::make_exception_ptr(std::runtime_error("disk full")),
+               kivcore::utility::StringValue("kivcaptioning::CaptionTextFileWriter::EncodeAndWriteCaptionsFromStream", ""),
+               nullptr);
   EXPECT_EQ(mLines, (std::vector<std::string>{"kivcaptioning::CaptionList::FromJSON: bad number",
-                                              "ctx: unknown exception", ": unknown exception"}));
+                                              "ctx: unknown exception", ": unknown exception",
+                                              "kivcaptioning::CaptionTextFileWriter::EncodeAndWriteCaptionsFromStream: disk full"}));
 }
 
 TEST_F(LoggingTest, SinkCanBeReplacedAndRestored) {

@@ -109,6 +109,8 @@ TEST(MediaTypesTimecode, SeparatorsAreSyntaxTheDisplayDecidesDropFrame) {
       {"00:01:00;00", kTimeDisplay_30Timecode, kFrameRate_30, 1800},
       // ':' on a drop-frame display still reads drop-frame.
       {"00:10:00:00", kTimeDisplay_30DropTimecode, kFrameRate_29_97, 17982},
+      {"00:10:00:00", kTimeDisplay_60DropTimecode, kFrameRate_59_94, 35964},
+      {"00:01:00:04", kTimeDisplay_60DropTimecode, kFrameRate_59_94, 3600},
       // Labels that drop-frame skips read as the next frame that exists.
       {"00:01:00;00", kTimeDisplay_30DropTimecode, kFrameRate_29_97, 1800},
       {"00:01:00;01", kTimeDisplay_30DropTimecode, kFrameRate_29_97, 1800},

@@ -11,6 +11,9 @@ class StringValue {
  public:
   StringValue(const char* text) : mText(text ? text : "") {}
   StringValue(std::string text) : mText(std::move(text)) {}
+  // The writers build their context from the function's name and an empty second text;
+  // the two are kept in that order.
+  StringValue(std::string text, const std::string& second) : mText(std::move(text) + second) {}
   const std::string& Text() const { return mText; }
  private:
   std::string mText;
