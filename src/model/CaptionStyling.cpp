@@ -13,17 +13,21 @@ using kivcore::numeric::TruncateToInt;
 
 // Applies change to a copy of every non-null span's style and writes it back.
 template <class Change>
+void ForEachSpanStyle(CaptionTextParagraph& paragraph, Change change) {
+  CaptionTextParagraph::SpanList spans;
+  paragraph.GetCaptionTextSpans(spans);
+  for (const auto& span : spans) {
+    if (!span) continue;
+    TextSpanAttributes attributes = span->GetTextSpanStyleAttributes();
+    change(attributes);
+    span->SetTextSpanStyleAttributes(attributes);
+  }
+}
+
+template <class Change>
 void ForEachSpanStyle(const Caption::ParagraphList& paragraphs, Change change) {
   for (const auto& paragraph : paragraphs) {
-    if (!paragraph) continue;
-    CaptionTextParagraph::SpanList spans;
-    paragraph->GetCaptionTextSpans(spans);
-    for (const auto& span : spans) {
-      if (!span) continue;
-      TextSpanAttributes attributes = span->GetTextSpanStyleAttributes();
-      change(attributes);
-      span->SetTextSpanStyleAttributes(attributes);
-    }
+    if (paragraph) ForEachSpanStyle(*paragraph, change);
   }
 }
 
@@ -135,18 +139,13 @@ void Caption::SetFontSize(StreamFormat format, float size, float factor, int col
     for (std::size_t i = s; i <= last; ++i) {
       const auto& paragraph = mCaptionTextParagraphs[i];
       if (!paragraph) continue;
-      CaptionTextParagraph::SpanList spans;
-      paragraph->GetCaptionTextSpans(spans);
-      for (const auto& span : spans) {
-        if (!span) continue;
-        TextSpanAttributes attributes = span->GetTextSpanStyleAttributes();
+      ForEachSpanStyle(*paragraph, [size, factor](TextSpanAttributes& attributes) {
         if (size > 0.0f) {
           attributes.SetFontSize(size);
         } else if (factor > 0.0f) {
           attributes.SetFontSize(static_cast<float>(TruncateToInt<int>(attributes.GetFontSize() * factor + 0.5f)));
         }
-        span->SetTextSpanStyleAttributes(attributes);
-      }
+      });
       paragraph->UpdateLineWidthAndHeightFromText(format, columns, rows);
       height += paragraph->GetParagraphLineHeight();
       const auto own = paragraph->GetParagraphStyleAttributes().GetAnchorID();
