@@ -318,14 +318,16 @@ CaptioningColor CaptioningColor::GetAsLegalColor(StreamFormat format, ColorType 
 }
 
 void CaptioningColor::GetColorString(UTF16String& out, StreamFormat format) const {
-  std::map<CaptioningColor, UTF16String> colors;
-  std::map<float, UTF16String> alphas;
-  EnumerateLegalColors(NamingFormat(format), kColorType_Foreground, colors, alphas);
-  // find() alone is not enough: a NaN channel compares equivalent to anything.
-  const auto it = colors.find(*this);
-  if (it != colors.end() && it->first == *this && !it->second.empty()) {
-    out = it->second;
-    return;
+  // Writers call this per span: look up the one legal colour equal in all four channels (a
+  // NaN channel equals nothing) and localise only its name, instead of building the map.
+  for (const LegalColorEntry& entry : FindLegalSet(NamingFormat(format), kColorType_Foreground).colors) {
+    if (entry.color != *this) continue;
+    UTF16String name = Localize(entry.mapKey);
+    if (!name.empty()) {
+      out = std::move(name);
+      return;
+    }
+    break;
   }
   UTF16String text(1, u'#');  // not u"#" + ...: g++ 12 warns falsely (-Wrestrict) at -O3
   UTF16String hex;
