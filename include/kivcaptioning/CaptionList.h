@@ -1,7 +1,6 @@
 #pragma once
 // The captions of one stream format in begin-time order, with the stream's metadata, its
 // wide-screen flag and the timed-text regions and styles its captions refer to.
-#include <any>
 #include <cstddef>
 #include <map>
 #include <memory>

@@ -42,7 +42,7 @@ class KIVCAPTIONING_API CaptioningMetadata {
   ~CaptioningMetadata() = default;
 
   // The own fields and the identity of the STL header (not its content).
-  bool operator==(const CaptioningMetadata& other) const;
+  bool operator==(const CaptioningMetadata& other) const = default;
 
   float GetCaptionsAreaRatio() const { return mCaptionsAreaRatio; }
   void SetCaptionsAreaByPercent(int percent) { mCaptionsAreaRatio = float(percent) / 100.0f; }

@@ -2,8 +2,6 @@
 // styles, and the content hash.
 #include "kivcaptioning/CaptionList.h"
 
-#include <iterator>
-
 #include "kivcore/Hash.h"
 
 namespace kivcaptioning {
@@ -15,10 +13,8 @@ CaptionList& CaptionList::operator=(const CaptionList& other) {
   if (this == &other) return *this;
   mCaptions.clear();
   for (const Entry& entry : other.mCaptions) {
-    if (!entry.caption) continue;
-    auto copy = std::make_shared<Caption>();
-    *copy = *entry.caption;
-    mCaptions.insert(mCaptions.end(), Entry{entry.key, std::move(copy)});
+    // Caption's copy constructor copies deeply (new paragraphs and spans).
+    if (entry.caption) mCaptions.insert(mCaptions.end(), Entry{entry.key, std::make_shared<Caption>(*entry.caption)});
   }
   mStreamFormat = other.mStreamFormat;
   mCaptionsMetadata = other.mCaptionsMetadata;
@@ -150,8 +146,7 @@ void CaptionList::SetMetadata(const CaptioningMetadata& metadata) {
   if (mCaptionsMetadata.GetMaxNumberOfRow() == 0) mCaptionsMetadata.SetMaxNumberOfRow(GetCaptionRows(mStreamFormat));
   if (mCaptionsMetadata.GetMaxCharactersInRow() == 0) {
     mCaptionsMetadata.SetMaxCharactersInRow(GetCaptionColumns(mStreamFormat, mIsWideScreen));
-  } else if (IsCEA708(mStreamFormat) &&
-             mCaptionsMetadata.GetMaxCharactersInRow() == GetCaptionColumns(mStreamFormat, true)) {
+  } else if (GetIsWideScreen()) {
     mIsWideScreen = true;
   }
 }

@@ -1,9 +1,7 @@
 // Caption-list operations over a stretch of time: clearing and cloning ranges, the window
 // of captions around a time, and where CEA encoding has to start.
 #include <algorithm>
-#include <cstdint>
 #include <iterator>
-#include <limits>
 
 #include "kivcaptioning/CaptionList.h"
 
@@ -14,26 +12,16 @@ using kivmediatypes::TickTime;
 
 namespace {
 
-// Caption times can come from any file or JSON text, so sums saturate instead of wrapping.
-TickTime SaturatingAdd(const TickTime& a, const TickTime& b) {
-  std::int64_t sum = 0;
-  if (!__builtin_add_overflow(a.GetTicks(), b.GetTicks(), &sum)) return TickTime(sum);
-  return TickTime(b.GetTicks() > 0 ? std::numeric_limits<std::int64_t>::max()
-                                   : std::numeric_limits<std::int64_t>::min());
-}
-
-// An unset time stays unset when a caption is moved.
+// Caption times can come from any file or JSON text; TickTime sums saturate instead of
+// wrapping. An unset time stays unset when a caption is moved.
 TickTime Moved(const TickTime& time, const TickTime& offset) {
-  return time == kivmediatypes::kTickTime_Invalid ? time : SaturatingAdd(time, offset);
+  return time == kivmediatypes::kTickTime_Invalid ? time : time + offset;
 }
 
 bool IsEmptyCaption(const std::shared_ptr<Caption>& caption) { return !caption || caption->IsEmpty(true); }
 
-std::shared_ptr<Caption> DeepCopy(const Caption& caption) {
-  auto copy = std::make_shared<Caption>();
-  *copy = caption;
-  return copy;
-}
+// Caption's copy constructor copies deeply (new paragraphs and spans).
+std::shared_ptr<Caption> DeepCopy(const Caption& caption) { return std::make_shared<Caption>(caption); }
 
 constexpr TickTime kEncoderLeadIn{3 * kivmediatypes::kTicksPerSecond};
 
@@ -74,8 +62,8 @@ std::shared_ptr<CaptionList> CaptionList::Clone(const TickTime& from, const Tick
     const Entry& previous = *std::prev(first);
     if (previous.caption && previous.caption->GetEndTime() > from) {
       auto copy = DeepCopy(*previous.caption);
-      copy->SetBeginTime(SaturatingAdd(from, offset));
-      copy->SetEndTime(SaturatingAdd(previous.caption->GetEndTime(), offset));
+      copy->SetBeginTime(from + offset);
+      copy->SetEndTime(previous.caption->GetEndTime() + offset);
       copies[copy->GetBeginTime()] = copy;
     }
   }
@@ -95,7 +83,7 @@ std::shared_ptr<CaptionList> CaptionList::Clone(const TickTime& from, const Tick
     lastCopy = copy;
     lastEnd = it->caption->GetEndTime();
   }
-  if (clip && lastCopy && lastEnd > to) lastCopy->SetEndTime(SaturatingAdd(to, offset));
+  if (clip && lastCopy && lastEnd > to) lastCopy->SetEndTime(to + offset);
 
   result->SetCaptions(copies);
   result->SetStreamFormat(mStreamFormat);
@@ -145,7 +133,7 @@ void CaptionList::GetCaptionsMap(CaptionMap& out, const FrameRate& rate, const T
   take(*pivot);
 
   // Forwards; a caption that follows `time` within two frames is taken but not counted.
-  const TickTime closeAfter = SaturatingAdd(time, TickTime(2, rate));
+  const TickTime closeAfter = time + TickTime(2, rate);
   int counted = 0;
   for (auto it = std::next(pivot); it != mCaptions.end() && counted < countAfter; ++it) {
     if (IsEmptyCaption(it->caption)) continue;
@@ -165,7 +153,7 @@ TickTime CaptionList::GetEarliestChunkPos(int count, TickTime time, const FrameR
 
   // Past every caption with no step back, the requested time itself is the starting point.
   const TickTime start = it == mCaptions.end() ? time : it->key;
-  TickTime result = std::max(SaturatingAdd(start, -kEncoderLeadIn), TickTime(0));
+  TickTime result = std::max(start - kEncoderLeadIn, TickTime(0));
   if (it != mCaptions.begin()) {
     TickTime afterPrevious = std::prev(it)->key;
     afterPrevious.AddFrames(1, rate);

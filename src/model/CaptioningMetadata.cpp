@@ -7,31 +7,10 @@ namespace kivcaptioning {
 
 using kivcore::UTF16String;
 
-CaptioningMetadata::CaptioningMetadata(const CaptioningMetadata& other)
-    : mCaptionsAreaRatio(other.mCaptionsAreaRatio),
-      mTitle(other.mTitle),
-      mDescription(other.mDescription),
-      mCopyright(other.mCopyright),
-      mLanguage(other.mLanguage),
-      mTimeBase(other.mTimeBase),
-      mData(other.mData),
-      mSmpteBeginTime(other.mSmpteBeginTime),
-      mSmpteDataType(other.mSmpteDataType),
-      mSmpteDataEncoding(other.mSmpteDataEncoding),
-      mLanguageCode(other.mLanguageCode),
-      mLanguageGroup(other.mLanguageGroup),
-      mMaxCharactersInRow(other.mMaxCharactersInRow),
-      mMaxNumberOfRow(other.mMaxNumberOfRow),
-      mSTLMetadata(other.mSTLMetadata ? std::make_shared<STLMetadata>(other.mSTLMetadata) : nullptr),
-      mEasyReader(other.mEasyReader) {}
-
-bool CaptioningMetadata::operator==(const CaptioningMetadata& o) const {
-  return mCaptionsAreaRatio == o.mCaptionsAreaRatio && mTitle == o.mTitle && mDescription == o.mDescription &&
-         mCopyright == o.mCopyright && mLanguage == o.mLanguage && mTimeBase == o.mTimeBase && mData == o.mData &&
-         mSmpteBeginTime == o.mSmpteBeginTime && mSmpteDataType == o.mSmpteDataType &&
-         mSmpteDataEncoding == o.mSmpteDataEncoding && mLanguageCode == o.mLanguageCode &&
-         mLanguageGroup == o.mLanguageGroup && mMaxCharactersInRow == o.mMaxCharactersInRow &&
-         mMaxNumberOfRow == o.mMaxNumberOfRow && mSTLMetadata == o.mSTLMetadata && mEasyReader == o.mEasyReader;
+// Everything as assignment copies it, then a header of its own in place of the shared one.
+CaptioningMetadata::CaptioningMetadata(const CaptioningMetadata& other) {
+  *this = other;
+  if (mSTLMetadata) mSTLMetadata = std::make_shared<STLMetadata>(mSTLMetadata);
 }
 
 UTF16String CaptioningMetadata::GetTitle() const {
@@ -123,25 +102,23 @@ using kivcore::utility::HashValueMixerState;
 using kivcore::utility::UpdateHashText;
 using kivcore::utility::UpdateHashValue;
 
-void HashText(HashValueMixerState& state, const UTF16String& text) { UpdateHashText(state, text); }
-
 void HashDate(HashValueMixerState& state, const STLMetadata::Date& date) {
   UpdateHashValue(state, std::uint32_t(date.day_count().as_number()));
 }
 
 void HashSTLMetadata(HashValueMixerState& state, const STLMetadata& m) {
-  HashText(state, m.GetCodePageNumber());
-  HashText(state, m.GetDiskFormatCode());
+  UpdateHashText(state, m.GetCodePageNumber());
+  UpdateHashText(state, m.GetDiskFormatCode());
   UpdateHashValue(state, std::uint32_t(m.GetDisplayStandardCode()));
   UpdateHashValue(state, std::int32_t(m.GetCharacterCodeTable()));
   UpdateHashValue(state, std::int32_t(m.GetLanguageCode()));
-  HashText(state, m.GetOriginalProgramTitle());
-  HashText(state, m.GetOriginalEpisodeTitle());
-  HashText(state, m.GetTranslatedProgramTitle());
-  HashText(state, m.GetTranslatedEpisodeTitle());
-  HashText(state, m.GetTranslatorsName());
-  HashText(state, m.GetTranslatorsContactDetails());
-  HashText(state, m.GetSubtitleListReferenceCode());
+  UpdateHashText(state, m.GetOriginalProgramTitle());
+  UpdateHashText(state, m.GetOriginalEpisodeTitle());
+  UpdateHashText(state, m.GetTranslatedProgramTitle());
+  UpdateHashText(state, m.GetTranslatedEpisodeTitle());
+  UpdateHashText(state, m.GetTranslatorsName());
+  UpdateHashText(state, m.GetTranslatorsContactDetails());
+  UpdateHashText(state, m.GetSubtitleListReferenceCode());
   HashDate(state, m.GetCreationDate());
   HashDate(state, m.GetRevisionDate());
   UpdateHashValue(state, m.GetRevisionNumber());
@@ -155,26 +132,26 @@ void HashSTLMetadata(HashValueMixerState& state, const STLMetadata& m) {
   UpdateHashValue(state, m.GetTimeCodeFirstInCue().GetTicks());
   UpdateHashValue(state, m.GetTotalNumberOfDisks());
   UpdateHashValue(state, m.GetDiskSequenceNumber());
-  HashText(state, m.GetCountryOfOrigin());
-  HashText(state, m.GetPublisher());
-  HashText(state, m.GetEditorsName());
-  HashText(state, m.GetEditorsContactDetails());
-  HashText(state, m.GetUserDefinedArea());
+  UpdateHashText(state, m.GetCountryOfOrigin());
+  UpdateHashText(state, m.GetPublisher());
+  UpdateHashText(state, m.GetEditorsName());
+  UpdateHashText(state, m.GetEditorsContactDetails());
+  UpdateHashText(state, m.GetUserDefinedArea());
 }
 
 }  // namespace
 
 void UpdateMetadataHash(HashValueMixerState& state, const CaptioningMetadata& m) {
   UpdateHashValue(state, m.mCaptionsAreaRatio);
-  HashText(state, m.mTitle);
-  HashText(state, m.mDescription);
-  HashText(state, m.mCopyright);
-  HashText(state, m.mLanguage);
+  UpdateHashText(state, m.mTitle);
+  UpdateHashText(state, m.mDescription);
+  UpdateHashText(state, m.mCopyright);
+  UpdateHashText(state, m.mLanguage);
   UpdateHashValue(state, std::int32_t(m.mTimeBase));
-  HashText(state, m.mData);
+  UpdateHashText(state, m.mData);
   UpdateHashValue(state, m.mSmpteBeginTime.GetTicks());
-  HashText(state, m.mSmpteDataType);
-  HashText(state, m.mSmpteDataEncoding);
+  UpdateHashText(state, m.mSmpteDataType);
+  UpdateHashText(state, m.mSmpteDataEncoding);
   UpdateHashValue(state, std::int32_t(m.mLanguageCode));
   UpdateHashValue(state, std::int32_t(m.mLanguageGroup));
   UpdateHashValue(state, std::int32_t(m.mMaxCharactersInRow));

@@ -56,9 +56,7 @@ UTF16String STLMetadata::GetUIDateString(const Date& date) {
   const auto ymd = date.year_month_day();
   char text[48];
   std::snprintf(text, sizeof text, "%d.%d.%d", int(ymd.day), int(ymd.month), int(ymd.year));
-  UTF16String out;
-  for (const char* p = text; *p != '\0'; ++p) out.push_back(char16_t(*p));
-  return out;
+  return kivcore::string::AsciiToUTF16(text);
 }
 
 STLMetadata::Date STLMetadata::GetDateFromUIString(const UTF16String& text) {

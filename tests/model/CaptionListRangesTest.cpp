@@ -61,6 +61,8 @@ TEST(CaptionListRangesTest, ClearRange) {
       {S(15), S(25), 1, S(15), S(25)},
       {S(25), S(5), 2, S(25), S(10)},   // backwards: nothing removed
       {S(21), S(11), 2, S(20), S(20)},
+      {TickTime(INT64_MIN), TickTime(INT64_MAX), 0, TickTime(INT64_MIN), TickTime(INT64_MAX)},
+      {TickTime(INT64_MAX), TickTime(INT64_MIN), 2, TickTime(INT64_MAX), S(10)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.from.ToSeconds());
@@ -116,6 +118,13 @@ TEST(CaptionListRangesTest, Clone) {
   withEmpty.SetCaptions(CaptionList::CaptionMap{{S(10), MakeCaption(S(10), S(30))}, {S(20), nullptr}});
   EXPECT_EQ(Spans(*withEmpty.Clone(S(0), S(25), S(0), true)),
             (std::vector<std::pair<TickTime, TickTime>>{{S(10), S(25)}}));
+
+  // Offsets at the edge of the range saturate instead of wrapping; the two copies then meet
+  // under one begin time, where the later one stays.
+  const TickTime kMax(INT64_MAX), kMin(INT64_MIN);
+  EXPECT_EQ(Spans(*source.Clone(S(11), S(21), kMax, true)), (std::vector<std::pair<TickTime, TickTime>>{{kMax, kMax}}));
+  EXPECT_EQ(Spans(*source.Clone(S(0), S(30), kMin, false)),
+            (std::vector<std::pair<TickTime, TickTime>>{{kMin + S(10), kMin + S(12)}, {kMin + S(20), kMin + S(22)}}));
 
   // A caption without an end keeps it unset when moved.
   CaptionList open;

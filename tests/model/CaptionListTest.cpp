@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -125,6 +126,8 @@ TEST(CaptionListTest, CaptionOnScreenAtTime) {
       {S(5), nullptr, kCaptionList_NoCaptionTime},   {S(25), nullptr, kCaptionList_NoCaptionTime},
       {S(39), open, S(30)},          // no end: on screen until the next caption
       {S(41), last, S(40)},          {S(100), nullptr, kCaptionList_NoCaptionTime},
+      {TickTime(INT64_MIN), nullptr, kCaptionList_NoCaptionTime},
+      {TickTime(INT64_MAX), nullptr, kCaptionList_NoCaptionTime},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.at.ToSeconds());

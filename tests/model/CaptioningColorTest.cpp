@@ -400,6 +400,9 @@ TEST(CaptioningColor, TextConstructor) {
       {u"#FF00G0", 0, false, {}},
       {u"#FFF", kStreamFormat_608_CC1, false, {}},
       {u"#FF00000", 0, false, {}},  // 8 characters: neither hexadecimal form
+      {u"#FF0000800", 0, false, {}},  // 10 characters
+      {u"#", kStreamFormat_608_CC1, false, {}},
+      {u"#FF00\u0660\u0661", 0, false, {}},  // digits outside ASCII are no hexadecimal digits
       {u"White", kStreamFormat_608_CC1, true, kCaptioningColor_White},
       {u"White", kStreamFormat_Teletext_Level1, true, kCaptioningColor_White},
       {u"White", kStreamFormat_708_Service1, true, white708},
@@ -426,6 +429,9 @@ TEST(CaptioningColor, TextConstructor) {
   }
   bool ok = true;
   EXPECT_THROW(CaptioningColor(UTF16String(), kStreamFormat_608_CC1, ok), std::out_of_range);
+  const CaptioningColor huge(UTF16String(100000, u'#'), kStreamFormat_708_Service1, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(huge.Alpha(), 1.0f);
 }
 
 // A hexadecimal string reads back rounded down to multiples of 1/255, and then writes again

@@ -110,11 +110,13 @@ TEST(CaptioningLanguageTest, StringToLanguageCodeForms) {
       {u"es", 10},   {u"0a", 0},    {u"EN", 0}, {u"fi", 0}, {u"english", 0}, {u"zh-Hans", 0},
       {u"", 0},      {u"fl", 37},   {u"nl", 27}, {u"ro", 32}, {u"xyz", 9},   {u"srn", 73},
       {u"7F", 41},   {u"2C", 0},    {u"7f", 0}, {u"e", 0},  {u"abcd", 0},
+      {u"\u0660\u0669", 0},  // digits outside ASCII name no EBU code
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
     EXPECT_EQ(StringToLanguageCode(c.text), c.expected);
   }
+  EXPECT_EQ(StringToLanguageCode(UTF16String(100000, u'e')), kCaptioningLanguageCode_Unknown);
 }
 
 TEST(CaptioningLanguageTest, MissingEntriesGiveTheirDefaults) {
@@ -126,6 +128,10 @@ TEST(CaptioningLanguageTest, MissingEntriesGiveTheirDefaults) {
   EXPECT_EQ(Iso639StringToLanguageCode(u"xxx"), kCaptioningLanguageCode_English);
   EXPECT_EQ(TwoLetterStringToLanguageCode(u""), kCaptioningLanguageCode_Unknown);
   EXPECT_EQ(TwoLetterStringToLanguageCode(u"EN"), kCaptioningLanguageCode_Unknown);
+  for (const char16_t* garbage : {u"", u"0", u"0A0", u"G1", u"\uFFFD\uFFFD"}) {
+    EXPECT_EQ(EbuStringToLanguageCode(garbage), kCaptioningLanguageCode_Unknown);
+    EXPECT_EQ(Iso639StringToLanguageCode(garbage), kCaptioningLanguageCode_English);
+  }
 }
 
 TEST(CaptioningLanguageTest, GroupLabels) {
@@ -154,7 +160,7 @@ TEST(CaptioningLanguageTest, CodePages) {
     EXPECT_EQ(GetEbuCodePageDescription(page.number), page.label);
   }
   EXPECT_EQ(GetCodePageNumberDescription(u"1252"), u"");
-  EXPECT_EQ(GetCodePageNumberDescription(u" 437"), u"");
+  for (const char16_t* number : {u" 437", u"", u"43", u"4370"}) EXPECT_EQ(GetCodePageNumberDescription(number), u"");
 
   std::set<UTF16String> other{u"x"};
   GetEbuCodePageNumbers(other);

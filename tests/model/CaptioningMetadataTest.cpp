@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <iterator>
 #include <memory>
 
 namespace kivcaptioning {
@@ -100,9 +102,31 @@ TEST(CaptioningMetadataTest, SettersWriteThroughToTheHeader) {
 }
 
 TEST(CaptioningMetadataTest, CopyConstructorCopiesTheHeaderAssignmentSharesIt) {
-  CaptioningMetadata plain;
-  plain.SetTitle(u"t");
-  EXPECT_EQ(CaptioningMetadata(plain), plain);
+  // Every own field takes part in the comparison and in the copy.
+  using Change = void (*)(CaptioningMetadata&);
+  const Change changes[] = {
+      [](CaptioningMetadata& m) { m.SetCaptionsAreaByPercent(90); },
+      [](CaptioningMetadata& m) { m.SetTitle(u"t"); },
+      [](CaptioningMetadata& m) { m.SetDescription(u"d"); },
+      [](CaptioningMetadata& m) { m.SetCopyright(u"c"); },
+      [](CaptioningMetadata& m) { m.SetLanguage(u"en"); },
+      [](CaptioningMetadata& m) { m.SetTimeBase(kTimeBase_Clock); },
+      [](CaptioningMetadata& m) { m.SetData(u"x"); },
+      [](CaptioningMetadata& m) { m.SetSMPTEBeginTime(0); },
+      [](CaptioningMetadata& m) { m.SetSMPTEData(kivmediatypes::kTickTime_Invalid, u"type", u""); },
+      [](CaptioningMetadata& m) { m.SetSMPTEData(kivmediatypes::kTickTime_Invalid, u"", u"Base64"); },
+      [](CaptioningMetadata& m) { m.SetLanguageCode(kCaptioningLanguageCode_German); },
+      [](CaptioningMetadata& m) { m.SetLanguageGroup(kCaptioningLanguageGroup_Latin); },
+      [](CaptioningMetadata& m) { m.SetMaxCharactersInRow(32); },
+      [](CaptioningMetadata& m) { m.SetMaxNumberOfRow(15); },
+      [](CaptioningMetadata& m) { m.SetEasyReader(true); },
+  };
+  for (std::size_t i = 0; i < std::size(changes); ++i) {
+    CaptioningMetadata plain;
+    changes[i](plain);
+    EXPECT_FALSE(plain == CaptioningMetadata()) << "change " << i;
+    EXPECT_EQ(CaptioningMetadata(plain), plain) << "change " << i;
+  }
 
   CaptioningMetadata source;
   source.SetSTLMetadata(std::make_shared<STLMetadata>());

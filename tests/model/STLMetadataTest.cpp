@@ -122,6 +122,9 @@ TEST(STLMetadataTest, ReadingDisplayDates) {
       {"99999999999.1.1", kNone},
       {"", kNone},
       {"..", kNone},
+      {"5.3.", kNone},  // truncated after the second separator
+      {"1..2024", kNone},
+      {".3.2024", kNone},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -133,6 +136,15 @@ TEST(STLMetadataTest, ReadingDisplayDates) {
   STLMetadata wide;
   wide.SetCreationDateFromString(u"1.2.2024\u00e9");
   EXPECT_TRUE(wide.GetCreationDate().is_not_a_date());
+
+  // Oversized texts: a year of thousands of digits, and separators alone.
+  for (const UTF16String& text : {u"1.2." + UTF16String(5000, u'9'), UTF16String(100000, u'.'),
+                                  UTF16String(100000, u'1') + u".2.2024"}) {
+    STLMetadata m;
+    m.SetCreationDate(date(2024, 3, 5));
+    m.SetCreationDateFromString(text);
+    EXPECT_TRUE(m.GetCreationDate().is_not_a_date()) << text.size();
+  }
 }
 
 TEST(STLMetadataTest, DisplayStandardCodeFromString) {
