@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kivcaptioning/Caption.h"
+#include "model/GridAnchor.h"
 
 namespace kivcaptioning {
 
@@ -34,8 +35,6 @@ bool Overlap(const Rect64& a, const Rect64& b) {
   return w > 0 && h > 0;
 }
 
-bool IsGridAnchor(Anchor anchor) { return anchor >= 0 && anchor < kAnchorCount; }
-
 Anchor AnchorOf(const CaptionTextParagraph& paragraph) {
   return paragraph.GetParagraphStyleAttributes().GetAnchorID();
 }
@@ -55,7 +54,7 @@ BlockLayout MeasureBlocks(const Caption::ParagraphList& paragraphs, int columns,
     if (!paragraph) continue;
     const Anchor anchor = AnchorOf(*paragraph);
     if (anchor == ParagraphStyleAttributes::kAnchorID_FreePositioned) layout.hasFree = true;
-    if (!IsGridAnchor(anchor)) continue;
+    if (!detail::IsGridAnchor(anchor)) continue;
     const std::int64_t w = std::min(paragraph->GetParagraphLineWidth(), columns);
     layout.width[anchor] = std::max(layout.width[anchor], w);
     layout.height[anchor] += paragraph->GetParagraphLineHeight();
@@ -63,19 +62,8 @@ BlockLayout MeasureBlocks(const Caption::ParagraphList& paragraphs, int columns,
   }
   const std::int64_t topRow = GetTopPosition(format);
   for (int a = 0; a < kAnchorCount; ++a) {
-    const std::int64_t h = layout.height[a];
     const std::int64_t w = layout.width[a];
-    switch (a / 3) {
-      case 0:
-        layout.top[a] = topRow;
-        break;
-      case 1:
-        layout.top[a] = (rows - topRow) / 2 - h / 2 + topRow;
-        break;
-      default:
-        layout.top[a] = rows - h;
-        break;
-    }
+    layout.top[a] = detail::AnchoredBlockTop(a, layout.height[a], rows, topRow);
     switch (a % 3) {
       case 0:
         layout.left[a] = 0;
@@ -107,7 +95,7 @@ bool Caption::UpdatePositionsFromAnchorID(int columns, int rows, StreamFormat fo
   for (const auto& paragraph : mCaptionTextParagraphs) {
     if (!paragraph) continue;
     const Anchor anchor = AnchorOf(*paragraph);
-    if (!IsGridAnchor(anchor)) continue;
+    if (!detail::IsGridAnchor(anchor)) continue;
     const std::int64_t w = std::min(paragraph->GetParagraphLineWidth(), columns);
     const std::int64_t t = nextRow[anchor];
     std::int64_t x = 0;
@@ -142,7 +130,7 @@ bool Caption::UpdatePositionsFromAnchorID(int columns, int rows, StreamFormat fo
   bool open = false;
   FreeBlock block;
   for (std::size_t i = 0; i < mCaptionTextParagraphs.size(); ++i) {
-    const auto paragraph = mCaptionTextParagraphs[i];
+    const auto& paragraph = mCaptionTextParagraphs[i];
     if (!paragraph) continue;
     if (AnchorOf(*paragraph) != ParagraphStyleAttributes::kAnchorID_FreePositioned) {
       if (open) obstacles.push_back(block.cur);
@@ -238,28 +226,23 @@ void Caption::GetTextBlock(std::size_t index, int rows, std::size_t& first, std:
   int blockBottom = 0;
   mCaptionTextParagraphs[index]->GetVerticalPosition(rows, blockTop, blockBottom);
 
-  for (std::size_t i = index; i-- > 0;) {
-    const auto& paragraph = mCaptionTextParagraphs[i];
-    if (!paragraph) continue;
-    if (AnchorOf(*paragraph) != anchor) break;
-    int top = 0;
-    int bottom = 0;
-    paragraph->GetVerticalPosition(rows, top, bottom);
-    if (free && bottom != blockTop) break;
-    blockTop = top;
-    first = i;
-  }
-  for (std::size_t i = index + 1; i < mCaptionTextParagraphs.size(); ++i) {
-    const auto& paragraph = mCaptionTextParagraphs[i];
-    if (!paragraph) continue;
-    if (AnchorOf(*paragraph) != anchor) break;
-    int top = 0;
-    int bottom = 0;
-    paragraph->GetVerticalPosition(rows, top, bottom);
-    if (free && top != blockBottom) break;
-    blockBottom = bottom;
-    last = i;
-  }
+  // Grows the block one way from the index, past null entries; another anchor ends it, and
+  // for free lines so does a line that does not touch the block's edge on that side.
+  const auto grow = [&](bool up, int& edge, std::size_t& end) {
+    for (std::size_t i = index; up ? i-- > 0 : ++i < mCaptionTextParagraphs.size();) {
+      const auto& paragraph = mCaptionTextParagraphs[i];
+      if (!paragraph) continue;
+      if (AnchorOf(*paragraph) != anchor) break;
+      int top = 0;
+      int bottom = 0;
+      paragraph->GetVerticalPosition(rows, top, bottom);
+      if (free && (up ? bottom : top) != edge) break;
+      edge = up ? top : bottom;
+      end = i;
+    }
+  };
+  grow(true, blockTop, first);
+  grow(false, blockBottom, last);
 }
 
 void Caption::GetTextBlockRect(std::size_t index, int columns, int rows, RectT<int>& rect, std::size_t& last) const {

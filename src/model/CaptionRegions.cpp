@@ -145,9 +145,10 @@ void RebaseInBlocks(const Caption& caption, const Caption::ParagraphList& paragr
 
 void Caption::SetPositionsFromTextAlignment(const RectT<int>& frame, StreamFormat format, int width, int height) {
   RectT<int> target = frame;
-  if (mRegionArea.width > 0.0f && mRegionArea.height > 0.0f) {
-    RectT<float> area = mRegionArea;
-    if (mRegionAreaInPercent) {
+  RectT<float> area;
+  bool inPercent = false;
+  if (GetRegionArea(area, inPercent)) {
+    if (inPercent) {
       area.left = area.left / 100.0f * static_cast<float>(width);
       area.width = area.width / 100.0f * static_cast<float>(width);
       area.top = area.top / 100.0f * static_cast<float>(height);

@@ -151,12 +151,8 @@ void Caption::GetLastSpanSelection(Selection& selection) const {
   }
   const std::size_t base = total < 2 ? 0 : total - 2;
   const ParagraphPtr& last = mCaptionTextParagraphs.back();
-  if (!last || last->GetNumSpans() == 0) {
-    selection = {base, base};
-    return;
-  }
-  const auto span = last->GetLastCaptionTextSpan();
-  // A null last span has no text to select: read like a paragraph without spans.
+  // A null last paragraph or span has no text to select: read like a paragraph without spans.
+  const CaptionTextParagraph::SpanPtr span = last ? last->GetLastCaptionTextSpan() : nullptr;
   if (!span) {
     selection = {base, base};
     return;

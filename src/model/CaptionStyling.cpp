@@ -4,6 +4,7 @@
 
 #include "kivcaptioning/Caption.h"
 #include "kivcore/Numeric.h"
+#include "model/GridAnchor.h"
 
 namespace kivcaptioning {
 
@@ -153,31 +154,13 @@ void Caption::SetFontSize(StreamFormat format, float size, float factor, int col
     }
 
     std::int64_t top = 0;
-    switch (anchor) {
-      case ParagraphStyleAttributes::kAnchorID_TopLeft:
-      case ParagraphStyleAttributes::kAnchorID_TopCenter:
-      case ParagraphStyleAttributes::kAnchorID_TopRight:
-        top = topRow;
-        break;
-      case ParagraphStyleAttributes::kAnchorID_CenterLeft:
-      case ParagraphStyleAttributes::kAnchorID_CenterCenter:
-      case ParagraphStyleAttributes::kAnchorID_CenterRight:
-        top = (rows - topRow) / 2 - height / 2 + topRow;
-        break;
-      case ParagraphStyleAttributes::kAnchorID_BottomLeft:
-      case ParagraphStyleAttributes::kAnchorID_BottomCenter:
-      case ParagraphStyleAttributes::kAnchorID_BottomRight:
-        top = rows - height;
-        break;
-      case ParagraphStyleAttributes::kAnchorID_FreePositioned:
-        // Around the old block's centre, kept inside the rows.
-        top = (rect.height - height) / 2 + rect.top;
-        if (top + height > rows) top = rows - height;
-        if (top < topRow) top = topRow;
-        break;
-      case ParagraphStyleAttributes::kAnchorID_Multiple:
-      case ParagraphStyleAttributes::kAnchorID_Unset:
-        break;
+    if (detail::IsGridAnchor(anchor)) {
+      top = detail::AnchoredBlockTop(anchor, height, rows, topRow);
+    } else if (anchor == ParagraphStyleAttributes::kAnchorID_FreePositioned) {
+      // Around the old block's centre, kept inside the rows.
+      top = (rect.height - height) / 2 + rect.top;
+      if (top + height > rows) top = rows - height;
+      if (top < topRow) top = topRow;
     }
 
     for (std::size_t i = s; i <= last; ++i) {
@@ -225,15 +208,15 @@ void Caption::UpdateStyles(StreamFormat from, StreamFormat to) {
   if (IsCEA608(from) && (IsCEA608(to) || IsCEA708(to))) return;
 
   const bool fromOpen = IsOpenCaptions(from);
+  const kivcore::UTF16String defaultFont =
+      TextSpanAttributes::GetGenericUIFontName(TextSpanAttributes::kFontFamily_Default);
   ForEachSpanStyle(mCaptionTextParagraphs, [&](TextSpanAttributes& a) {
     a.SetForegroundColor(a.GetForegroundColor().GetAsLegalColor(to, CaptioningColor::kColorType_Foreground));
     a.SetBackgroundColor(a.GetBackgroundColor().GetAsLegalColor(to, CaptioningColor::kColorType_Background));
     if (!fromOpen) return;
     a.SetTextEdgeWidth(0.0f);
     // Closed formats know only the generic families.
-    if (TextSpanAttributes::GetGenericUIFontName(a.GetFontName()).empty()) {
-      a.SetFontName(TextSpanAttributes::GetGenericUIFontName(TextSpanAttributes::kFontFamily_Default));
-    }
+    if (!TextSpanAttributes::IsGenericFontName(a.GetFontName())) a.SetFontName(defaultFont);
   });
   PackCaptionSpansWithMatchingStyle();
 }
@@ -242,8 +225,8 @@ void Caption::SetSRTAndVTTDefaultStyle(bool clearBoundingBoxes) {
   for (const auto& paragraph : mCaptionTextParagraphs) {
     if (!paragraph) continue;
     if (clearBoundingBoxes) paragraph->SetCaptionBoundingBox(kivcore::geom::RectT<float>(0.0f, 0.0f, 0.0f, 0.0f));
+    ForEachSpanStyle(*paragraph, [](TextSpanAttributes& a) { a = TextSpanAttributes(); });
   }
-  ForEachSpanStyle(mCaptionTextParagraphs, [](TextSpanAttributes& a) { a = TextSpanAttributes(); });
   PackCaptionSpansWithMatchingStyle();
 }
 

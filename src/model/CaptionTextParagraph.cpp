@@ -6,6 +6,7 @@
 
 #include "kivcore/Localizer.h"
 #include "kivcore/Numeric.h"
+#include "model/ColorHash.h"
 
 namespace kivcaptioning {
 
@@ -17,13 +18,6 @@ using kivcore::utility::UpdateHashText;
 using kivcore::utility::UpdateHashValue;
 
 namespace {
-
-void HashColor(HashValueMixerState& state, const CaptioningColor& color) {
-  UpdateHashValue(state, color.Red());
-  UpdateHashValue(state, color.Green());
-  UpdateHashValue(state, color.Blue());
-  UpdateHashValue(state, color.Alpha());
-}
 
 bool AnchorIn(ParagraphStyleAttributes::AnchorID anchor, int a, int b, int c) {
   return anchor == a || anchor == b || anchor == c;
@@ -105,8 +99,8 @@ bool ParagraphStyleAttributes::operator==(const ParagraphStyleAttributes& other)
 }
 
 void ParagraphStyleAttributes::CalculateHash(HashValueMixerState& state) const {
-  HashColor(state, mFillColor);
-  HashColor(state, mBorderColor);
+  detail::UpdateHashColor(state, mFillColor);
+  detail::UpdateHashColor(state, mBorderColor);
   UpdateHashValue(state, std::int32_t(mBorderType));
   UpdateHashValue(state, std::int32_t(mTextAlignment));
   UpdateHashValue(state, std::int32_t(mPrintDirection));

@@ -4,21 +4,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "model/ColorHash.h"
+
 namespace kivcaptioning {
 
 using kivcore::UTF16String;
 using kivcore::utility::HashValueMixerState;
 using kivcore::utility::UpdateHashText;
 using kivcore::utility::UpdateHashValue;
-
-const UTF16String TextSpanAttributes::kFontFamily_Default = u"default";
-const UTF16String TextSpanAttributes::kFontFamily_MonospacedWithSerifs = u"monospaceSerif";
-const UTF16String TextSpanAttributes::kFontFamily_ProportionalWithSerifs = u"proportionalSerif";
-const UTF16String TextSpanAttributes::kFontFamily_MonospacedWithoutSerifs = u"monospaceSansSerif";
-const UTF16String TextSpanAttributes::kFontFamily_ProportionalWithoutSerifs = u"proportionalSansSerif";
-const UTF16String TextSpanAttributes::kFontFamily_Casual = u"casual";
-const UTF16String TextSpanAttributes::kFontFamily_Cursive = u"cursive";
-const UTF16String TextSpanAttributes::kFontFamily_SmallCapitals = u"smallCapitals";
 
 const UTF16String TextSpanAttributes::kFontStyleString_Regular = u"Regular";
 const UTF16String TextSpanAttributes::kFontStyleString_Italic = u"Italic";
@@ -52,23 +45,25 @@ const GenericFamily* FindGenericFamily(const UTF16String& name) {
   return nullptr;
 }
 
-void HashColor(HashValueMixerState& state, const CaptioningColor& color) {
-  UpdateHashValue(state, color.Red());
-  UpdateHashValue(state, color.Green());
-  UpdateHashValue(state, color.Blue());
-  UpdateHashValue(state, color.Alpha());
-}
-
 }  // namespace
+
+const UTF16String TextSpanAttributes::kFontFamily_Default{kGenericFamilies[0].family};
+const UTF16String TextSpanAttributes::kFontFamily_MonospacedWithSerifs{kGenericFamilies[1].family};
+const UTF16String TextSpanAttributes::kFontFamily_ProportionalWithSerifs{kGenericFamilies[2].family};
+const UTF16String TextSpanAttributes::kFontFamily_MonospacedWithoutSerifs{kGenericFamilies[3].family};
+const UTF16String TextSpanAttributes::kFontFamily_ProportionalWithoutSerifs{kGenericFamilies[4].family};
+const UTF16String TextSpanAttributes::kFontFamily_Casual{kGenericFamilies[5].family};
+const UTF16String TextSpanAttributes::kFontFamily_Cursive{kGenericFamilies[6].family};
+const UTF16String TextSpanAttributes::kFontFamily_SmallCapitals{kGenericFamilies[7].family};
 
 TextSpanAttributes::TextSpanAttributes()
     : mForegroundColor(kCaptioningColor_White),
       mBackgroundColor(kCaptioningColor_Transparent),
       mForegroundEdgeColor(kCaptioningColor_Transparent),
       mTextEdgeWidth(0.0f),
-      // The literal, not kFontFamily_Default: attributes may be built during static
+      // The table, not kFontFamily_Default: attributes may be built during static
       // initialisation of another file, before that constant exists.
-      mFontName(u"default"),
+      mFontName(kGenericFamilies[0].family),
       mFontStyle(kFontStyle_Normal),
       mFontSize(40.0f),
       mUnderlined(false),
@@ -155,9 +150,9 @@ void TextSpanAttributes::SetItalicized(bool italic) {
 }
 
 void TextSpanAttributes::CalculateHash(HashValueMixerState& state) const {
-  HashColor(state, mForegroundColor);
-  HashColor(state, mBackgroundColor);
-  HashColor(state, mForegroundEdgeColor);
+  detail::UpdateHashColor(state, mForegroundColor);
+  detail::UpdateHashColor(state, mBackgroundColor);
+  detail::UpdateHashColor(state, mForegroundEdgeColor);
   UpdateHashText(state, mFontName);
   UpdateHashValue(state, std::int32_t(mFontStyle));
   UpdateHashValue(state, mFontSize);

@@ -262,6 +262,26 @@ TEST(CaptionPositioningTest, TextBlocks) {
   EXPECT_EQ(first, 0u);
   EXPECT_EQ(last, 1u);
 
+  // Null entries are passed over both ways; touching free lines join below as above.
+  Caption gaps;
+  for (int row : {3, -1, 4, 5, -1}) {
+    if (row < 0) {
+      gaps.AppendCaptionTextParagraph(nullptr);
+      continue;
+    }
+    auto line = MakeLine(5, 1, P::kAnchorID_FreePositioned);
+    line->SetCaptionPosition(AtCell(0, row, 32, 15));
+    gaps.AppendCaptionTextParagraph(line);
+  }
+  for (std::size_t index : {0u, 2u, 3u}) {
+    gaps.GetTextBlock(index, 15, first, last);
+    EXPECT_EQ(first, 0u) << index;
+    EXPECT_EQ(last, 3u) << index;
+  }
+  gaps.GetTextBlock(1, 15, first, last);
+  EXPECT_EQ(first, SIZE_MAX);
+  EXPECT_EQ(last, SIZE_MAX);
+
   // The rectangle is cut at the grid's edges.
   Caption wide;
   auto line = MakeLine(20, 3, P::kAnchorID_FreePositioned);

@@ -58,6 +58,18 @@ TEST(CaptionRegionsTest, TimedTextCaptionLaidOutInTheFrame) {
   expected.UpdatePositionsFromAnchorID(1920, 1080, kOpen);
   EXPECT_EQ(LayoutOf(caption), LayoutOf(expected));
   EXPECT_EQ(CellIn(line, kFrame), (Cell{660, 1008}));
+
+  // A region without a positive width and height is no region: the frame is the target.
+  for (const RectT<float>& absent : {RectT<float>(10, 80, 0, 10), RectT<float>(10, 80, 80, -10)}) {
+    Caption unsized;
+    const auto inFrame = PixelLine(P::kAnchorID_Unset, P::kTextAlignment_Center);
+    unsized.AppendCaptionTextParagraph(inFrame);
+    unsized.SetRegionArea(absent, true);
+    unsized.SetRegionDisplayAlignment(kRegionDisplayAlignment_After);
+    unsized.SetPositionsFromTextAlignment(kFrame, kOpen, 1920, 1080);
+    EXPECT_EQ(AnchorOf(inFrame), P::kAnchorID_BottomCenter);
+    EXPECT_EQ(CellIn(inFrame, kFrame), (Cell{660, 1008}));
+  }
 }
 
 TEST(CaptionRegionsTest, TimedTextCaptionLaidOutInItsRegion) {

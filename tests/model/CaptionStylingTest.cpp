@@ -182,6 +182,7 @@ TEST(CaptionStylingTest, FontSizeRestacksEachBlockFromItsAnchor) {
       {"free around its centre", P::kAnchorID_FreePositioned, {10, 11}, {9, 11}},
       {"free kept above the bottom", P::kAnchorID_FreePositioned, {22, 23}, {20, 22}},
       {"unset", P::kAnchorID_Unset, {}, {0, 2}},
+      {"multiple", P::kAnchorID_Multiple, {}, {0, 2}},
   };
   for (const auto& c : cases) {
     Caption caption;
