@@ -55,9 +55,7 @@ std::any CaptionFormatInfo::ToJSON() const {
 }
 
 void CaptionFormatInfo::FromJSON(const std::any& value) {
-  if (!std::any_cast<kivcore::serialization::JSONObject>(&value)) throw std::bad_any_cast();
-  if (!kivcore::serialization::ObjectHasProperty(value, kVersionKey, false)) return;
-  const auto version = static_cast<std::uint32_t>(GetIntInObject(value, kVersionKey));
+  const std::uint32_t version = GetVersionInObject(value, kVersionKey).value_or(0);
   if (version < 1) return;
 
   // Filled aside (the copy keeps what the form does not carry) so that a member of a
@@ -106,7 +104,7 @@ std::any FormatInfoToJSON(const std::shared_ptr<CaptionFormatInfo>& info) {
 }
 
 void AddFormatInfoToObject(std::any& object, const char* key, const std::shared_ptr<CaptionFormatInfo>& info) {
-  kivcore::serialization::AddToObject(object, key, kivcore::serialization::MakeValue(FormatInfoToJSON(info)), false);
+  AddValueToObject(object, key, FormatInfoToJSON(info));
 }
 
 std::shared_ptr<CaptionFormatInfo> GetFormatInfoInObject(const std::any& object, const char* key) {

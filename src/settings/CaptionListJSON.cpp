@@ -2,7 +2,6 @@
 // list's metadata, keyed by the members' own names. Kept beside the typed JSON values so
 // that the model itself needs no JSON code.
 #include <any>
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -10,7 +9,6 @@
 
 #include "kivcaptioning/CaptionList.h"
 #include "kivcore/Logging.h"
-#include "kivcore/Numeric.h"
 #include "settings/TypedJSON.h"
 
 namespace kivcaptioning {
@@ -26,18 +24,10 @@ constexpr const char* kFromJSONContext = "kivcaptioning::CaptionList::FromJSON";
 // becomes the largest 64-bit value.
 std::uint64_t SignExtended(std::int32_t value) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(value)); }
 
-void AddValueToObject(std::any& object, const char* key, std::any value) {
-  ser::AddToObject(object, key, ser::MakeValue(std::move(value)), false);
-}
-
-// A value that a reader needs as an object; anything else fails like the typed readers do.
-const std::any& RequireObject(const ser::JSONValuePtr& value) {
-  if (!value || !std::any_cast<ser::JSONObject>(value.get())) throw std::bad_any_cast();
-  return *value;
-}
-
-void RequireObject(const std::any& value) {
-  if (!std::any_cast<ser::JSONObject>(&value)) throw std::bad_any_cast();
+// An array element for a reader that checks its kind; a null one fails like a refused kind.
+const std::any& Element(const ser::JSONValuePtr& element) {
+  if (!element) throw std::bad_any_cast();
+  return *element;
 }
 
 // The elements of a member that must be present and an array.
@@ -257,7 +247,7 @@ std::shared_ptr<CaptionTextParagraph> ParagraphFromJSON(const std::any& value) {
   RequireObject(value);
   CaptionTextParagraph::SpanList spans;
   for (const ser::JSONValuePtr& element : RequireArray(value, "mCaptionTextSpans")) {
-    spans.push_back(SpanFromJSON(RequireObject(element)));
+    spans.push_back(SpanFromJSON(Element(element)));
   }
   const ser::JSONValuePtr styleValue = ser::GetVariantInObject(value, "mParagraphStyleAttributes");
   const ParagraphStyleAttributes style = styleValue ? ParagraphStyleFromJSON(*styleValue) : ParagraphStyleAttributes();
@@ -280,7 +270,7 @@ std::shared_ptr<Caption> CaptionFromJSON(const std::any& value) {
   auto caption = std::make_shared<Caption>();
   Caption::ParagraphList paragraphs;
   for (const ser::JSONValuePtr& element : RequireArray(value, "mCaptionTextParagraphs")) {
-    paragraphs.push_back(ParagraphFromJSON(RequireObject(element)));
+    paragraphs.push_back(ParagraphFromJSON(Element(element)));
   }
   for (const auto& paragraph : paragraphs) caption->AppendCaptionTextParagraph(paragraph);
   caption->SetBeginTime(TickTime(GetInt64InObject(value, "mBeginTime")));
@@ -320,7 +310,7 @@ std::shared_ptr<CaptionList> CaptionList::FromJSON(const kivcore::UTF8String& js
     // Every caption is read before any is stored, so a failure leaves none.
     CaptionVector captions;
     for (const ser::JSONValuePtr& element : RequireArray(value, "mCaptions")) {
-      captions.push_back(CaptionFromJSON(RequireObject(element)));
+      captions.push_back(CaptionFromJSON(Element(element)));
     }
     list->SetCaptions(captions);
 

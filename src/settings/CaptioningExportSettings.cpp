@@ -43,9 +43,7 @@ std::any CaptioningExportSettings::ToJSON() const {
 }
 
 void CaptioningExportSettings::FromJSON(const std::any& value) {
-  if (!std::any_cast<kivcore::serialization::JSONObject>(&value)) throw std::bad_any_cast();
-  if (!kivcore::serialization::ObjectHasProperty(value, kVersionKey, false)) return;
-  if (static_cast<std::uint32_t>(GetIntInObject(value, kVersionKey)) < 1) return;
+  if (GetVersionInObject(value, kVersionKey).value_or(0) < 1) return;
 
   // Everything is read before anything is stored, so a refused member changes nothing.
   CaptioningExportFormat format{};

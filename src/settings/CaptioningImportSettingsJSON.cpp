@@ -2,6 +2,7 @@
 #include <any>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "kivcaptioning/CaptioningImportSettings.h"
@@ -50,9 +51,9 @@ std::any CaptioningImportSettings::ToJSON() const {
 }
 
 void CaptioningImportSettings::FromJSON(const std::any& value) {
-  if (!std::any_cast<kivcore::serialization::JSONObject>(&value)) throw std::bad_any_cast();
-  if (!kivcore::serialization::ObjectHasProperty(value, kVersionKey, false)) return;
-  const auto version = static_cast<std::uint32_t>(GetIntInObject(value, kVersionKey));
+  const std::optional<std::uint32_t> found = GetVersionInObject(value, kVersionKey);
+  if (!found) return;
+  const std::uint32_t version = *found;
 
   // Filled aside so that a member of a refused kind leaves these settings as they were; the
   // copy shares the format info only until the document's own replaces it.

@@ -54,9 +54,7 @@ std::any STLMetadata::ToJSON() const {
 }
 
 void STLMetadata::FromJSON(const std::any& value) {
-  if (!std::any_cast<kivcore::serialization::JSONObject>(&value)) throw std::bad_any_cast();
-  if (!kivcore::serialization::ObjectHasProperty(value, kVersionKey, false)) return;
-  if (static_cast<std::uint32_t>(GetIntInObject(value, kVersionKey)) < 1) return;
+  if (GetVersionInObject(value, kVersionKey).value_or(0) < 1) return;
 
   // Filled aside so that a member of a refused kind leaves this header as it was.
   STLMetadata read;
@@ -98,8 +96,7 @@ std::any STLMetadataToJSON(const std::shared_ptr<STLMetadata>& metadata) {
 }
 
 void AddSTLMetadataToObject(std::any& object, const char* key, const std::shared_ptr<STLMetadata>& metadata) {
-  kivcore::serialization::AddToObject(object, key, kivcore::serialization::MakeValue(STLMetadataToJSON(metadata)),
-                                      false);
+  AddValueToObject(object, key, STLMetadataToJSON(metadata));
 }
 
 std::shared_ptr<STLMetadata> GetSTLMetadataInObject(const std::any& object, const char* key) {

@@ -3,6 +3,7 @@
 
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace kivcaptioning {
 namespace {
@@ -19,7 +20,7 @@ const std::any* Member(const std::any& object, const char* key) {
 // A present member that must be an object.
 const std::any* ObjectMember(const std::any& object, const char* key) {
   const std::any* value = Member(object, key);
-  if (value && !std::any_cast<ser::JSONObject>(value)) throw std::bad_any_cast();
+  if (value) RequireObject(*value);
   return value;
 }
 
@@ -43,24 +44,28 @@ float NarrowToFloat(double value) {
 
 std::any NewJSONObject() { return ser::JSONObject{}; }
 
+void AddValueToObject(std::any& object, const char* key, std::any value) {
+  ser::AddToObject(object, key, ser::MakeValue(std::move(value)), false);
+}
+
 void AddIntToObject(std::any& object, const char* key, std::int64_t value) {
-  ser::AddToObject(object, key, ser::MakeValue(value), false);
+  AddValueToObject(object, key, value);
 }
 
 void AddUIntToObject(std::any& object, const char* key, std::uint64_t value) {
-  ser::AddToObject(object, key, ser::MakeValue(value), false);
+  AddValueToObject(object, key, value);
 }
 
 void AddBoolToObject(std::any& object, const char* key, bool value) {
-  ser::AddToObject(object, key, ser::MakeValue(value), false);
+  AddValueToObject(object, key, value);
 }
 
 void AddFloatToObject(std::any& object, const char* key, double value) {
-  ser::AddToObject(object, key, ser::MakeValue(value), false);
+  AddValueToObject(object, key, value);
 }
 
 void AddStringToObject(std::any& object, const char* key, const UTF16String& value) {
-  ser::AddToObject(object, key, ser::MakeValue(ser::JSONString(kivcore::string::UTF16to8(value))), false);
+  AddValueToObject(object, key, ser::JSONString(kivcore::string::UTF16to8(value)));
 }
 
 std::any FrameRateToJSON(const kivmediatypes::FrameRate& rate) {
@@ -70,7 +75,7 @@ std::any FrameRateToJSON(const kivmediatypes::FrameRate& rate) {
 }
 
 void AddFrameRateToObject(std::any& object, const char* key, const kivmediatypes::FrameRate& rate) {
-  ser::AddToObject(object, key, ser::MakeValue(FrameRateToJSON(rate)), false);
+  AddValueToObject(object, key, FrameRateToJSON(rate));
 }
 
 std::any PixelAspectRatioToJSON(const kivmediatypes::PixelAspectRatio& par) {
@@ -81,7 +86,7 @@ std::any PixelAspectRatioToJSON(const kivmediatypes::PixelAspectRatio& par) {
 }
 
 void AddPixelAspectRatioToObject(std::any& object, const char* key, const kivmediatypes::PixelAspectRatio& par) {
-  ser::AddToObject(object, key, ser::MakeValue(PixelAspectRatioToJSON(par)), false);
+  AddValueToObject(object, key, PixelAspectRatioToJSON(par));
 }
 
 std::any RationalToJSON(const boost::rational<int>& value) {
@@ -92,7 +97,7 @@ std::any RationalToJSON(const boost::rational<int>& value) {
 }
 
 void AddRationalToObject(std::any& object, const char* key, const boost::rational<int>& value) {
-  ser::AddToObject(object, key, ser::MakeValue(RationalToJSON(value)), false);
+  AddValueToObject(object, key, RationalToJSON(value));
 }
 
 std::any PositionToJSON(const Position& position) {
@@ -103,7 +108,7 @@ std::any PositionToJSON(const Position& position) {
 }
 
 void AddPositionToObject(std::any& object, const char* key, const Position& position) {
-  ser::AddToObject(object, key, ser::MakeValue(PositionToJSON(position)), false);
+  AddValueToObject(object, key, PositionToJSON(position));
 }
 
 std::any RectToJSON(const FloatRect& rect) {
@@ -116,7 +121,7 @@ std::any RectToJSON(const FloatRect& rect) {
 }
 
 void AddRectToObject(std::any& object, const char* key, const FloatRect& rect) {
-  ser::AddToObject(object, key, ser::MakeValue(RectToJSON(rect)), false);
+  AddValueToObject(object, key, RectToJSON(rect));
 }
 
 std::any ColorToJSON(const CaptioningColor& color) {
@@ -129,7 +134,7 @@ std::any ColorToJSON(const CaptioningColor& color) {
 }
 
 void AddColorToObject(std::any& object, const char* key, const CaptioningColor& color) {
-  ser::AddToObject(object, key, ser::MakeValue(ColorToJSON(color)), false);
+  AddValueToObject(object, key, ColorToJSON(color));
 }
 
 std::any TickTimeToJSON(const kivmediatypes::TickTime& time) {
@@ -139,7 +144,7 @@ std::any TickTimeToJSON(const kivmediatypes::TickTime& time) {
 }
 
 void AddTickTimeToObject(std::any& object, const char* key, const kivmediatypes::TickTime& time) {
-  ser::AddToObject(object, key, ser::MakeValue(TickTimeToJSON(time)), false);
+  AddValueToObject(object, key, TickTimeToJSON(time));
 }
 
 int GetIntInObject(const std::any& object, const char* key) {
@@ -158,6 +163,16 @@ std::int64_t GetInt64InObject(const std::any& object, const char* key) {
 
 void GetInt64InObject(const std::any& object, const char* key, std::int64_t& out) {
   out = GetInt64InObject(object, key);
+}
+
+void RequireObject(const std::any& value) {
+  if (!std::any_cast<ser::JSONObject>(&value)) throw std::bad_any_cast();
+}
+
+std::optional<std::uint32_t> GetVersionInObject(const std::any& value, const char* key) {
+  RequireObject(value);
+  if (!ser::ObjectHasProperty(value, key, false)) return std::nullopt;
+  return static_cast<std::uint32_t>(GetIntInObject(value, key));
 }
 
 bool GetBoolFromVariant(const std::any& value) {

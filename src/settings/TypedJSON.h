@@ -11,6 +11,7 @@
 #include <any>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 #include <boost/rational.hpp>
@@ -34,6 +35,9 @@ using FloatRect = kivcore::geom::RectT<float>;
 // ---- Writers ----
 
 std::any NewJSONObject();
+
+// Any value as it is, typically an object or array built by one of the functions below.
+void AddValueToObject(std::any& object, const char* key, std::any value);
 
 // A signed integer; 32-bit members sign-extend on the way in.
 void AddIntToObject(std::any& object, const char* key, std::int64_t value);
@@ -80,6 +84,15 @@ std::any ObjectArrayToJSON(const Container& elements, const ToJSON& toJSON) {
 }
 
 // ---- Readers ----
+
+// `value` must hold an object; anything else throws std::bad_any_cast, like a member of a
+// refused kind.
+void RequireObject(const std::any& value);
+
+// The version member of a versioned object (settings, format info, STL metadata), read with
+// GetIntInObject and taken as an unsigned 32-bit number. Missing: none. A `value` that is no
+// object throws std::bad_any_cast.
+std::optional<std::uint32_t> GetVersionInObject(const std::any& value, const char* key);
 
 // An unsigned or signed integer; the low 32 bits are kept, so -1, 2^32-1 and 2^64-1 all
 // read as -1. Missing: 0.

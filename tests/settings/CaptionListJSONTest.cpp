@@ -477,6 +477,7 @@ TEST_F(CaptionListJSONTest, BadInputGivesALoggedPartialListAndNeverThrows) {
       {"empty text", "", true, 0, kStreamFormat_Undefined},
       {"lone brace", "{", true, 0, kStreamFormat_Undefined},
       {"truncated", R"({"mCaptions": [{"mCaptionTextParagraphs": [)", true, 0, kStreamFormat_Undefined},
+      {"NUL after the root", std::string(R"({"mCaptions": []})") + '\0' + "x", true, 0, kStreamFormat_Undefined},
       {"root array", "[1]", true, 0, kStreamFormat_Undefined},
       {"root string", R"("mCaptions")", true, 0, kStreamFormat_Undefined},
       {"no captions", R"({"mStreamFormat": 910377777})", true, 0, kStreamFormat_Undefined},

@@ -245,6 +245,8 @@ TEST(CaptioningExportSettingsTest, BadPresetTextLeavesTheSettingsAlone) {
   const auto deep = [](int depth) {
     return std::string(R"({"CESVersion": 1, "Extra": )") + std::string(depth, '[') + std::string(depth, ']') + "}";
   };
+  UTF16String written;
+  GetCaptioningExportSettingsJSONString(std::make_shared<CaptioningExportSettings>(), written);
   const struct {
     UTF16String text;
     Outcome outcome;
@@ -255,6 +257,8 @@ TEST(CaptioningExportSettingsTest, BadPresetTextLeavesTheSettingsAlone) {
       {u"{\"CESVersion\": 1} trailing", kNotWellFormed},
       {UTF16String(u"{\"CESVersion\": 1, \"x\": \"") + char16_t(0xDC00) + u"\"}", kNotWellFormed},  // lone surrogate
       {W(deep(100000)), kNotWellFormed},  // beyond the parser's depth limit
+      {written.substr(0, written.size() / 2), kNotWellFormed},  // a written preset cut short
+      {UTF16String(u"{\"CESVersion\": 1}") + u'\0' + u"x", kNotWellFormed},
       {u"{\"CESVersion\": 1, \"ExportFormat\": 1e400}", kNotWellFormed},  // beyond the double range
       {u"[1]", kBadCast},
       {u"5", kBadCast},

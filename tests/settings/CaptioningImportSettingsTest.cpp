@@ -846,6 +846,9 @@ TEST(CaptioningImportSettingsTest, BadPresetTextFailsAsDocumentedAndNeverCrashes
   const std::string deep = std::string(600, '[') + std::string(600, ']');
   std::string nested = "0";
   for (int i = 0; i < 200; ++i) nested = "{\"red\": " + nested + "}";
+  CaptioningImportSettings defaults;
+  defaults.InitializeDefault(kCaptioningFileType_SCC);
+  const std::string written = Text(defaults);
   const struct {
     UTF16String text;
     Outcome outcome;
@@ -857,6 +860,8 @@ TEST(CaptioningImportSettingsTest, BadPresetTextFailsAsDocumentedAndNeverCrashes
       {W("{\"CDSVersion\": 5, \"FormatInfo\": " + deep + "}"), kNotWellFormed},
       {u"{\"CDSVersion\": 5, \"PresetName\": \"\\ud800\"}", kNotWellFormed},  // lone surrogate escape
       {UTF16String(u"{\"CDSVersion\": 5, \"PresetName\": \"") + char16_t(0xDC00) + u"\"}", kNotWellFormed},
+      {W(written.substr(0, written.size() / 2)), kNotWellFormed},  // a written preset cut short
+      {UTF16String(u"{\"CDSVersion\": 5}") + u'\0' + u"x", kNotWellFormed},
       {u"[1]", kRefused},
       {u"null", kRefused},
       {u"\"CDSVersion\"", kRefused},
