@@ -9,6 +9,7 @@
 
 #include "kivcaptioning/CaptionTextParagraph.h"
 #include "kivcaptioning/Export.h"
+#include "kivcaptioning/RegionDisplayAlignment.h"
 #include "kivcaptioning/StreamFormat.h"
 #include "kivcore/Geometry.h"
 #include "kivcore/Guid.h"
@@ -18,14 +19,6 @@
 namespace kivcaptioning {
 
 class CaptionFormatInfo;
-
-// Vertical alignment of text inside a timed-text region.
-enum RegionDisplayAlignment : std::int32_t {
-  kRegionDisplayAlignment_Before = 0,
-  kRegionDisplayAlignment_After = 1,
-  kRegionDisplayAlignment_Center = 2,
-  kRegionDisplayAlignment_Unset = 3,
-};
 
 class KIVCAPTIONING_API Caption {
  public:

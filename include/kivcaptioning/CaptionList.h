@@ -7,15 +7,10 @@
 #include <set>
 #include <vector>
 
-#include <boost/multi_index/member.hpp>
-#include <boost/multi_index/ranked_index.hpp>
-#include <boost/multi_index_container.hpp>
-
 #include "kivcaptioning/Caption.h"
 #include "kivcaptioning/CaptioningMetadata.h"
 #include "kivcaptioning/CaptioningRegion.h"
 #include "kivcaptioning/Export.h"
-#include "kivcaptioning/STLMetadata.h"
 #include "kivcaptioning/StreamFormat.h"
 #include "kivcore/Guid.h"
 #include "kivcore/KivString.h"
@@ -36,14 +31,15 @@ class KIVCAPTIONING_API CaptionList {
   using RegionPtr = std::shared_ptr<CaptioningRegion>;
   using StylePtr = std::shared_ptr<TTMLStyleInfo>;
 
-  CaptionList() = default;
+  CaptionList();
   // Shares the captions, regions and styles; the metadata gets its own STL header.
-  CaptionList(const CaptionList&) = default;
-  CaptionList(CaptionList&&) = default;
+  CaptionList(const CaptionList& other);
+  // The moved-from list is left empty and usable.
+  CaptionList(CaptionList&& other);
   // A deep copy of the captions; the STL header, regions and styles are shared.
   CaptionList& operator=(const CaptionList& other);
-  CaptionList& operator=(CaptionList&&) = default;
-  ~CaptionList() = default;
+  CaptionList& operator=(CaptionList&& other) noexcept;
+  ~CaptionList();
 
   // Captions.
   // Stores the caption under its begin time, replacing one stored there; a null caption or
@@ -55,8 +51,8 @@ class KIVCAPTIONING_API CaptionList {
   // Of several captions with one begin time the first stays; null entries are skipped.
   void SetCaptions(const CaptionVector& captions);
   void Clear();
-  bool IsEmpty() const { return mCaptions.empty(); }
-  std::size_t GetNumCaptions() const { return mCaptions.size(); }
+  bool IsEmpty() const;
+  std::size_t GetNumCaptions() const;
   void GetCaptions(CaptionMap& out) const;
   void GetCaptions(CaptionVector& out) const;
   // The caption at a place in begin-time order (logarithmic); null past the end.
@@ -128,18 +124,9 @@ class KIVCAPTIONING_API CaptionList {
   static std::shared_ptr<CaptionList> FromJSON(const kivcore::UTF8String& json);
 
  private:
-  struct Entry {
-    kivmediatypes::TickTime key;
-    // Not part of the key, so it may change in place.
-    mutable CaptionPtr caption;
-  };
-  // Ordered by begin time like a map, with logarithmic access by position, so that loops
-  // over the captions by index stay linear overall.
-  using CaptionIndex = boost::multi_index_container<
-      Entry, boost::multi_index::indexed_by<boost::multi_index::ranked_unique<
-                 boost::multi_index::member<Entry, kivmediatypes::TickTime, &Entry::key>>>>;
-
-  CaptionIndex mCaptions;
+  // The captions by begin time (src/model/CaptionListIndex.h).
+  struct Impl;
+  std::unique_ptr<Impl> mImpl;
   CaptioningMetadata mCaptionsMetadata;
   StreamFormat mStreamFormat = kStreamFormat_Undefined;
   bool mIsWideScreen = false;

@@ -6,7 +6,7 @@
 
 #include "kivcaptioning/CaptioningLanguage.h"
 #include "kivcaptioning/Export.h"
-#include "kivcaptioning/STLMetadata.h"
+#include "kivcaptioning/StreamFormat.h"
 #include "kivcore/KivString.h"
 #include "kivmediatypes/MediaTypes.h"
 
@@ -16,10 +16,9 @@ class HashValueMixerState;
 
 namespace kivcaptioning {
 
-namespace detail {
-// The caption-list JSON form reads and writes the fields as stored, bypassing the header.
-struct CaptioningMetadataJSON;
-}  // namespace detail
+// The EBU N19 header (STLMetadata.h); held by pointer, so hosts that do not use it need not
+// include the date types it brings.
+class STLMetadata;
 
 // The values of the timed-text timeBase attribute.
 enum TimeBase : std::int32_t {
@@ -27,6 +26,11 @@ enum TimeBase : std::int32_t {
   kTimeBase_Media = 1,
   kTimeBase_Clock = 2,
 };
+
+class CaptioningMetadata;
+// Feeds the metadata's own fields, then an attached STL header's fields, into a content hash.
+KIVCAPTIONING_API void UpdateMetadataHash(kivcore::utility::HashValueMixerState& state,
+                                          const CaptioningMetadata& metadata);
 
 // While an STL header is attached it is the authority for title, user data, language code,
 // language group and the two grid limits; the setters write both copies.
@@ -85,7 +89,8 @@ class KIVCAPTIONING_API CaptioningMetadata {
 
  private:
   friend void UpdateMetadataHash(kivcore::utility::HashValueMixerState&, const CaptioningMetadata&);
-  friend struct detail::CaptioningMetadataJSON;
+  // The caption-list JSON form reads and writes the fields as stored, bypassing the header.
+  friend struct CaptioningMetadataJSON;
 
   float mCaptionsAreaRatio = 0.8f;
   kivcore::UTF16String mTitle;
@@ -104,8 +109,5 @@ class KIVCAPTIONING_API CaptioningMetadata {
   std::shared_ptr<STLMetadata> mSTLMetadata;
   bool mEasyReader = false;
 };
-
-// Feeds the metadata's own fields, then an attached STL header's fields, into a content hash.
-void UpdateMetadataHash(kivcore::utility::HashValueMixerState& state, const CaptioningMetadata& metadata);
 
 }  // namespace kivcaptioning

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "kivcaptioning/Caption.h"
 #include "kivcaptioning/CaptionTextParagraph.h"
 #include "kivcaptioning/CaptioningColor.h"
 #include "kivcaptioning/Export.h"
+#include "kivcaptioning/RegionDisplayAlignment.h"
 #include "kivcore/Geometry.h"
 #include "kivcore/KivString.h"
 #include "kivmediatypes/MediaTypes.h"

@@ -50,20 +50,4 @@ KIVCAPTIONING_API int Scale(const boost::rational<int>& r);
 // boost::bad_rational.
 KIVCAPTIONING_API int ValueWithScale(const boost::rational<int>& r, int scale, bool nearest);
 
-namespace detail {
-
-constexpr int SaturateToInt(std::int64_t value) {
-  if (value < INT_MIN) return INT_MIN;
-  if (value > INT_MAX) return INT_MAX;
-  return static_cast<int>(value);
-}
-
-// The coordinate value/scale of a cell or pixel count. The count may come from 64-bit sums
-// and is saturated to the int range first; a scale of 0 raises boost::bad_rational.
-inline boost::rational<int> GridFraction(std::int64_t value, int scale) {
-  return MakeCheckedRational(SaturateToInt(value), scale);
-}
-
-}  // namespace detail
-
 }  // namespace kivcaptioning

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "kivcaptioning/Caption.h"
+#include "model/GridFraction.h"
 
 namespace kivcaptioning {
 

@@ -1,20 +1,55 @@
 // Caption lists: storage by begin time, lookups, format and metadata rules, regions and
 // styles, and the content hash.
 #include "kivcaptioning/CaptionList.h"
+#include "model/CaptionListIndex.h"
 
 #include "kivcore/Hash.h"
 
 namespace kivcaptioning {
 
+using Entry = detail::CaptionListEntry;
+
 using kivcore::UTF16String;
 using kivmediatypes::TickTime;
 
+CaptionList::CaptionList() : mImpl(std::make_unique<Impl>()) {}
+
+CaptionList::CaptionList(const CaptionList& other)
+    : mImpl(std::make_unique<Impl>(*other.mImpl)),
+      mCaptionsMetadata(other.mCaptionsMetadata),
+      mStreamFormat(other.mStreamFormat),
+      mIsWideScreen(other.mIsWideScreen),
+      mRegions(other.mRegions),
+      mStyles(other.mStyles),
+      mSelected(other.mSelected) {}
+
+CaptionList::CaptionList(CaptionList&& other) : CaptionList() { *this = std::move(other); }
+
+CaptionList& CaptionList::operator=(CaptionList&& other) noexcept {
+  if (this == &other) return *this;
+  mImpl.swap(other.mImpl);
+  other.mImpl->captions.clear();
+  mCaptionsMetadata = std::move(other.mCaptionsMetadata);
+  mStreamFormat = other.mStreamFormat;
+  mIsWideScreen = other.mIsWideScreen;
+  mRegions = std::move(other.mRegions);
+  mStyles = std::move(other.mStyles);
+  mSelected = other.mSelected;
+  return *this;
+}
+
+CaptionList::~CaptionList() = default;
+
+bool CaptionList::IsEmpty() const { return mImpl->captions.empty(); }
+
+std::size_t CaptionList::GetNumCaptions() const { return mImpl->captions.size(); }
+
 CaptionList& CaptionList::operator=(const CaptionList& other) {
   if (this == &other) return *this;
-  mCaptions.clear();
-  for (const Entry& entry : other.mCaptions) {
+  mImpl->captions.clear();
+  for (const Entry& entry : other.mImpl->captions) {
     // Caption's copy constructor copies deeply (new paragraphs and spans).
-    if (entry.caption) mCaptions.insert(mCaptions.end(), Entry{entry.key, std::make_shared<Caption>(*entry.caption)});
+    if (entry.caption) mImpl->captions.insert(mImpl->captions.end(), Entry{entry.key, std::make_shared<Caption>(*entry.caption)});
   }
   mStreamFormat = other.mStreamFormat;
   mCaptionsMetadata = other.mCaptionsMetadata;
@@ -29,59 +64,59 @@ CaptionList& CaptionList::operator=(const CaptionList& other) {
 
 bool CaptionList::InsertCaption(const CaptionPtr& caption) {
   if (!caption || caption->GetBeginTime() == kivmediatypes::kTickTime_Invalid) return true;
-  auto [it, inserted] = mCaptions.insert(Entry{caption->GetBeginTime(), caption});
+  auto [it, inserted] = mImpl->captions.insert(Entry{caption->GetBeginTime(), caption});
   if (!inserted) it->caption = caption;
   return true;
 }
 
 void CaptionList::RemoveCaption(const CaptionPtr& caption) {
   if (!caption) return;
-  auto it = mCaptions.find(caption->GetBeginTime());
-  if (it != mCaptions.end() && it->caption == caption) mCaptions.erase(it);
+  auto it = mImpl->captions.find(caption->GetBeginTime());
+  if (it != mImpl->captions.end() && it->caption == caption) mImpl->captions.erase(it);
 }
 
 void CaptionList::SetCaptions(const CaptionMap& captions) {
-  mCaptions.clear();
-  for (const auto& [key, caption] : captions) mCaptions.insert(mCaptions.end(), Entry{key, caption});
+  mImpl->captions.clear();
+  for (const auto& [key, caption] : captions) mImpl->captions.insert(mImpl->captions.end(), Entry{key, caption});
 }
 
 void CaptionList::SetCaptions(const CaptionVector& captions) {
-  mCaptions.clear();
+  mImpl->captions.clear();
   for (const CaptionPtr& caption : captions) {
-    if (caption) mCaptions.insert(Entry{caption->GetBeginTime(), caption});
+    if (caption) mImpl->captions.insert(Entry{caption->GetBeginTime(), caption});
   }
 }
 
-void CaptionList::Clear() { mCaptions.clear(); }
+void CaptionList::Clear() { mImpl->captions.clear(); }
 
 void CaptionList::GetCaptions(CaptionMap& out) const {
   out.clear();
-  for (const Entry& entry : mCaptions) out.emplace_hint(out.end(), entry.key, entry.caption);
+  for (const Entry& entry : mImpl->captions) out.emplace_hint(out.end(), entry.key, entry.caption);
 }
 
 void CaptionList::GetCaptions(CaptionVector& out) const {
   out.clear();
-  out.reserve(mCaptions.size());
-  for (const Entry& entry : mCaptions) out.push_back(entry.caption);
+  out.reserve(mImpl->captions.size());
+  for (const Entry& entry : mImpl->captions) out.push_back(entry.caption);
 }
 
 CaptionList::CaptionPtr CaptionList::GetCaption(std::size_t index) const {
-  if (index >= mCaptions.size()) return nullptr;
-  return mCaptions.nth(index)->caption;
+  if (index >= mImpl->captions.size()) return nullptr;
+  return mImpl->captions.nth(index)->caption;
 }
 
 bool CaptionList::GetCaption(TickTime& time, CaptionPtr& out) const {
   out.reset();
-  if (mCaptions.empty()) return false;
-  auto it = mCaptions.lower_bound(time);
+  if (mImpl->captions.empty()) return false;
+  auto it = mImpl->captions.lower_bound(time);
   // Empty entries (from a map handed in) are passed over like everywhere else.
-  if (it != mCaptions.end() && it->key == time && it->caption) {
+  if (it != mImpl->captions.end() && it->key == time && it->caption) {
     // A caption moved after it was stored no longer begins at its key.
     if (it->caption->GetBeginTime() != time) return false;
     out = it->caption;
     return true;
   }
-  while (it != mCaptions.begin()) {
+  while (it != mImpl->captions.begin()) {
     const Entry& previous = *--it;
     if (!previous.caption) continue;
     const TickTime end = previous.caption->GetEndTime();
@@ -97,14 +132,14 @@ bool CaptionList::GetCaption(TickTime& time, CaptionPtr& out) const {
 }
 
 CaptionList::CaptionPtr CaptionList::GetNextCaption(const TickTime& time) const {
-  for (auto it = mCaptions.lower_bound(time); it != mCaptions.end(); ++it) {
+  for (auto it = mImpl->captions.lower_bound(time); it != mImpl->captions.end(); ++it) {
     if (it->caption) return it->caption;
   }
   return nullptr;
 }
 
 CaptionList::CaptionPtr CaptionList::GetPreviousCaption(const TickTime& time) const {
-  for (auto it = mCaptions.lower_bound(time); it != mCaptions.begin();) {
+  for (auto it = mImpl->captions.lower_bound(time); it != mImpl->captions.begin();) {
     --it;
     if (it->caption) return it->caption;
   }
@@ -112,14 +147,14 @@ CaptionList::CaptionPtr CaptionList::GetPreviousCaption(const TickTime& time) co
 }
 
 TickTime CaptionList::GetBeginTime() const {
-  for (const Entry& entry : mCaptions) {
+  for (const Entry& entry : mImpl->captions) {
     if (entry.caption) return entry.caption->GetBeginTime();
   }
   return kivmediatypes::kTickTime_Invalid;
 }
 
 TickTime CaptionList::GetEndTime() const {
-  for (auto it = mCaptions.rbegin(); it != mCaptions.rend(); ++it) {
+  for (auto it = mImpl->captions.rbegin(); it != mImpl->captions.rend(); ++it) {
     if (it->caption) return it->caption->GetEndTime();
   }
   return kivmediatypes::kTickTime_Invalid;
@@ -201,7 +236,7 @@ void CaptionList::GetStyles(std::vector<StylePtr>& out) const {
 void CaptionList::GetUsedFontFamilyNameSet(std::set<UTF16String>& names) const {
   Caption::ParagraphList paragraphs;
   CaptionTextParagraph::SpanList spans;
-  for (const Entry& entry : mCaptions) {
+  for (const Entry& entry : mImpl->captions) {
     if (!entry.caption) continue;
     entry.caption->GetCaptionTextParagraphs(paragraphs);
     for (const auto& paragraph : paragraphs) {
@@ -221,7 +256,7 @@ kivcore::utility::Guid CaptionList::CalculateHash(StreamFormat format, bool with
   kivcore::utility::UpdateHashValue(state, std::uint8_t(mIsWideScreen ? 1 : 0));
   if (withMetadata) UpdateMetadataHash(state, mCaptionsMetadata);
   std::size_t position = 0;
-  for (const Entry& entry : mCaptions) {
+  for (const Entry& entry : mImpl->captions) {
     if (entry.caption) kivcore::utility::UpdateHashGuid(state, entry.caption->CalculateHash(position, true));
     ++position;
   }

@@ -7,6 +7,7 @@
 
 #include "kivcaptioning/Caption.h"
 #include "model/GridAnchor.h"
+#include "model/GridFraction.h"
 
 namespace kivcaptioning {
 

@@ -7,6 +7,7 @@
 
 #include "kivcaptioning/Caption.h"
 #include "kivcore/Numeric.h"
+#include "model/GridFraction.h"
 
 namespace kivcaptioning {
 

@@ -5,6 +5,7 @@
 
 #include "kivcaptioning/Caption.h"
 #include "kivcaptioning/CaptionFormatInfo.h"
+#include "model/GridFraction.h"
 
 namespace kivcaptioning {
 

@@ -5,6 +5,7 @@
 #include "kivcaptioning/Caption.h"
 #include "kivcore/Numeric.h"
 #include "model/GridAnchor.h"
+#include "model/GridFraction.h"
 
 namespace kivcaptioning {
 

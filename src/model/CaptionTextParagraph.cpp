@@ -7,6 +7,7 @@
 #include "kivcore/Localizer.h"
 #include "kivcore/Numeric.h"
 #include "model/ColorHash.h"
+#include "model/GridFraction.h"
 
 namespace kivcaptioning {
 

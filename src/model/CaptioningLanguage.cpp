@@ -1,5 +1,6 @@
 // The language table and its two-way lookups, the language groups and the EBU code pages.
 #include "kivcaptioning/CaptioningLanguage.h"
+#include "model/CaptioningLanguageLookups.h"
 
 #include <array>
 #include <string>

@@ -1,5 +1,7 @@
 // Caption-list metadata and its view through an attached EBU N19 header.
 #include "kivcaptioning/CaptioningMetadata.h"
+#include "kivcaptioning/STLMetadata.h"
+#include "model/CaptioningLanguageLookups.h"
 
 #include "kivcore/Hash.h"
 

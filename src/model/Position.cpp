@@ -1,4 +1,5 @@
 #include "kivcaptioning/Position.h"
+#include "model/GridFraction.h"
 
 namespace kivcaptioning {
 

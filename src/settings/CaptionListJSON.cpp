@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kivcaptioning/CaptionList.h"
-#include "kivcore/Logging.h"
+#include "model/CatchAtBoundary.h"
 #include "settings/TypedJSON.h"
 
 namespace kivcaptioning {
@@ -115,7 +115,7 @@ std::any CaptionToJSON(const Caption& caption) {
 }  // namespace
 
 // The metadata's fields as stored: while a header is attached the getters answer from it.
-struct detail::CaptioningMetadataJSON {
+struct CaptioningMetadataJSON {
   static std::any ToJSON(const CaptioningMetadata& m) {
     std::any object = NewJSONObject();
     AddFloatToObject(object, "mCaptionsAreaRatio", m.mCaptionsAreaRatio);
@@ -297,13 +297,13 @@ kivcore::UTF8String CaptionList::ToJSON() const {
   // The stored flag, not the answer of GetIsWideScreen.
   AddBoolToObject(object, "mIsWideScreen", mIsWideScreen);
   AddUIntToObject(object, "mStreamFormat", SignExtended(static_cast<std::int32_t>(mStreamFormat)));
-  AddValueToObject(object, "mCaptionsMetadata", detail::CaptioningMetadataJSON::ToJSON(mCaptionsMetadata));
+  AddValueToObject(object, "mCaptionsMetadata", CaptioningMetadataJSON::ToJSON(mCaptionsMetadata));
   return ser::GetJSONUTF8String(object, false);
 }
 
 std::shared_ptr<CaptionList> CaptionList::FromJSON(const kivcore::UTF8String& json) {
   auto list = std::make_shared<CaptionList>();
-  try {
+  detail::CatchAtBoundary(kFromJSONContext, [&] {
     const ser::JSONValuePtr root = ser::JSONParse(json);
     if (!root) throw std::runtime_error("JSON not well-formed");
     const std::any& value = *root;
@@ -323,10 +323,8 @@ std::shared_ptr<CaptionList> CaptionList::FromJSON(const kivcore::UTF8String& js
     const ser::JSONValuePtr metadataValue = ser::GetVariantInObject(value, "mCaptionsMetadata");
     // Assigning through SetMetadata also fills a zero grid from the format and derives the
     // wide-screen flag from a CEA-708 row length.
-    list->SetMetadata(metadataValue ? detail::CaptioningMetadataJSON::FromJSON(*metadataValue) : CaptioningMetadata());
-  } catch (...) {
-    kivcore::logging::LogCurrentException(kFromJSONContext);
-  }
+    list->SetMetadata(metadataValue ? CaptioningMetadataJSON::FromJSON(*metadataValue) : CaptioningMetadata());
+  });
   return list;
 }
 

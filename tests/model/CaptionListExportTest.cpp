@@ -7,6 +7,7 @@
 
 #include "CaptionModelTestUtil.h"
 #include "kivcaptioning/CaptionList.h"
+#include "kivcaptioning/STLMetadata.h"
 
 namespace kivcaptioning {
 namespace {

@@ -1,4 +1,5 @@
 #include "kivcaptioning/CaptioningLanguage.h"
+#include "model/CaptioningLanguageLookups.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "kivcaptioning/CaptioningMetadata.h"
+#include "kivcaptioning/STLMetadata.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kivcaptioning/CaptionList.h"
+#include "kivcaptioning/STLMetadata.h"
 #include "kivcore/Logging.h"
 #include "settings/TypedJSON.h"
 
