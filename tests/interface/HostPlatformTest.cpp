@@ -1,0 +1,87 @@
+// The library as a host sees it: linked against libkivcaptioning.so and libkivplatform.so
+// only. What the host sets on the platform (log sink, translations) is what the library
+// uses, since both share the one platform library.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kivcaptioning/CaptionList.h"
+#include "kivcaptioning/CaptioningImportSettings.h"
+#include "kivcaptioning/CaptioningLanguage.h"
+#include "kivcaptioning/StreamFormat.h"
+#include "kivcore/Localizer.h"
+#include "kivcore/Logging.h"
+
+namespace {
+
+using kivcore::UTF16String;
+
+class HostPlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kivcore::logging::SetLogSink([this](const std::string& line) { mLines.push_back(line); });
+  }
+  void TearDown() override {
+    kivcore::logging::SetLogSink({});
+    kivcore::config::Localizer::Get().InstallTranslations({});
+  }
+  std::vector<std::string> mLines;
+};
+
+TEST_F(HostPlatformTest, TranslationsInstalledByTheHostReachTheLibrarysLabels) {
+  struct Case {
+    const char* path;
+    std::function<UTF16String()> label;
+  };
+  const Case cases[] = {
+      {"$$$/kivcaptioning/Caption/kCaptionType_PopOn",
+       [] { return kivcaptioning::GetCaptionTypeDescription(kivcaptioning::kCaptionType_PopOn); }},
+      {"$$$/kivcaptioning/CaptionStreamFormat/ShortLabel/kStreamFormat_OP_Any",
+       [] { return kivcaptioning::GetShortStreamFormatLabel(kivcaptioning::kStreamFormat_OP_Any); }},
+      {"$$$/kivcaptioning/EbuN19DataModel/kEbuEncoding_437",
+       [] { return kivcaptioning::GetCodePageNumberDescription(u"437"); }},
+  };
+  for (const Case& c : cases) {
+    const UTF16String english = c.label();
+    kivcore::config::Localizer::Get().InstallTranslations({{c.path, u"\u00DCbersetzt"}});
+    // A path the library does not use would leave the English text: check the row is real.
+    EXPECT_EQ(c.label(), u"\u00DCbersetzt") << c.path;
+    kivcore::config::Localizer::Get().InstallTranslations({});
+    EXPECT_EQ(c.label(), english) << c.path;
+  }
+}
+
+TEST_F(HostPlatformTest, AFailedReadIsOneLineInTheHostsLog) {
+  struct Case {
+    const char* json;
+    std::size_t lines;
+  };
+  const Case cases[] = {{"{", 1}, {"[1, 2]", 1}, {"{\"mCaptions\": 5}", 1}, {"{\"mCaptions\": []}", 0}};
+  for (const Case& c : cases) {
+    mLines.clear();
+    const auto list = kivcaptioning::CaptionList::FromJSON(c.json);
+    ASSERT_NE(list, nullptr) << c.json;
+    EXPECT_TRUE(list->IsEmpty()) << c.json;
+    ASSERT_EQ(mLines.size(), c.lines) << c.json;
+    if (c.lines) {
+      EXPECT_NE(mLines[0].find("kivcaptioning::CaptionList::FromJSON"), std::string::npos) << mLines[0];
+    }
+  }
+}
+
+TEST_F(HostPlatformTest, ExceptionsTheInterfaceNamesArriveAsTheirTypes) {
+  auto settings = std::make_shared<kivcaptioning::CaptioningImportSettings>();
+  try {
+    kivcaptioning::GetCaptioningImportSettings(kivcaptioning::kCaptioningFileType_SCC, u"{", settings);
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "JSON not well-formed");
+  }
+  EXPECT_TRUE(mLines.empty());
+}
+
+}  // namespace
