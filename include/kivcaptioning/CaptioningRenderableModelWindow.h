@@ -1,0 +1,260 @@
+#pragma once
+// One decoder window of the display model, in the sense of CEA-708: an anchor on the caption
+// area, a size in rows and columns, fill and border, text direction, a pen, and the text as
+// rows of cells (grid formats) or as free-positioned open rows (open subtitles).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "kivcaptioning/CaptionTextParagraph.h"
+#include "kivcaptioning/CaptioningColor.h"
+#include "kivcaptioning/CaptioningRenderableOpenRow.h"
+#include "kivcaptioning/Export.h"
+#include "kivcaptioning/Position.h"
+#include "kivcaptioning/StreamFormat.h"
+#include "kivcaptioning/TextAttributes.h"
+#include "kivcore/Geometry.h"
+#include "kivcore/Guid.h"
+#include "kivcore/Hash.h"
+#include "kivcore/KivString.h"
+
+namespace kivcaptioning {
+
+class CaptioningRenderableModel;
+class CaptioningRenderableModelEditor;
+
+// The CEA-708 justify value plus one.
+enum CaptioningJustification : std::int32_t {
+  kCaptioningJustification_None = 0,
+  kCaptioningJustification_Left = 1,
+  kCaptioningJustification_Right = 2,
+  kCaptioningJustification_Center = 3,
+  kCaptioningJustification_Full = 4,
+};
+
+// How the CEA-608 decoder is filling a window; CEA-708 windows keep kPaintingStyle_None.
+enum PaintingStyle : std::int32_t {
+  kPaintingStyle_None = 0,
+  kPaintingStyle_RollUp2 = 1,
+  kPaintingStyle_RollUp3 = 2,
+  kPaintingStyle_RollUp4 = 3,
+  kPaintingStyle_PaintOn = 4,
+  kPaintingStyle_PopOn = 5,
+  kPaintingStyle_Text = 6,
+  // What the editor reports when there is no current window.
+  kPaintingStyle_NoWindow = 8,
+};
+
+// A window's cursor: the column and row where the next character goes.
+class KIVCAPTIONING_API CaptionPen {
+ public:
+  // The grid of the undefined stream format.
+  CaptionPen();
+
+  int GetXPosition() const { return mX; }
+  int GetYPosition() const { return mY; }
+  int GetMaxColumns() const { return mMaxColumns; }
+  int GetMaxRows() const { return mMaxRows; }
+  void SetMaxColumns(int columns) { mMaxColumns = columns; }
+  void SetMaxRows(int rows) { mMaxRows = rows; }
+
+  // A position outside the pen's range changes nothing.
+  void SetXPosition(int x);
+  void SetYPosition(int y);
+  void ResetXPosition() { mX = 0; }
+  void ResetYPosition() { mY = 0; }
+
+  // With wrap the pen runs on to the next (or previous) row and round the grid; without it
+  // the pen stops at the first or last column or row.
+  void IncrementXPosition(bool wrap);
+  void DecrementXPosition(bool wrap);
+  void IncrementYPosition(bool wrap);
+  void DecrementYPosition(bool wrap);
+
+ private:
+  int mX = 0;
+  int mY = 0;
+  int mMaxColumns;
+  int mMaxRows;
+};
+
+class KIVCAPTIONING_API CaptioningRenderableModelCell {
+ public:
+  CaptioningRenderableModelCell() = default;
+
+  void SetCharacter(const kivcore::UTF16Char& c, const TextAttributes& attributes);
+  kivcore::UTF16Char GetCharacter() const { return mCharacter; }
+  TextAttributes GetTextAttributes() const { return mTextAttributes; }
+
+  std::shared_ptr<CaptioningRenderableModelCell> Clone() const;
+  // index is the cell's column.
+  kivcore::utility::Guid CalculateHash(std::uint64_t index) const;
+
+ private:
+  TextAttributes mTextAttributes;
+  // Creators store the character at once; a blank until then.
+  kivcore::UTF16Char mCharacter = u' ';
+};
+
+class KIVCAPTIONING_API CaptioningRenderableModelRow {
+ public:
+  using CellPtr = std::shared_ptr<CaptioningRenderableModelCell>;
+
+  // A negative count gives a row without columns.
+  explicit CaptioningRenderableModelRow(int columns);
+
+  // Null for an empty slot and for a column outside the row.
+  CellPtr GetCell(int column) const;
+  // One entry per column, null for an empty one.
+  void GetCells(std::vector<CellPtr>& cells) const { cells = mCells; }
+  // Replaces the slot with a new default cell; a column outside the row is ignored.
+  void CreateCell(int column);
+  void DeleteCell(int column);
+  void DeleteAllCells();
+
+  // A copy with its own cells; the copy constructor shares them.
+  std::shared_ptr<CaptioningRenderableModelRow> Clone() const;
+  // index is the row's slot in its window; the column count is not mixed.
+  kivcore::utility::Guid CalculateHash(std::uint64_t index) const;
+
+ private:
+  int mColumnCount;
+  std::vector<CellPtr> mCells;
+};
+
+class KIVCAPTIONING_API CaptioningRenderableModelWindow {
+ public:
+  // The CEA-708 anchor points, row by row.
+  enum AnchorID : std::int32_t {
+    kAnchorID_TopLeft = 0,
+    kAnchorID_TopCenter = 1,
+    kAnchorID_TopRight = 2,
+    kAnchorID_MiddleLeft = 3,
+    kAnchorID_MiddleCenter = 4,
+    kAnchorID_MiddleRight = 5,
+    kAnchorID_BottomLeft = 6,
+    kAnchorID_BottomCenter = 7,
+    kAnchorID_BottomRight = 8,
+  };
+  using BorderType = ParagraphStyleAttributes::BorderType;
+  using RowPtr = std::shared_ptr<CaptioningRenderableModelRow>;
+  using OpenRowPtr = std::shared_ptr<CaptioningRenderableOpenRow>;
+  using OpenRowMap = std::map<std::uint64_t, OpenRowPtr>;
+
+  // The key CreateOpenRow returns when it makes no row.
+  static constexpr std::uint64_t kNoOpenRow = ~std::uint64_t{0};
+
+  // rows and columns fix the grid for the window's life. An open-subtitle window with a
+  // draw area has no grid rows: its text lives in open rows.
+  CaptioningRenderableModelWindow(StreamFormat format, int rows, int columns, float captionsAreaRatio,
+                                  kivcore::geom::PointT<int> drawAreaSize);
+
+  int GetWindowID() const { return mWindowID; }
+  int GetWindowPriority() const { return mPriority; }
+  // Only 0 to 7.
+  void SetWindowPriority(int priority);
+  AnchorID GetAnchorID() const { return mAnchorID; }
+  // Only 0 to 8.
+  void SetAnchorID(AnchorID anchor);
+  // relative: percentages of the caption area; otherwise cells of the CEA-708 anchor grid.
+  void GetAnchorPosition(int& horizontal, int& vertical, bool& relative) const;
+  void SetAnchorPosition(int horizontal, int vertical, bool relative);
+  // The top-left corner as fractions of the caption area.
+  Position GetPosition() const { return mPosition; }
+  bool GetVisible() const { return mVisible; }
+  void SetVisible(bool visible) { mVisible = visible; }
+  float GetCaptionsAreaRatio() const { return mCaptionsAreaRatio; }
+  void SetCaptionsAreaRatio(float ratio) { mCaptionsAreaRatio = ratio; }
+  kivcore::geom::PointT<int> GetCaptionDrawAreaSize() const { return mCaptionDrawAreaSize; }
+  CaptioningColor GetFillColor() const { return mFillColor; }
+  void SetFillColor(const CaptioningColor& color) { mFillColor = color; }
+  CaptioningColor GetBorderColor() const { return mBorderColor; }
+  void SetBorderColor(const CaptioningColor& color) { mBorderColor = color; }
+  BorderType GetBorderType() const { return mBorderType; }
+  void SetBorderType(BorderType type) { mBorderType = type; }
+  CaptioningJustification GetWindowJustification() const { return mJustification; }
+  void SetWindowJustification(CaptioningJustification justification) { mJustification = justification; }
+  PrintDirection GetPrintDirection() const { return mPrintDirection; }
+  void SetPrintDirection(PrintDirection direction) { mPrintDirection = direction; }
+  ScrollDirection GetScrollDirection() const { return mScrollDirection; }
+  void SetScrollDirection(ScrollDirection direction) { mScrollDirection = direction; }
+  PaintingStyle GetPaintingStyle() const { return mPaintingStyle; }
+  void SetPaintingStyle(PaintingStyle style) { mPaintingStyle = style; }
+  // The pen's limits: the window's bottom and right edges in model cells.
+  int GetRowCount() const { return mPen.GetMaxRows(); }
+  void SetRowCount(int rows) { mPen.SetMaxRows(rows); }
+  int GetColumnCount() const { return mPen.GetMaxColumns(); }
+  void SetColumnCount(int columns) { mPen.SetMaxColumns(columns); }
+
+  // Null for an empty slot, an index outside the grid, and any open-subtitle window.
+  RowPtr GetRow(int row) const;
+  void GetRows(std::vector<RowPtr>& rows) const { rows = mRows; }
+  // Replaces the slot with a new empty row; an index outside the grid is ignored.
+  void CreateRow(int row);
+
+  OpenRowPtr GetOpenRow(std::uint64_t key) const;
+  void GetOpenRows(OpenRowMap& rows) const { rows = mOpenRows; }
+  // A new open row at the position scaled to the draw area, under the next key, which it
+  // returns; kNoOpenRow (and nothing made) for a window that is not open subtitles.
+  std::uint64_t CreateOpenRow(Position position, const ParagraphStyleAttributes& style);
+
+  // The window's top-left cell on the grid.
+  void GetWindowLeftTopPoint(kivcore::geom::PointT<int>& point) const;
+  // Places the window from its anchor for a size of rowCount by columnCount cells, moving it
+  // back inside the caption area at the top, bottom and left. The caption type is not used.
+  void CalculateWindowPosition(int rowCount, int columnCount, CaptionType type);
+  // A CEA-708 predefined window style (1 to 7, 0 only sets the fill); always resets the border.
+  void SetWindowStyle(int style);
+
+  // Row slots from first to last (clamped into the grid) are emptied.
+  void ClearRows(int first, int last);
+  // Every row and open row loses its text; the rows themselves stay.
+  void ClearText();
+  // Moves the text up one row and keeps at most keep - 1 rows above an empty bottom row.
+  void RollUpRows(int keep);
+  // Moves the rows down by k (up for a negative k), emptying the slots left behind.
+  void ShiftRows(int k);
+
+  // Copies the fields and shares the rows; Clone copies the rows too.
+  CaptioningRenderableModelWindow(const CaptioningRenderableModelWindow&) = default;
+  CaptioningRenderableModelWindow& operator=(const CaptioningRenderableModelWindow&) = default;
+  std::shared_ptr<CaptioningRenderableModelWindow> Clone() const;
+
+  // Position, ratio, format, grid size and draw area are not mixed.
+  void CalculateHash(kivcore::utility::HashValueMixerState& state) const;
+
+ private:
+  friend class CaptioningRenderableModel;
+  friend class CaptioningRenderableModelEditor;
+
+  // Only 0 to 7: the window's slot in its model.
+  void SetWindowID(int id);
+  CaptionPen& GetPen() { return mPen; }
+
+  int mWindowID = -1;
+  int mPriority = 0;
+  AnchorID mAnchorID = kAnchorID_TopLeft;
+  int mAnchorHorizontal = 50;
+  int mAnchorVertical = 50;
+  bool mAnchorRelative = true;
+  Position mPosition{0, 0};
+  float mCaptionsAreaRatio;
+  bool mVisible = false;
+  OpenRowMap mOpenRows;
+  std::vector<RowPtr> mRows;
+  CaptionPen mPen;
+  CaptioningColor mFillColor = kCaptioningColor_Black;
+  CaptioningColor mBorderColor = kCaptioningColor_Transparent;
+  BorderType mBorderType = ParagraphStyleAttributes::kBorderType_None;
+  CaptioningJustification mJustification = kCaptioningJustification_Left;
+  PrintDirection mPrintDirection = kPrintDirection_LeftToRight;
+  ScrollDirection mScrollDirection = kScrollDirection_BottomToTop;
+  PaintingStyle mPaintingStyle = kPaintingStyle_None;
+  StreamFormat mStreamFormat;
+  int mGridRowCount;
+  int mGridColumnCount;
+  kivcore::geom::PointT<int> mCaptionDrawAreaSize;
+};
+
+}  // namespace kivcaptioning
