@@ -1,12 +1,12 @@
 #pragma once
-// A text dump of what a display window shows, for tests of the editor and of the decoders
+// A text dump of what a display model shows, for tests of the editor and of the decoders
 // that play into it.
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "kivcaptioning/CaptioningRenderableModelWindow.h"
+#include "kivcaptioning/CaptioningRenderableModel.h"
 #include "kivcore/KivString.h"
 
 namespace kivcaptioning::testutil {
@@ -32,6 +32,20 @@ inline std::string DumpWindow(const CaptioningRenderableModelWindow& window) {
     out += '|';
     out += kivcore::string::UTF16to8(text);
     out += '\n';
+  }
+  return out;
+}
+
+// Every defined window in slot order: "[<id> shown]" or "[<id> hidden]", then its rows.
+inline std::string DumpModel(const CaptioningRenderableModel& model) {
+  std::string out;
+  for (int id = 0; id < CaptioningRenderableModel::kMaxWindows; ++id) {
+    const auto window = model.GetWindow(id);
+    if (!window) continue;
+    out += '[';
+    out += std::to_string(id);
+    out += window->GetVisible() ? " shown]\n" : " hidden]\n";
+    out += DumpWindow(*window);
   }
   return out;
 }
