@@ -3,11 +3,10 @@
 // check that each call arrives and leaves the caption in a sane state.
 #include <gtest/gtest.h>
 
+#include <boost/rational.hpp>
 #include <cstdint>
 #include <memory>
 #include <utility>
-
-#include <boost/rational.hpp>
 
 #include "interface/ExportedTestUtil.h"
 #include "kivcaptioning/Caption.h"
@@ -166,7 +165,9 @@ TEST(ExportedCaption, AnchorsBlocksAndMoves) {
 
 TEST(ExportedCaption, StylingEverySpan) {
   Caption caption = TwoLines();
-  const auto attributes = [&] { return caption.GetCaptionTextParagraph(1)->GetCaptionTextSpan(0)->GetTextSpanStyleAttributes(); };
+  const auto attributes = [&] {
+    return caption.GetCaptionTextParagraph(1)->GetCaptionTextSpan(0)->GetTextSpanStyleAttributes();
+  };
   caption.SetForegroundColor(kCaptioningColor_Red, false);
   caption.SetBackgroundColor(kCaptioningColor_Blue, false);
   caption.SetForegroundOpacity(0.5f);
@@ -196,7 +197,8 @@ TEST(ExportedCaption, StylingEverySpan) {
   caption.UpdateStyles(kStreamFormat_Open, k608);
   EXPECT_EQ(attributes().GetTextEdgeWidth(), 0.0f);
   EXPECT_EQ(attributes().GetForegroundColor(), kCaptioningColor_Red);
-  EXPECT_EQ(attributes().GetFontName(), TextSpanAttributes::GetGenericUIFontName(TextSpanAttributes::kFontFamily_Default));
+  EXPECT_EQ(attributes().GetFontName(),
+            TextSpanAttributes::GetGenericUIFontName(TextSpanAttributes::kFontFamily_Default));
   caption.SetOpenCaptionFontSizes(k608, kColumns, kRows, 1920, 1080);
   EXPECT_EQ(attributes().GetFontSize(), 48.0f);
   caption.SetSRTAndVTTDefaultStyle(true);

@@ -41,8 +41,8 @@ CaptionPtr MakeCaption(int begin, int end, const UTF16String& text = u"text") {
 std::shared_ptr<CaptionList> ThreeCaptions() {
   auto list = std::make_shared<CaptionList>();
   list->SetStreamFormat(kStreamFormat_608_CC1);
-  list->SetCaptions(CaptionList::CaptionVector{MakeCaption(10, 15, u"a"), MakeCaption(20, 25, u"b"),
-                                               MakeCaption(30, 35, u"c")});
+  list->SetCaptions(
+      CaptionList::CaptionVector{MakeCaption(10, 15, u"a"), MakeCaption(20, 25, u"b"), MakeCaption(30, 35, u"c")});
   return list;
 }
 

@@ -3,9 +3,8 @@
 // forms are checked by a write-then-read round trip only.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <boost/date_time/gregorian/gregorian_types.hpp>
+#include <memory>
 
 #include "interface/ExportedTestUtil.h"
 #include "kivcaptioning/CaptionFormatInfo.h"
@@ -25,9 +24,8 @@ using kivmediatypes::TickTime;
 using S = ParagraphStyleAttributes;
 using Date = STLMetadata::Date;
 
-constexpr CaptioningColor::ColorType kColorTypes[] = {CaptioningColor::kColorType_Foreground,
-                                                      CaptioningColor::kColorType_Background,
-                                                      CaptioningColor::kColorType_Edge};
+constexpr CaptioningColor::ColorType kColorTypes[] = {
+    CaptioningColor::kColorType_Foreground, CaptioningColor::kColorType_Background, CaptioningColor::kColorType_Edge};
 
 TEST(ExportedCaptionFormatInfo, ValuesFlagsAndJSON) {
   using F = CaptionFormatInfo;

@@ -5,13 +5,12 @@
 // check only that a call across the boundary gives a sane result.
 #include <gtest/gtest.h>
 
+#include <boost/rational.hpp>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <utility>
 #include <vector>
-
-#include <boost/rational.hpp>
 
 #include "interface/ExportedTestUtil.h"
 #include "kivcaptioning/CaptioningColor.h"
@@ -34,9 +33,9 @@ TEST(ExportedStreamFormat, ClassifiersGridDurationsAndLabels) {
     StreamFormat member;
   };
   const Classifier classifiers[] = {
-      {IsCEA608, kStreamFormat_608_CC1},          {IsCEA708, kStreamFormat_708_Service1},
+      {IsCEA608, kStreamFormat_608_CC1},           {IsCEA708, kStreamFormat_708_Service1},
       {IsTeletext, kStreamFormat_Teletext_Level1}, {IsOpenEBUSubtitling, kStreamFormat_Open_Ebu},
-      {IsAustralianCaption, kStreamFormat_OP_47}, {IsEbuN19, kStreamFormat_Teletext_Level2},
+      {IsAustralianCaption, kStreamFormat_OP_47},  {IsEbuN19, kStreamFormat_Teletext_Level2},
       {IsOpenCaptions, kStreamFormat_Open},
   };
   for (const Classifier& c : classifiers) {
@@ -51,7 +50,8 @@ TEST(ExportedStreamFormat, ClassifiersGridDurationsAndLabels) {
   EXPECT_EQ(columns, 42);
   EXPECT_EQ(GetCaptionRows(kStreamFormat_Teletext_Level1), 24);
   EXPECT_EQ(GetCaptionColumns(kStreamFormat_708_Service1, false), 32);
-  EXPECT_EQ(GetMaximumCaptionDuration(kStreamFormat_608_CC1), kivmediatypes::TickTime(16 * kivmediatypes::kTicksPerSecond));
+  EXPECT_EQ(GetMaximumCaptionDuration(kStreamFormat_608_CC1),
+            kivmediatypes::TickTime(16 * kivmediatypes::kTicksPerSecond));
   EXPECT_EQ(GetTopPosition(kStreamFormat_Teletext_Level1), 1);
   EXPECT_EQ(GetTopPosition(kStreamFormat_608_CC1), 0);
   EXPECT_EQ(GetOpenEbuLineHeight(10, 20), 4);

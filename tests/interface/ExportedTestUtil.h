@@ -1,11 +1,14 @@
 #pragma once
-// Round trips through pairs of members, one call per pair, for the tests that call every
-// function the exported headers declare. The caller's line names a failing pair.
+// Helpers of the tests that call every function the exported headers declare: round trips
+// through pairs of members (one call a pair; the caller's line names a failing pair), state
+// hashes and region areas.
 #include <gtest/gtest.h>
 
 #include <source_location>
 
 #include "kivcore/Geometry.h"
+#include "kivcore/Guid.h"
+#include "kivcore/Hash.h"
 
 namespace kivcaptioning::interfacetest {
 
@@ -26,6 +29,14 @@ void ExpectFlaggedRoundTrip(Object& object, Setter set, Getter get, const Value&
   bool read = !flag;
   EXPECT_EQ((object.*get)(read), value);
   EXPECT_EQ(read, flag);
+}
+
+// The hash of a class that feeds itself into a state the caller owns.
+template <class Hashed>
+kivcore::utility::Guid StateHash(const Hashed& hashed) {
+  kivcore::utility::HashValueMixerState state;
+  hashed.CalculateHash(state);
+  return state.Result();
 }
 
 // For the timed-text region area that captions and regions both carry: none until an area

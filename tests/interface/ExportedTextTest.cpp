@@ -2,9 +2,8 @@
 // paragraphs), every member called once from outside the library.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <boost/rational.hpp>
+#include <memory>
 
 #include "interface/ExportedTestUtil.h"
 #include "kivcaptioning/CaptionTextParagraph.h"
@@ -20,18 +19,12 @@ namespace kivcaptioning {
 namespace {
 
 using interfacetest::ExpectRoundTrip;
+using interfacetest::StateHash;
 using kivcore::UTF16String;
 using testutil::MakeParagraph;
 using testutil::MakeSpan;
 using Anchor = ParagraphStyleAttributes::AnchorID;
 using Rational = boost::rational<int>;
-
-template <class Hashed>
-kivcore::utility::Guid StateHash(const Hashed& hashed) {
-  kivcore::utility::HashValueMixerState state;
-  hashed.CalculateHash(state);
-  return state.Result();
-}
 
 TEST(ExportedTextSpanAttributes, FieldsStylesFontsAndHash) {
   using A = TextSpanAttributes;
