@@ -1,0 +1,20 @@
+#pragma once
+// The data chunks that carry CEA-608 pairs: 2 bytes (one pair of one field), 4 bytes (one
+// frame: field 1 then field 2) or 8 bytes (two frame samples).
+#include "kivcaptioning/DataChunk.h"
+
+namespace kivcaptioning {
+
+// Brings every chunk to 4 or 8 bytes: a lone pair becomes field 1 or field 2 of a sample,
+// as its control codes say. Chunks are shared, so one that needs a change is replaced by a
+// new chunk and the old one is left as it was.
+void Normalize608Data(DataChunkMap& chunks);
+void Normalize608Data(DataChunkVector& chunks);
+
+// A two-field sample reduced to the pair that carries data (the SCC writer's form).
+void Remove608NullPair(BinaryData& data);
+
+// Odd parity on every byte of every chunk; a chunk whose bytes change is replaced.
+void Set608OddParity(DataChunkVector& chunks);
+
+}  // namespace kivcaptioning

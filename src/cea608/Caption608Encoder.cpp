@@ -1,0 +1,403 @@
+// The CEA-608 encoder's timing: which commands each caption type gets, and in which frames
+// of its field each pair goes.
+#include "cea608/Caption608Encoder.h"
+
+#include <algorithm>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "kivcore/Logging.h"
+
+namespace kivcaptioning {
+
+namespace {
+
+using kivmediatypes::FrameRate;
+using kivmediatypes::TickTime;
+
+constexpr std::int64_t kNoFrame = Caption608FieldMap::kNoFrame;
+
+// Load data of the first data channel waits at most half a second for free frames before
+// its caption, that of the second (which fits around the first) two seconds.
+constexpr TickTime kLookBackFirstChannel{127008000000LL};
+constexpr TickTime kLookBackSecondChannel{508032000000LL};
+
+constexpr std::array<StreamFormat, 4> kChannels{kStreamFormat_608_CC1, kStreamFormat_608_CC2, kStreamFormat_608_CC3,
+                                                kStreamFormat_608_CC4};
+
+FrameRate EncodingRate(const FrameRate& rate) {
+  if (!rate.IsValid()) return kivmediatypes::kFrameRate_29_97;
+  return rate.GetTicksPerFrame() < kivmediatypes::kFrameRate_29_97.GetTicksPerFrame() ? kivmediatypes::kFrameRate_29_97
+                                                                                        : rate;
+}
+
+bool IsPopOn(const Caption608Encoder::CaptionPtr& caption) {
+  return caption && caption->GetCaptionType() == kCaptionType_PopOn;
+}
+
+std::int32_t RollUpCode(CaptionType type) {
+  switch (type) {
+    case kCaptionType_RollUp3: return kCaption608Code_RU3;
+    case kCaptionType_RollUp4: return kCaption608Code_RU4;
+    default: return kCaption608Code_RU2;
+  }
+}
+
+// The paragraphs that exist, in order.
+void RowsOf(const Caption& caption, Caption608Encoder::Rows& rows) {
+  rows.clear();
+  for (std::size_t i = 0; i < caption.GetNumParagraphs(); ++i) {
+    if (auto paragraph = caption.GetCaptionTextParagraph(i)) rows.push_back(std::move(paragraph));
+  }
+}
+
+// Longest row the commands from `from` draw, in cells, as a decoder's pen moves.
+int RowLength(const Caption608Commands& commands, std::size_t from) {
+  int column = 0;
+  int longest = 0;
+  for (std::size_t i = from; i < commands.size(); ++i) {
+    const Caption608Command& c = commands[i];
+    switch (c.mKind) {
+      case Caption608Command::kKind_PreambleAddressCode:
+        column = c.mPAC.mColor == kCaption608Color_White && !c.mPAC.mItalics ? c.mPAC.mColumn : 0;
+        break;
+      case Caption608Command::kKind_Character:
+        ++column;
+        break;
+      case Caption608Command::kKind_ControlCode:
+        if (c.mCode >= kCaption608Code_TO1 && c.mCode <= kCaption608Code_TO3) {
+          column += c.mCode - kCaption608Code_TO1 + 1;
+        } else if (c.mCode == kCaption608Code_BS) {
+          column = std::max(column - 1, 0);
+        } else if (c.mCode >= kCaption608Code_MidRowFirst) {
+          ++column;  // mid-row, background and attribute codes and transparent spaces take a cell
+        }
+        break;
+    }
+    longest = std::max(longest, column);
+  }
+  return longest;
+}
+
+std::string TimeText(const TickTime& time) {
+  std::ostringstream out;
+  out << time;
+  return out.str();
+}
+
+void LogCaptionProblem(const char* context, const Caption& caption, StreamFormat channel, const std::string& what) {
+  kivcore::logging::LogLine(std::string(context) + ": " + kivcore::string::UTF16to8(GetShortStreamFormatLabel(channel)) +
+                            " caption at " + TimeText(caption.GetBeginTime()) + " " + what);
+}
+
+}  // namespace
+
+Caption608Pair Caption608Encoder::ControlPair(std::int32_t code, StreamFormat channel) {
+  Caption608Pair word;
+  bool spaceBefore = false;
+  if (!Make608ControlCode(code, channel, word, spaceBefore)) return {k608NullByte, k608NullByte};
+  return {With608OddParity(word.b1), With608OddParity(word.b2)};
+}
+
+Caption608Encoder::Caption608Encoder(const CaptionTrackList& tracks, const FrameRate& rate)
+    : mTrackList(tracks), mFrameRate(EncodingRate(rate)) {}
+
+std::int64_t Caption608Encoder::FrameOf(const TickTime& time) const {
+  return TickTime(time).AlignToFrameCeil(mFrameRate).ToFrame64(mFrameRate);
+}
+
+std::int64_t Caption608Encoder::LookBackFrames(StreamFormat channel) const {
+  const std::int64_t ticks =
+      (Get608DataChannel(channel) == 1 ? kLookBackSecondChannel : kLookBackFirstChannel).GetTicks();
+  const std::int64_t frame = mFrameRate.GetTicksPerFrame();
+  return (ticks + frame - 1) / frame;
+}
+
+bool Caption608Encoder::Encode() {
+  std::array<Caption608FieldMap, 2> fields;
+  bool ok = true;
+  for (StreamFormat channel : kChannels) {
+    if (!EncodeChannel(channel, fields[static_cast<std::size_t>(Get608FieldIndex(channel))])) ok = false;
+  }
+  mEncodedData.clear();
+  MergeFields(fields[0], fields[1], mEncodedData);
+  return ok;
+}
+
+void Caption608Encoder::GetEncodedData(DataChunkVector& out) const {
+  out.insert(out.end(), mEncodedData.begin(), mEncodedData.end());
+}
+
+void Caption608Encoder::TakeEncodedData(DataChunkVector& out) {
+  if (out.empty()) {
+    out.swap(mEncodedData);
+  } else {
+    out.insert(out.end(), std::make_move_iterator(mEncodedData.begin()), std::make_move_iterator(mEncodedData.end()));
+  }
+  mEncodedData.clear();
+}
+
+bool Caption608Encoder::EncodeChannel(StreamFormat channel, Caption608FieldMap& field) {
+  const CaptionTrackList::CaptionListPtr list = mTrackList.GetCaptionList(channel);
+  if (!list) return true;
+  CaptionList::CaptionVector captions;
+  list->GetCaptions(captions);
+  captions.erase(std::remove(captions.begin(), captions.end(), nullptr), captions.end());
+  // A channel without captions has nothing to send; it does not stop the other channels.
+  if (captions.empty()) return true;
+  bool any = false;
+  for (std::size_t i = 0; i < captions.size(); ++i) {
+    const CaptionPtr previous = i > 0 ? captions[i - 1] : nullptr;
+    const CaptionPtr next = i + 1 < captions.size() ? captions[i + 1] : nullptr;
+    if (EncodeCaption(previous, captions[i], next, channel, field)) any = true;
+  }
+  return any;
+}
+
+bool Caption608Encoder::EncodeCaption(const CaptionPtr& previous, const CaptionPtr& caption, const CaptionPtr& next,
+                                      StreamFormat channel, Caption608FieldMap& field) {
+  if (!caption || caption->GetNumParagraphs() == 0) return true;
+  switch (caption->GetCaptionType()) {
+    case kCaptionType_PopOn: return EncodePopOnCaption(previous, caption, next, channel, field);
+    case kCaptionType_RollUp2:
+    case kCaptionType_RollUp3:
+    case kCaptionType_RollUp4: return EncodeRollUpCaption(previous, caption, next, channel, field);
+    case kCaptionType_PaintOn: return EncodePaintOnCaption(previous, caption, next, channel, field);
+  }
+  return false;
+}
+
+Caption608Encoder::CaptionFrames Caption608Encoder::GetCaptionFrames(const CaptionPtr& previous, const Caption& caption,
+                                                                     const CaptionPtr& next) const {
+  CaptionFrames frames;
+  frames.previousEnd = previous ? FrameOf(previous->GetEndTime()) : 0;
+  frames.begin = FrameOf(caption.GetBeginTime());
+  frames.end = FrameOf(caption.GetEndTime());
+  frames.nextBegin = FrameOf(next ? next->GetBeginTime() : kCaptionList_OpenEndTime);
+  frames.display = previous && frames.previousEnd > frames.begin ? frames.previousEnd : frames.begin;
+  return frames;
+}
+
+void Caption608Encoder::StartCaption() {
+  mLongestRow = 0;
+  mCommands.clear();
+}
+
+void Caption608Encoder::AppendParagraph(const std::shared_ptr<CaptionTextParagraph>& paragraph,
+                                        Caption608Commands& commands) {
+  const std::size_t from = commands.size();
+  ParagraphToCommands(paragraph, commands, -1);
+  mLongestRow = std::max(mLongestRow, RowLength(commands, from));
+}
+
+void Caption608Encoder::FinishCaption(const Caption& caption, StreamFormat channel) {
+  if (mLongestRow <= k608Columns) return;
+  ++mCaptionsWithLongRows;
+  LogCaptionProblem("kivcaptioning::Caption608Encoder::EncodeCaption", caption, channel,
+                    "has a row of " + std::to_string(mLongestRow) + " cells; a decoder shows " +
+                        std::to_string(k608Columns) + " and overwrites the last with the rest");
+}
+
+bool Caption608Encoder::LeaveOut(const Caption& caption, StreamFormat channel, const char* reason) {
+  ++mCaptionsLeftOut;
+  LogCaptionProblem("kivcaptioning::Caption608Encoder::EncodeCaption", caption, channel,
+                    std::string("left out: ") + reason);
+  return false;
+}
+
+bool Caption608Encoder::EncodePopOnCaption(const CaptionPtr& previous, const CaptionPtr& caption,
+                                           const CaptionPtr& next, StreamFormat channel, Caption608FieldMap& field) {
+  if (caption->IsEmpty(true)) return true;
+  const CaptionFrames t = GetCaptionFrames(previous, *caption, next);
+
+  StartCaption();
+  mCommands.push_back(Caption608Command::Control(kCaption608Code_RCL));
+  mCommands.push_back(Caption608Command::Control(kCaption608Code_ENM));
+  RowsOf(*caption, mRows);
+  for (const auto& row : mRows) AppendParagraph(row, mCommands);
+  if (!previous) mCommands.push_back(Caption608Command::Control(kCaption608Code_EDM));
+  CommandsToDataChunks(channel, mCommands, mLoad);
+  mShow.assign(1, ControlPair(kCaption608Code_EOC, channel));
+
+  std::int64_t eoc =
+      FindStartTime(channel, static_cast<std::int64_t>(mLoad.size()), t.previousEnd, t.display, t.end - 1, field);
+  bool late = false;
+  if (eoc != t.display && IsPopOn(previous) && t.previousEnd >= t.begin) {
+    // This caption shows late: clear the previous one at its end.
+    InsertEraseDisplayedMemory(channel, t.previousEnd, field);
+    if (eoc != kNoFrame) ++eoc;
+    late = true;
+  }
+  if (eoc == kNoFrame || (late && eoc >= t.end)) {
+    return LeaveOut(*caption, channel, "no room for its data before its end");
+  }
+  std::int64_t latest = kNoFrame;
+  if (!PlaceWhole(channel, mLoad, mShow, eoc, std::max(eoc, t.end - 1), field, latest)) {
+    return LeaveOut(*caption, channel, "its data does not fit within the look-back before its end");
+  }
+  if (!(IsPopOn(next) && t.nextBegin <= t.end)) InsertEraseDisplayedMemory(channel, t.end, field);
+  FinishCaption(*caption, channel);
+  return true;
+}
+
+bool Caption608Encoder::EncodeRollUpCaption(const CaptionPtr& previous, const CaptionPtr& caption,
+                                            const CaptionPtr& next, StreamFormat channel, Caption608FieldMap& field) {
+  return EncodeRowByRow(previous, caption, next, channel, field, true);
+}
+
+bool Caption608Encoder::EncodePaintOnCaption(const CaptionPtr& previous, const CaptionPtr& caption,
+                                             const CaptionPtr& next, StreamFormat channel, Caption608FieldMap& field) {
+  return EncodeRowByRow(previous, caption, next, channel, field, false);
+}
+
+bool Caption608Encoder::EncodeRowByRow(const CaptionPtr& previous, const CaptionPtr& caption, const CaptionPtr& next,
+                                       StreamFormat channel, Caption608FieldMap& field, bool rollUp) {
+  if (caption->IsEmpty(true)) return true;
+  const CaptionFrames t = GetCaptionFrames(previous, *caption, next);
+  RowsOf(*caption, mRows);
+
+  StartCaption();
+  std::int64_t latest = kNoFrame;
+  if (!mRows.empty()) {
+    if (rollUp) {
+      // The mode code goes before the display time, the first row from it.
+      mCommands.push_back(Caption608Command::Control(RollUpCode(caption->GetCaptionType())));
+      if (!previous) mCommands.push_back(Caption608Command::Control(kCaption608Code_EDM));
+      CommandsToDataChunks(channel, mCommands, mLoad);
+      mCommands.clear();
+      mCommands.push_back(Caption608Command::Control(kCaption608Code_CR));
+      AppendParagraph(mRows.front(), mCommands);
+      CommandsToDataChunks(channel, mCommands, mShow);
+    } else {
+      // The mode code, and the row addressing where the gap after the previous caption
+      // allows, go before the display time; the text from it.
+      mCommands.push_back(Caption608Command::Control(kCaption608Code_RDC));
+      AppendParagraph(mRows.front(), mCommands);
+      const std::int64_t limit = previous ? t.display - t.previousEnd : std::numeric_limits<std::int64_t>::max();
+      SplitPaintOnCommands(channel, limit, mCommands, mLoad, mShow);
+    }
+    const std::int64_t display = std::max(t.display, static_cast<std::int64_t>(mLoad.size()));
+    if (!PlaceWhole(channel, mLoad, mShow, display, t.end - 1, field, latest)) {
+      return LeaveOut(*caption, channel, "its data does not fit within the look-back before its end");
+    }
+  }
+  PlaceFurtherRows(*caption, mRows, rollUp, channel, field, latest);
+  // A next pop-on caption that begins by this end takes over the screen itself, and so does
+  // a next roll-up caption after a roll-up one.
+  const bool nextTakesOver = next && t.nextBegin <= t.end &&
+                             (IsPopOn(next) || (rollUp && next->GetCaptionType() != kCaptionType_PaintOn));
+  if (!nextTakesOver) InsertEraseDisplayedMemory(channel, t.end, field);
+  FinishCaption(*caption, channel);
+  return true;
+}
+
+void Caption608Encoder::PlaceFurtherRows(const Caption& caption, const Rows& rows, bool withCR, StreamFormat channel,
+                                         Caption608FieldMap& field, std::int64_t& latest) {
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    mCommands.clear();
+    if (withCR) mCommands.push_back(Caption608Command::Control(kCaption608Code_CR));
+    AppendParagraph(rows[i], mCommands);
+    CommandsToDataChunks(channel, mCommands, mShow);
+    // Right after this caption's own data, not after another channel's in the same field.
+    const std::int64_t from = latest != kNoFrame ? latest + 1 : FrameOf(caption.GetBeginTime());
+    static_cast<void>(MergeDataChunk(channel, {}, mShow, from, field, latest));
+  }
+}
+
+std::int64_t Caption608Encoder::FindStartTime(StreamFormat channel, std::int64_t count, std::int64_t previousEnd,
+                                              std::int64_t display, std::int64_t limit,
+                                              const Caption608FieldMap& field) const {
+  const TickTime lookBack = Get608DataChannel(channel) == 1 ? kLookBackSecondChannel : kLookBackFirstChannel;
+  const std::int64_t low = std::max<std::int64_t>(0, display - count - lookBack.GetTicks() / mFrameRate.GetTicksPerFrame());
+  std::int64_t free = 0;
+  int clashes = 0;
+  for (std::int64_t t = display - 1; t >= low && clashes < 3 && free < count; --t) {
+    if (field.IsFree(t)) {
+      ++free;
+    } else if (t <= previousEnd) {
+      ++clashes;  // the previous caption's own data; an occupied frame after its end is passed over
+    }
+  }
+  if (free >= count) return display;
+  for (std::int64_t t = display; t < limit;) {
+    if (field.IsFree(t)) ++free;
+    ++t;
+    if (free == count) return t;
+  }
+  return kNoFrame;
+}
+
+bool Caption608Encoder::MergeDataChunk(StreamFormat channel, const Caption608Pairs& before, const Caption608Pairs& after,
+                                       std::int64_t frame, Caption608FieldMap& field, std::int64_t& latest) {
+  if (before.empty() && after.empty()) return true;
+  std::int64_t t0 = frame - 1;
+  if (!before.empty()) {
+    const std::int64_t start = t0 - static_cast<std::int64_t>(before.size() - 1);
+    if (start < 0) t0 -= start;
+  }
+  // Walks back from t0, passing over occupied frames while the look-back lasts, and notes
+  // the frame of each pair; nothing is placed unless every pair finds one.
+  const std::int64_t lookBack = LookBackFrames(channel);
+  mFrames.clear();
+  std::int64_t t = t0;
+  std::int64_t skipped = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (t < 0) return false;
+    bool free = field.IsFree(t);
+    while (!free && t > 0 && skipped < lookBack) {
+      --t;
+      ++skipped;
+      free = field.IsFree(t);
+    }
+    if (!free || skipped >= lookBack) return false;
+    mFrames.push_back(t--);
+  }
+  for (std::size_t i = 0; i < before.size(); ++i) field.Set(mFrames[i], before[before.size() - 1 - i]);
+  std::int64_t last = mFrames.empty() ? kNoFrame : mFrames.front();
+  t = t0;
+  for (const Caption608Pair& pair : after) {
+    do {
+      ++t;
+    } while (!field.IsFree(t));
+    field.Set(t, pair);
+    last = t;
+  }
+  latest = last;
+  return true;
+}
+
+bool Caption608Encoder::PlaceWhole(StreamFormat channel, const Caption608Pairs& before, const Caption608Pairs& after,
+                                   std::int64_t frame, std::int64_t lastFrame, Caption608FieldMap& field,
+                                   std::int64_t& latest) {
+  for (std::int64_t t = frame;; ++t) {
+    if (MergeDataChunk(channel, before, after, t, field, latest)) return true;
+    if (t >= lastFrame) return false;
+  }
+}
+
+bool Caption608Encoder::InsertEraseDisplayedMemory(StreamFormat channel, std::int64_t frame, Caption608FieldMap& field) {
+  mPairs.assign(1, ControlPair(kCaption608Code_EDM, channel));
+  std::int64_t latest = kNoFrame;
+  static_cast<void>(MergeDataChunk(channel, {}, mPairs, frame, field, latest));
+  return true;
+}
+
+void Caption608Encoder::MergeFields(const Caption608FieldMap& field1, const Caption608FieldMap& field2,
+                                    DataChunkVector& out) const {
+  out.reserve(out.size() + std::max(field1.Size(), field2.Size()));
+  Caption608FieldMap::ForEachUsedFrame(field1, field2, [&](std::int64_t frame) {
+    const Caption608Pair a = field1.Get(frame);
+    const Caption608Pair b = field2.Get(frame);
+    out.push_back(new DataChunk(TickTime(frame, mFrameRate), BinaryData{a.b1, a.b2, b.b1, b.b2}));
+  });
+}
+
+bool Encode608Captions(const CaptionTrackList& tracks, const FrameRate& rate, DataChunkVector& out) {
+  Caption608Encoder encoder(tracks, rate);
+  if (!encoder.Encode()) return false;
+  encoder.TakeEncodedData(out);
+  return true;
+}
+
+}  // namespace kivcaptioning

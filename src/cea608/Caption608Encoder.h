@@ -1,0 +1,168 @@
+#pragma once
+// The CEA-608 encoder: captions of CC1 to CC4 become one 4-byte chunk (field-1 pair, then
+// field-2 pair) for every frame that carries data. Each caption is first described as
+// commands (control codes, preamble address codes, characters), the commands are written as
+// byte pairs, and the pairs are placed in the free frames of their field so that the
+// caption shows at its begin time and is cleared at its end.
+//
+// Inside a run, times are frame numbers on the encoder's frame grid: every time the encoder
+// uses is aligned up to a frame boundary first, so a frame number names it exactly.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "cea608/Caption608Codes.h"
+#include "cea608/Caption608FieldMap.h"
+#include "kivcaptioning/Caption.h"
+#include "kivcaptioning/CaptionTrackList.h"
+#include "kivcaptioning/DataChunk.h"
+#include "kivcore/RefCountedObject.h"
+#include "kivmediatypes/MediaTypes.h"
+
+namespace kivcaptioning {
+
+// The bytes one command writes before pairing: one byte (a basic character, the space
+// before an attribute code) or a two-byte code word.
+struct Caption608Piece {
+  std::uint8_t size = 0;
+  Caption608Pair bytes;  // b2 unused when size is 1
+  constexpr bool operator==(const Caption608Piece&) const = default;
+};
+using Caption608Pieces = std::vector<Caption608Piece>;
+using Caption608Pairs = std::vector<Caption608Pair>;
+using Caption608Commands = std::vector<Caption608Command>;
+
+class Caption608Encoder : public kivcore::utility::RefCountedObject {
+ public:
+  using CaptionPtr = std::shared_ptr<Caption>;
+  using Rows = std::vector<std::shared_ptr<CaptionTextParagraph>>;
+
+  // Rates faster than 29.97 (and an unset rate) are encoded on the 29.97 frame grid.
+  Caption608Encoder(const CaptionTrackList& tracks, const kivmediatypes::FrameRate& rate);
+  ~Caption608Encoder() override = default;
+
+  // Encodes CC1 to CC4; true only when every channel's result is true.
+  [[nodiscard]] bool Encode();
+  // Appends the result chunks in time order.
+  void GetEncodedData(DataChunkVector& out) const;
+  // The same, handing the chunks over without counting references up and down.
+  void TakeEncodedData(DataChunkVector& out);
+  kivmediatypes::FrameRate GetFrameRate() const { return mFrameRate; }
+  // Captions that found no room and were left out whole, and captions with a row longer than
+  // the grid, since construction.
+  std::size_t GetNumCaptionsLeftOut() const { return mCaptionsLeftOut; }
+  std::size_t GetNumCaptionsWithLongRows() const { return mCaptionsWithLongRows; }
+
+  // Commands.
+  // Appends the commands of one paragraph; rowOverride -1 keeps the paragraph's row.
+  void ParagraphToCommands(const std::shared_ptr<CaptionTextParagraph>& paragraph, Caption608Commands& commands,
+                           int rowOverride);
+  // Appends the codes that turn the current text style into the next one.
+  static void GetStyleChangeCommands(const TextSpanAttributes& current, const TextSpanAttributes& next,
+                                     Caption608Commands& out);
+  // Writes every command for the channel, pairs the bytes and gives them odd parity; the
+  // pairs replace what `pairs` held.
+  void CommandsToDataChunks(StreamFormat channel, const Caption608Commands& commands, Caption608Pairs& pairs);
+  // The pairs of a paint-on caption's commands sent before its display time and those sent
+  // from it: the commands before the first row address go before, the row addressing too
+  // when it takes fewer than `limit` pairs, and the text after.
+  void SplitPaintOnCommands(StreamFormat channel, std::int64_t limit, const Caption608Commands& commands,
+                            Caption608Pairs& before, Caption608Pairs& after);
+  // Pairs the writers' pieces (a lone byte takes the next lone byte, else 0x80), appending.
+  static void PairDataChunks(const Caption608Pieces& pieces, Caption608Pairs& pairs);
+
+  // Writers: each appends the pieces of one command for a channel; nothing where the
+  // command has no code on the channel.
+  static void WriteControlCode(std::int32_t code, StreamFormat channel, Caption608Pieces& out);
+  static void WritePreambleAddressCode(const Caption608PAC& pac, StreamFormat channel, Caption608Pieces& out);
+  static void WriteCharacter(char16_t character, StreamFormat channel, Caption608Pieces& out);
+  static void WriteCommand(const Caption608Command& command, StreamFormat channel, Caption608Pieces& out);
+  // The pair, with parity, of a control code without a space before it (the null pair
+  // where the code has none on the channel).
+  static Caption608Pair ControlPair(std::int32_t code, StreamFormat channel);
+
+  // Timing; frames are numbers on the encoder's grid.
+  [[nodiscard]] bool EncodeChannel(StreamFormat channel, Caption608FieldMap& field);
+  [[nodiscard]] bool EncodeCaption(const CaptionPtr& previous, const CaptionPtr& caption, const CaptionPtr& next,
+                                   StreamFormat channel, Caption608FieldMap& field);
+  [[nodiscard]] bool EncodePopOnCaption(const CaptionPtr& previous, const CaptionPtr& caption, const CaptionPtr& next,
+                                        StreamFormat channel, Caption608FieldMap& field);
+  [[nodiscard]] bool EncodeRollUpCaption(const CaptionPtr& previous, const CaptionPtr& caption,
+                                         const CaptionPtr& next, StreamFormat channel, Caption608FieldMap& field);
+  [[nodiscard]] bool EncodePaintOnCaption(const CaptionPtr& previous, const CaptionPtr& caption,
+                                          const CaptionPtr& next, StreamFormat channel, Caption608FieldMap& field);
+  // The frame at which the end-of-caption code goes so that `count` load pairs fit before
+  // it: the display frame when free frames before it suffice, else the frame after the last
+  // free frame counted up to `limit`; kNoFrame when there is no room.
+  std::int64_t FindStartTime(StreamFormat channel, std::int64_t count, std::int64_t previousEnd,
+                             std::int64_t display, std::int64_t limit, const Caption608FieldMap& field) const;
+  // Places `before` in the free frames before `frame` (looking back no further than the
+  // channel's look-back) and `after` in the free frames from `frame` on. All or nothing:
+  // false, with the field unchanged, when `before` does not fit whole. `latest` receives the
+  // latest frame filled.
+  [[nodiscard]] bool MergeDataChunk(StreamFormat channel, const Caption608Pairs& before, const Caption608Pairs& after,
+                                    std::int64_t frame, Caption608FieldMap& field, std::int64_t& latest);
+  // EDM at the first free frame at or after `frame`; always true.
+  bool InsertEraseDisplayedMemory(StreamFormat channel, std::int64_t frame, Caption608FieldMap& field);
+  // One 4-byte chunk for every frame that holds a pair in either field.
+  void MergeFields(const Caption608FieldMap& field1, const Caption608FieldMap& field2, DataChunkVector& out) const;
+
+  // The frame number of a time, aligned up to the frame grid.
+  std::int64_t FrameOf(const kivmediatypes::TickTime& time) const;
+  // Whole frames of the channel's look-back that a walk back may pass over.
+  std::int64_t LookBackFrames(StreamFormat channel) const;
+
+ private:
+  struct CaptionFrames {
+    std::int64_t previousEnd = 0;
+    std::int64_t begin = 0;
+    std::int64_t end = 0;
+    std::int64_t nextBegin = 0;
+    std::int64_t display = 0;  // begin, or the previous caption's end when that is later
+  };
+  CaptionFrames GetCaptionFrames(const CaptionPtr& previous, const Caption& caption, const CaptionPtr& next) const;
+  // Roll-up and paint-on captions: the first row around the display time, each further row
+  // after it.
+  bool EncodeRowByRow(const CaptionPtr& previous, const CaptionPtr& caption, const CaptionPtr& next,
+                      StreamFormat channel, Caption608FieldMap& field, bool rollUp);
+  // MergeDataChunk at `frame`, then at each later frame up to `lastFrame`, until it fits.
+  bool PlaceWhole(StreamFormat channel, const Caption608Pairs& before, const Caption608Pairs& after,
+                  std::int64_t frame, std::int64_t lastFrame, Caption608FieldMap& field, std::int64_t& latest);
+  // Rows after the first of a roll-up or paint-on caption, each from the frame after the
+  // caption's latest data; withCR starts each with a carriage return.
+  void PlaceFurtherRows(const Caption& caption, const Rows& rows, bool withCR, StreamFormat channel,
+                        Caption608FieldMap& field, std::int64_t& latest);
+
+  // ParagraphToCommands, noting a row longer than the grid.
+  void AppendParagraph(const std::shared_ptr<CaptionTextParagraph>& paragraph, Caption608Commands& commands);
+  bool LeaveOut(const Caption& caption, StreamFormat channel, const char* reason);
+  void StartCaption();
+  void FinishCaption(const Caption& caption, StreamFormat channel);
+
+  CaptionTrackList mTrackList;
+  DataChunkVector mEncodedData;
+  kivmediatypes::FrameRate mFrameRate;
+
+  std::size_t mCaptionsLeftOut = 0;
+  std::size_t mCaptionsWithLongRows = 0;
+  int mLongestRow = 0;  // of the caption being encoded
+
+  // Scratch buffers reused from caption to caption.
+  Rows mRows;
+  Caption608Commands mCommands;
+  Caption608Commands mStyleChanges;
+  Caption608Pieces mPieces;
+  Caption608Pairs mPairs;
+  Caption608Pairs mLoad;
+  Caption608Pairs mShow;
+  std::vector<std::int64_t> mFrames;
+};
+
+// Encodes the CEA-608 channels of a track list; on success appends the chunks in time order
+// and returns true, on failure leaves `out` as it was.
+[[nodiscard]] bool Encode608Captions(const CaptionTrackList& tracks, const kivmediatypes::FrameRate& rate,
+                                     DataChunkVector& out);
+
+}  // namespace kivcaptioning

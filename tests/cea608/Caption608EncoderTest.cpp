@@ -1,0 +1,336 @@
+#include "cea608/Caption608Encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cea608/Caption608TestUtil.h"
+#include "kivcore/Logging.h"
+
+namespace kivcaptioning {
+namespace {
+
+using kivmediatypes::FrameRate;
+using kivmediatypes::TickTime;
+using testutil::FieldPairs;
+using testutil::FieldText;
+using testutil::Frames;
+using testutil::FramesOf;
+using testutil::MakeCaption;
+using testutil::Row;
+using testutil::Seconds;
+using testutil::Span;
+using testutil::Tracks;
+
+constexpr FrameRate k2997 = kivmediatypes::kFrameRate_29_97;
+
+// Collects the log lines written while it lives.
+class LogCapture {
+ public:
+  LogCapture()
+      : mPrevious(kivcore::logging::SetLogSink([this](const std::string& line) { mLines.push_back(line); })) {}
+  ~LogCapture() { kivcore::logging::SetLogSink(mPrevious); }
+  const std::vector<std::string>& Lines() const { return mLines; }
+
+ private:
+  std::vector<std::string> mLines;
+  kivcore::logging::LogSink mPrevious;
+};
+
+std::shared_ptr<Caption> PopOn(const TickTime& begin, const TickTime& end, const kivcore::UTF16String& text) {
+  return MakeCaption(begin, end, kCaptionType_PopOn, {Row(10, 14, {Span(text)})});
+}
+
+DataChunkVector Encode(const CaptionTrackList& tracks, const FrameRate& rate = k2997) {
+  DataChunkVector chunks;
+  EXPECT_TRUE(Encode608Captions(tracks, rate, chunks));
+  return chunks;
+}
+
+std::vector<std::int64_t> ChunkFrames(const DataChunkVector& chunks, const FrameRate& rate) {
+  std::vector<std::int64_t> frames;
+  for (const DataChunkPtr& chunk : chunks) frames.push_back(chunk->mTime.ToFrame64(rate));
+  return frames;
+}
+
+std::vector<std::int64_t> Range(std::int64_t from, std::int64_t to) {
+  std::vector<std::int64_t> out;
+  for (std::int64_t f = from; f <= to; ++f) out.push_back(f);
+  return out;
+}
+
+std::vector<std::int64_t> Concat(std::initializer_list<std::vector<std::int64_t>> parts) {
+  std::vector<std::int64_t> out;
+  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+Caption608Pair Control(std::int32_t code, StreamFormat channel = kStreamFormat_608_CC1) {
+  return Caption608Encoder::ControlPair(code, channel);
+}
+
+TEST(Caption608EncoderTest, GoldenPopOnCaptions) {
+  const auto tracks = Tracks({{kStreamFormat_608_CC1,
+                               {PopOn(TickTime(0), Seconds(3), u"Caption #1"), PopOn(Seconds(5), Seconds(8), u"Caption #2")}}});
+  const DataChunkVector chunks = Encode(tracks);
+  // 12 load pairs in frames 0 to 11, EOC at 12; EDM at 3 s (frame 90); the second caption's
+  // 11 load pairs end in the frame before its begin (frame 150), EOC at 150; EDM at 8 s.
+  EXPECT_EQ(FieldText(chunks, 0, k2997, 0, 13), "9420 94ae 94f4 97a1 2080 97ad 4361 70f4 e9ef 6e20 2331 942c 942f");
+  EXPECT_EQ(ChunkFrames(chunks, k2997), Concat({Range(0, 12), {90}, Range(139, 150), {240}}));
+  EXPECT_EQ(FieldText(chunks, 0, k2997, 90, 1), "942c");
+  EXPECT_EQ(FieldText(chunks, 0, k2997, 139, 12), "9420 94ae 94f4 97a1 2080 97ad 4361 70f4 e9ef 6e20 2332 942f");
+  EXPECT_EQ(FieldText(chunks, 0, k2997, 240, 1), "942c");
+  for (const DataChunkPtr& chunk : chunks) {
+    ASSERT_EQ(chunk->mData.size(), 4u);
+    EXPECT_EQ(chunk->mData[2], 0x80);
+    EXPECT_EQ(chunk->mData[3], 0x80);
+  }
+}
+
+TEST(Caption608EncoderTest, EraseBetweenPopOnCaptionsOnlyAcrossAGap) {
+  const Caption608Pair edm = Control(kCaption608Code_EDM);
+  const auto joined = Encode(Tracks({{kStreamFormat_608_CC1,
+                                      {PopOn(TickTime(0), Seconds(3), u"A"), PopOn(Seconds(3), Seconds(6), u"B")}}}));
+  // The first caption's load list ends with EDM (frame 7); the next caption's EOC replaces it
+  // at 3 s without one.
+  EXPECT_EQ(FramesOf(joined, 0, k2997, edm), (std::vector<std::int64_t>{7, 180}));
+  EXPECT_EQ(FramesOf(joined, 0, k2997, Control(kCaption608Code_EOC)), (std::vector<std::int64_t>{8, 90}));
+  const auto gap = Encode(Tracks({{kStreamFormat_608_CC1,
+                                   {PopOn(TickTime(0), Seconds(3), u"A"), PopOn(Seconds(4), Seconds(6), u"B")}}}));
+  EXPECT_EQ(FramesOf(gap, 0, k2997, edm), (std::vector<std::int64_t>{7, 90, 180}));
+}
+
+TEST(Caption608EncoderTest, SecondDataChannelLooksFurtherBack) {
+  Caption608Encoder encoder(CaptionTrackList(), k2997);
+  const Caption608Pairs load(12, Caption608Pair{0xC1, 0xC1});
+  const Caption608Pairs show{Control(kCaption608Code_EOC)};
+  for (StreamFormat channel : {kStreamFormat_608_CC1, kStreamFormat_608_CC2}) {
+    Caption608FieldMap field;
+    for (std::int64_t f = 264; f < 300; ++f) field.Set(f, {0x91, 0x37});
+    std::int64_t latest = 0;
+    const bool placed = encoder.MergeDataChunk(channel, load, show, 300, field, latest);
+    if (channel == kStreamFormat_608_CC1) {
+      EXPECT_FALSE(placed) << "half a second does not reach past 36 taken frames";
+      EXPECT_EQ(field.Size(), 36u) << "nothing placed";
+    } else {
+      ASSERT_TRUE(placed) << "two seconds do";
+      EXPECT_EQ(field.Size(), 36u + 13u);
+      EXPECT_FALSE(field.IsFree(252));
+      EXPECT_TRUE(field.IsFree(251));
+      EXPECT_EQ(latest, 300);
+    }
+  }
+  EXPECT_EQ(encoder.LookBackFrames(kStreamFormat_608_CC1), 15);
+  EXPECT_EQ(encoder.LookBackFrames(kStreamFormat_608_CC4), 60);
+
+  // Through the encoder: CC1's 43 load pairs take the frames before 10 s (frame 300); CC2's
+  // 12 go before them, its EOC after CC1's.
+  const auto twoRows = MakeCaption(Seconds(10), Seconds(13), kCaptionType_PopOn,
+                                   {Row(0, 13, {Span(kivcore::UTF16String(32, u'a'))}),
+                                    Row(0, 14, {Span(kivcore::UTF16String(32, u'b'))})});
+  const auto tracks = Tracks({{kStreamFormat_608_CC1, {twoRows}},
+                              {kStreamFormat_608_CC2, {PopOn(Seconds(10), Seconds(13), u"Caption #1")}}});
+  const DataChunkVector chunks = Encode(tracks);
+  EXPECT_EQ(FramesOf(chunks, 0, k2997, Control(kCaption608Code_RCL, kStreamFormat_608_CC2)),
+            (std::vector<std::int64_t>{245}));
+  EXPECT_EQ(FramesOf(chunks, 0, k2997, Control(kCaption608Code_EOC, kStreamFormat_608_CC2)),
+            (std::vector<std::int64_t>{301}));
+}
+
+TEST(Caption608EncoderTest, ChannelsWithoutCaptionsDoNotStopTheOthers) {
+  auto tracks = Tracks({{kStreamFormat_608_CC1, {PopOn(Seconds(1), Seconds(2), u"A")}}, {kStreamFormat_608_CC3, {}}});
+  ASSERT_NE(tracks.GetCaptionList(kStreamFormat_608_CC3), nullptr);
+  EXPECT_FALSE(Encode(tracks).empty());
+
+  DataChunkVector chunks;
+  EXPECT_TRUE(Encode608Captions(CaptionTrackList(), k2997, chunks));
+  EXPECT_TRUE(chunks.empty());
+}
+
+TEST(Caption608EncoderTest, FrameGrids) {
+  const auto tracks = Tracks({{kStreamFormat_608_CC1,
+                               {PopOn(Seconds(1), Seconds(3), u"Caption #1"), PopOn(Seconds(4), Seconds(5), u"Caption #2")}}});
+  const std::vector<std::int64_t> reference = ChunkFrames(Encode(tracks), k2997);
+  for (const FrameRate& rate : {kivmediatypes::kFrameRate_30, kivmediatypes::kFrameRate_50,
+                                kivmediatypes::kFrameRate_59_94, kivmediatypes::kFrameRate_60,
+                                kivmediatypes::kFrameRate_Unset, FrameRate(0), FrameRate(-5)}) {
+    EXPECT_EQ(ChunkFrames(Encode(tracks, rate), k2997), reference) << rate.GetTicksPerFrame();
+    for (const DataChunkPtr& chunk : Encode(tracks, rate)) {
+      EXPECT_EQ(chunk->mTime.GetTicks() % k2997.GetTicksPerFrame(), 0);
+    }
+  }
+  const DataChunkVector pal = Encode(tracks, kivmediatypes::kFrameRate_25);
+  ASSERT_GE(pal.size(), 2u);
+  EXPECT_EQ((pal[1]->mTime - pal[0]->mTime).GetTicks(), 10160640000);
+  EXPECT_EQ(FramesOf(pal, 0, kivmediatypes::kFrameRate_25, Control(kCaption608Code_EOC)),
+            (std::vector<std::int64_t>{25, 100}));
+}
+
+TEST(Caption608EncoderTest, RollUpOfTwoRows) {
+  const auto caption = MakeCaption(Seconds(2), Seconds(5), kCaptionType_RollUp3,
+                                   {Row(0, 13, {Span(u"ab")}), Row(0, 14, {Span(u"cd")})});
+  const DataChunkVector chunks = Encode(Tracks({{kStreamFormat_608_CC1, {caption}}}));
+  // RU3 and EDM before the begin (frame 60); from it CR, PAC, the BT code (with its space,
+  // and a backspace since the row starts at column 0) and the text; then the second row.
+  EXPECT_EQ(FieldText(chunks, 0, k2997, 0, 100),
+            "9426 942c 94ad 94d0 2080 97ad 94a1 6162 94ad 9470 2080 97ad 94a1 e364 942c");
+  EXPECT_EQ(ChunkFrames(chunks, k2997), Concat({Range(58, 71), {150}}));
+}
+
+struct TypeCase {
+  CaptionType type;
+  std::int32_t lead;  // the code sent before the begin
+};
+
+TEST(Caption608EncoderTest, EveryTypeChannelAndRate) {
+  const TypeCase types[] = {{kCaptionType_PopOn, kCaption608Code_RCL},
+                            {kCaptionType_RollUp2, kCaption608Code_RU2},
+                            {kCaptionType_RollUp3, kCaption608Code_RU3},
+                            {kCaptionType_RollUp4, kCaption608Code_RU4},
+                            {kCaptionType_PaintOn, kCaption608Code_RDC}};
+  const StreamFormat channels[] = {kStreamFormat_608_CC1, kStreamFormat_608_CC2, kStreamFormat_608_CC3,
+                                   kStreamFormat_608_CC4};
+  const FrameRate rates[] = {k2997, kivmediatypes::kFrameRate_25, kivmediatypes::kFrameRate_23_976};
+  for (const TypeCase& type : types) {
+    for (StreamFormat channel : channels) {
+      for (const FrameRate& rate : rates) {
+        SCOPED_TRACE(::testing::Message() << type.type << " " << channel << " " << rate.GetTicksPerFrame());
+        const auto first = MakeCaption(Seconds(2), Seconds(4), type.type, {Row(4, 14, {Span(u"Hello")})});
+        const auto second = MakeCaption(Seconds(6), Seconds(8.5), type.type, {Row(4, 14, {Span(u"again")})});
+        const DataChunkVector chunks = Encode(Tracks({{channel, {first, second}}}), rate);
+        const int field = Get608FieldIndex(channel);
+        const auto frameOf = [&](const TickTime& t) { return TickTime(t).AlignToFrameCeil(rate).ToFrame64(rate); };
+
+        std::int64_t previous = -1;
+        for (const DataChunkPtr& chunk : chunks) {
+          ASSERT_EQ(chunk->mData.size(), 4u);
+          EXPECT_EQ(chunk->mTime.GetTicks() % rate.GetTicksPerFrame(), 0);
+          EXPECT_GT(chunk->mTime.ToFrame64(rate), previous) << "one chunk per frame, in order";
+          previous = chunk->mTime.ToFrame64(rate);
+          EXPECT_EQ(testutil::PairOf(*chunk, 1 - field), (Caption608Pair{0x80, 0x80})) << "the other field is empty";
+        }
+        const auto leads = FramesOf(chunks, field, rate, Control(type.lead, channel));
+        const auto edms = FramesOf(chunks, field, rate, Control(kCaption608Code_EDM, channel));
+        ASSERT_EQ(leads.size(), 2u);
+        EXPECT_LT(leads[0], frameOf(first->GetBeginTime()));
+        EXPECT_LT(leads[1], frameOf(second->GetBeginTime()));
+        EXPECT_EQ(edms.back(), frameOf(second->GetEndTime()));
+        EXPECT_NE(std::find(edms.begin(), edms.end(), frameOf(first->GetEndTime())), edms.end());
+
+        std::vector<std::int64_t> shows;
+        if (type.type == kCaptionType_PopOn) {
+          shows = FramesOf(chunks, field, rate, Control(kCaption608Code_EOC, channel));
+        } else if (type.type == kCaptionType_PaintOn) {
+          shows = FramesOf(chunks, field, rate, {0xC8, 0xE5});  // "He"
+          const auto again = FramesOf(chunks, field, rate, {0x61, 0x67});  // "ag"
+          shows.insert(shows.end(), again.begin(), again.end());
+        } else {
+          shows = FramesOf(chunks, field, rate, Control(kCaption608Code_CR, channel));
+        }
+        EXPECT_EQ(shows, (std::vector<std::int64_t>{frameOf(first->GetBeginTime()), frameOf(second->GetBeginTime())}));
+      }
+    }
+  }
+}
+
+TEST(Caption608EncoderTest, CaptionWithoutRoomIsLoggedCountedAndLeftOutWhole) {
+  LogCapture log;
+  Caption608Encoder encoder(Tracks({{kStreamFormat_608_CC1,
+                                     {PopOn(TickTime(0), Frames(5), u"Caption #1"), PopOn(Seconds(10), Seconds(12), u"B")}}}),
+                            k2997);
+  ASSERT_TRUE(encoder.Encode()) << "the channel keeps the caption that fits";
+  EXPECT_EQ(encoder.GetNumCaptionsLeftOut(), 1u);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_NE(log.Lines()[0].find("kivcaptioning::Caption608Encoder::EncodeCaption"), std::string::npos);
+  EXPECT_NE(log.Lines()[0].find("left out"), std::string::npos);
+  DataChunkVector chunks;
+  encoder.GetEncodedData(chunks);
+  EXPECT_EQ(FramesOf(chunks, 0, k2997, Control(kCaption608Code_RCL)).size(), 1u);
+  EXPECT_EQ(FramesOf(chunks, 0, k2997, Control(kCaption608Code_ENM)).size(), 1u);
+  EXPECT_EQ(FramesOf(chunks, 0, k2997, Control(kCaption608Code_EOC)), (std::vector<std::int64_t>{300}));
+  EXPECT_EQ(FieldPairs(chunks, 0, k2997).front().first, 300 - 7) << "nothing of the first caption";
+}
+
+// A field in which two of every three frames from `from` to `to` are taken.
+void Congest(Caption608FieldMap& field, std::int64_t from, std::int64_t to) {
+  for (std::int64_t f = from; f < to; ++f) {
+    if ((f - from) % 3 != 2) field.Set(f, {0x91, 0x37});
+  }
+}
+
+TEST(Caption608EncoderTest, PopOnDataIsPlacedWholeLaterWhereTheLookBackIsShort) {
+  LogCapture log;
+  Caption608Encoder encoder(CaptionTrackList(), k2997);
+  const auto caption = PopOn(Frames(131), Frames(400), u"Caption #1");
+  Caption608FieldMap field;
+  Congest(field, 100, 200);
+  const std::size_t taken = field.Size();
+  ASSERT_TRUE(encoder.EncodePopOnCaption(nullptr, caption, nullptr, kStreamFormat_608_CC1, field));
+  EXPECT_EQ(encoder.GetNumCaptionsLeftOut(), 0u);
+  // Every pair of the load list stands before the EOC, in order: the leading RCL, ENM and
+  // PAC are never dropped.
+  std::vector<Caption608Pair> placed;
+  std::int64_t eoc = -1;
+  for (std::int64_t f = 100; f < 450; ++f) {
+    const Caption608Pair pair = field.Get(f);
+    if (pair == Caption608Pair{0x91, 0x37} || pair == Caption608Pair{0x80, 0x80}) continue;
+    if (pair == Control(kCaption608Code_EOC)) {
+      eoc = f;
+      break;
+    }
+    placed.push_back(pair);
+  }
+  EXPECT_EQ(testutil::Hex(placed), "9420 94ae 94f4 97a1 2080 97ad 4361 70f4 e9ef 6e20 2331 942c");
+  EXPECT_GT(eoc, 131);
+  EXPECT_LT(eoc, 400);
+  EXPECT_EQ(field.Size(), taken + 14) << "load, EOC and the EDM at the end";
+  EXPECT_TRUE(log.Lines().empty());
+
+  Caption608FieldMap full;
+  Congest(full, 100, 500);
+  const std::size_t fullSize = full.Size();
+  EXPECT_FALSE(encoder.EncodePopOnCaption(nullptr, caption, nullptr, kStreamFormat_608_CC1, full));
+  EXPECT_EQ(full.Size(), fullSize) << "left out whole";
+  EXPECT_EQ(encoder.GetNumCaptionsLeftOut(), 1u);
+  EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+TEST(Caption608EncoderTest, FurtherRowsFollowTheCaptionsOwnData) {
+  // CC1 takes frames near 100 s in field 1; CC2's second roll-up row still goes right after
+  // its first row, not after CC1's data.
+  const auto rollUp = MakeCaption(Seconds(10), Seconds(14), kCaptionType_RollUp2,
+                                  {Row(0, 13, {Span(u"ab")}), Row(0, 14, {Span(u"cd")})});
+  const auto tracks = Tracks({{kStreamFormat_608_CC1, {PopOn(Seconds(100), Seconds(102), u"late")}},
+                              {kStreamFormat_608_CC2, {rollUp}}});
+  const DataChunkVector chunks = Encode(tracks);
+  const auto crs = FramesOf(chunks, 0, k2997, Control(kCaption608Code_CR, kStreamFormat_608_CC2));
+  ASSERT_EQ(crs.size(), 2u);
+  EXPECT_EQ(crs[0], 300);
+  EXPECT_EQ(crs[1], 306) << "after CR, PAC, BT with its space, BS and the text";
+}
+
+TEST(Caption608EncoderTest, RowsLongerThanTheGridAreSentLoggedAndCounted) {
+  LogCapture log;
+  const auto caption = MakeCaption(Seconds(2), Seconds(4), kCaptionType_PopOn,
+                                   {Row(4, 14, {Span(kivcore::UTF16String(30, u'x'))}), Row(0, 13, {Span(u"ok")})});
+  Caption608Encoder encoder(Tracks({{kStreamFormat_608_CC1, {caption}}}), k2997);
+  ASSERT_TRUE(encoder.Encode());
+  EXPECT_EQ(encoder.GetNumCaptionsWithLongRows(), 1u);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_NE(log.Lines()[0].find("34 cells"), std::string::npos) << log.Lines()[0];
+  DataChunkVector chunks;
+  encoder.GetEncodedData(chunks);
+  EXPECT_EQ(FramesOf(chunks, 0, k2997, {0xF8, 0xF8}).size(), 15u) << "all 30 characters are sent";
+}
+
+TEST(Caption608EncoderTest, ResultChunksAreSharedWithTheCallerInTimeOrder) {
+  DataChunkVector chunks{new DataChunk()};
+  ASSERT_TRUE(Encode608Captions(Tracks({{kStreamFormat_608_CC3, {PopOn(Seconds(1), Seconds(2), u"A")}}}), k2997, chunks));
+  ASSERT_GT(chunks.size(), 1u);
+  EXPECT_EQ(chunks[0]->mTime, TickTime(0)) << "appended after what the vector held";
+  EXPECT_EQ(testutil::PairOf(*chunks.back(), 1), Control(kCaption608Code_EDM, kStreamFormat_608_CC3));
+}
+
+}  // namespace
+}  // namespace kivcaptioning
