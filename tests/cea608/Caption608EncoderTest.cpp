@@ -296,6 +296,30 @@ TEST(Caption608EncoderTest, PopOnDataIsPlacedWholeLaterWhereTheLookBackIsShort) 
   EXPECT_EQ(log.Lines().size(), 1u);
 }
 
+TEST(Caption608EncoderTest, RollUpModeCodeIsNeverDroppedFromItsRows) {
+  Caption608Encoder encoder(CaptionTrackList(), k2997);
+  Caption608FieldMap field;
+  for (std::int64_t f = 100; f < 150; ++f) field.Set(f, {0x91, 0x37});
+  const auto caption = MakeCaption(Frames(150), Frames(300), kCaptionType_RollUp2, {Row(0, 14, {Span(u"ab")})});
+  ASSERT_TRUE(encoder.EncodeRollUpCaption(nullptr, caption, nullptr, kStreamFormat_608_CC1, field));
+  // Half a second back from frame 150 is taken: RU2 and EDM go right after the taken frames
+  // and the row follows, one frame late, rather than the row without its mode code.
+  EXPECT_EQ(field.Get(150), Control(kCaption608Code_RU2));
+  EXPECT_EQ(field.Get(151), Control(kCaption608Code_EDM));
+  EXPECT_EQ(field.Get(152), Control(kCaption608Code_CR));
+}
+
+TEST(Caption608EncoderTest, EmptyEntriesOfAListArePassedOver) {
+  auto list = std::make_shared<CaptionList>();
+  list->SetStreamFormat(kStreamFormat_608_CC1);
+  list->SetCaptions(CaptionList::CaptionMap{{TickTime(0), nullptr}, {Seconds(1), PopOn(Seconds(1), Seconds(2), u"A")}});
+  CaptionTrackList tracks;
+  tracks.InsertCaptionList(list, kStreamFormat_608_CC1, true);
+  const DataChunkVector chunks = Encode(tracks);
+  EXPECT_EQ(FramesOf(chunks, 0, k2997, Control(kCaption608Code_EOC)), (std::vector<std::int64_t>{30}));
+  EXPECT_EQ(FramesOf(chunks, 0, k2997, Control(kCaption608Code_EDM)).size(), 2u) << "the first caption's EDM too";
+}
+
 TEST(Caption608EncoderTest, FurtherRowsFollowTheCaptionsOwnData) {
   // CC1 takes frames near 100 s in field 1; CC2's second roll-up row still goes right after
   // its first row, not after CC1's data.
