@@ -111,7 +111,7 @@ std::int64_t Caption608Encoder::LookBackFrames(StreamFormat channel) const {
   const std::int64_t ticks =
       (Get608DataChannel(channel) == 1 ? kLookBackSecondChannel : kLookBackFirstChannel).GetTicks();
   const std::int64_t frame = mFrameRate.GetTicksPerFrame();
-  return (ticks + frame - 1) / frame;
+  return ticks / frame + (ticks % frame != 0 ? 1 : 0);
 }
 
 bool Caption608Encoder::Encode() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,22 @@ TEST(Caption608EncoderTest, FrameGrids) {
   EXPECT_EQ((pal[1]->mTime - pal[0]->mTime).GetTicks(), 10160640000);
   EXPECT_EQ(FramesOf(pal, 0, kivmediatypes::kFrameRate_25, Control(kCaption608Code_EOC)),
             (std::vector<std::int64_t>{25, 100}));
+}
+
+TEST(Caption608EncoderTest, ExtremeTimesAndRatesStayInRange) {
+  const TickTime huge(std::numeric_limits<std::int64_t>::max());
+  const TickTime lowest(std::numeric_limits<std::int64_t>::min());
+  for (CaptionType type : {kCaptionType_PopOn, kCaptionType_RollUp2, kCaptionType_PaintOn}) {
+    const auto tracks = Tracks({{kStreamFormat_608_CC2,
+                                 {MakeCaption(lowest, kivmediatypes::kTickTime_Invalid, type, {Row(0, 14, {Span(u"a")})}),
+                                  MakeCaption(Seconds(1), Seconds(1), type, {Row(0, 14, {Span(u"b")})}),
+                                  MakeCaption(huge - Seconds(1), huge, type, {Row(0, 14, {Span(u"c")})})}}});
+    for (const FrameRate& rate : {k2997, FrameRate(std::numeric_limits<std::int64_t>::max() - 1)}) {
+      DataChunkVector chunks;
+      static_cast<void>(Encode608Captions(tracks, rate, chunks));
+      for (const DataChunkPtr& chunk : chunks) EXPECT_EQ(chunk->mData.size(), 4u);
+    }
+  }
 }
 
 TEST(Caption608EncoderTest, RollUpOfTwoRows) {
