@@ -1,0 +1,82 @@
+#pragma once
+// The data chunks of one caption stream in time order, with the stream's format and what
+// its CEA-708 packets were seen to carry. Copies share the chunk objects, never their
+// bytes.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+#include "kivcaptioning/DataChunk.h"
+#include "kivcaptioning/Export.h"
+#include "kivcaptioning/StreamFormat.h"
+#include "kivcore/RefCountedObject.h"
+#include "kivmediatypes/MediaTypes.h"
+
+namespace kivcaptioning {
+
+namespace detail {
+struct EncodedStreamAccess;
+}
+
+// How much decoding from a chunk's time reproduces the screen.
+using ResetWeight = std::int32_t;
+
+class KIVCAPTIONING_API EncodedStream : public kivcore::utility::RefCountedObject {
+ public:
+  // What a CEA-708 stream's packets carry; it only rises, as chunks show more.
+  enum DataFormat708Flavor : std::int32_t {
+    kDataFormat708Flavor_None = 0,
+    kDataFormat708Flavor_608Only = 1,
+    kDataFormat708Flavor_708Only = 2,
+    kDataFormat708Flavor_608And708 = 3,
+  };
+
+  // Copies share the chunk objects and start with a reference count of their own.
+  EncodedStream() = default;
+  EncodedStream(const EncodedStream&) = default;
+  EncodedStream& operator=(const EncodedStream&) = default;
+  ~EncodedStream() override;
+
+  // Stores the format and adds the chunks: the first chunk for a time wins, also against
+  // chunks already stored. An Australian format becomes OP-47 when the first chunk is
+  // OP-47 data; CEA-708 chunks raise the flavour and the wide flag; a CEA-608 stream is
+  // brought to two-field samples.
+  void SetData(StreamFormat format, const DataChunkVector& chunks);
+  // Removes every chunk; the format, flavour and wide flag stay.
+  void ClearData();
+  // Keeps the chunks with begin <= time < end.
+  void ConstrainData(const kivmediatypes::TickTime& begin, const kivmediatypes::TickTime& end);
+
+  // Appends every chunk in time order.
+  void GetData(DataChunkVector& out) const;
+  // The chunk stored at exactly `time`.
+  bool GetDataChunk(const kivmediatypes::TickTime& time, DataChunkPtr& out) const;
+  // The first chunk after `time`, which becomes its time; +360000 s when there is none.
+  bool GetNextDataChunk(kivmediatypes::TickTime& time, DataChunkPtr& out) const;
+  // The last chunk before `time`, which becomes its time; -360000 s when there is none.
+  bool GetPreviousDataChunk(kivmediatypes::TickTime& time, DataChunkPtr& out) const;
+  std::size_t GetNumberOfDataChunks() const { return mDataChunks.size(); }
+  // The unset time (-400000 s) when there are no chunks.
+  kivmediatypes::TickTime GetTimeOfFirstChunk() const;
+  kivmediatypes::TickTime GetTimeOfLastChunk() const;
+
+  StreamFormat GetStreamFormat() const { return mStreamFormat; }
+  DataFormat708Flavor Get708Flavor() const { return m708Flavor; }
+  bool GetWideAspectRatio() const { return mWideAspectRatio; }
+
+ private:
+  friend struct detail::EncodedStreamAccess;
+  using ResetTimeMap = std::map<kivmediatypes::TickTime, ResetWeight>;
+
+  // The reset points found so far belong to the chunks they were found in.
+  void DataChanged() { mResetTimeMaps.clear(); }
+
+  DataChunkMap mDataChunks;
+  StreamFormat mStreamFormat = kStreamFormat_Undefined;
+  DataFormat708Flavor m708Flavor = kDataFormat708Flavor_None;
+  bool mWideAspectRatio = false;
+  // Reset points per stream format, filled on demand by the const reset-point search.
+  mutable std::map<StreamFormat, ResetTimeMap> mResetTimeMaps;
+};
+
+}  // namespace kivcaptioning

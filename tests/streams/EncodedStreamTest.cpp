@@ -1,0 +1,277 @@
+#include "kivcaptioning/EncodedStream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cea708/CDPTestUtil.h"
+#include "kivcaptioning/CaptionDistributionPacket.h"
+#include "kivcaptioning/CaptionList.h"
+
+namespace kivcaptioning {
+
+namespace detail {
+// Reaches the reset-point cache, which only the reset-point search fills.
+struct EncodedStreamAccess {
+  static auto& ResetTimeMaps(const EncodedStream& stream) { return stream.mResetTimeMaps; }
+};
+}  // namespace detail
+
+namespace {
+
+using kivmediatypes::TickTime;
+using testutil::CCData;
+using testutil::CDP;
+using testutil::DTVCCTriplets;
+using testutil::Hex;
+using testutil::Wrap;
+using testutil::operator+;
+
+TickTime Seconds(double s) { return TickTime(static_cast<std::int64_t>(s * kivmediatypes::kTicksPerSecond)); }
+
+DataChunkPtr Chunk(const TickTime& time, const BinaryData& bytes) { return DataChunkPtr(new DataChunk(time, bytes)); }
+
+// Stream chunks of a CEA-708 stream by what they carry.
+BinaryData Packet(const std::string& kind) {
+  const BinaryData pairs = Hex("FC 14 2C FD 80 80");
+  const BinaryData dtvcc = DTVCCTriplets(Hex("02 22 41 42"));
+  const BinaryData wideService = Hex("73 91 81 65 6E 67 81 7F FF");
+  if (kind == "608") return Wrap(CDP(CCData(pairs)));
+  if (kind == "708") return Wrap(CDP(CCData(dtvcc)));
+  if (kind == "both") return Wrap(CDP(CCData(pairs + dtvcc)));
+  if (kind == "708 wide") return Wrap(CDP(CCData(dtvcc) + wideService, 0x67));
+  return Hex("00 00 00 00");  // nothing readable
+}
+
+TEST(EncodedStreamTest, LookupsOnAnEmptyStreamGiveTheSentinels) {
+  const EncodedStream stream;
+  DataChunkPtr chunk = Chunk(TickTime(0), {});
+  TickTime time(0);
+  EXPECT_FALSE(stream.GetNextDataChunk(time, chunk));
+  EXPECT_EQ(time, kCaptionList_OpenEndTime);
+  EXPECT_EQ(time, TickTime(91445760000000000LL));
+  EXPECT_FALSE(chunk);
+  chunk = Chunk(TickTime(0), {});
+  EXPECT_FALSE(stream.GetPreviousDataChunk(time, chunk));
+  EXPECT_EQ(time, TickTime(-91445760000000000LL));
+  EXPECT_FALSE(chunk);
+  EXPECT_EQ(stream.GetTimeOfFirstChunk(), TickTime(-101606400000000000LL));
+  EXPECT_EQ(stream.GetTimeOfLastChunk(), TickTime(-101606400000000000LL));
+  EXPECT_EQ(stream.GetNumberOfDataChunks(), 0u);
+  EXPECT_EQ(stream.GetStreamFormat(), kStreamFormat_Undefined);
+  EXPECT_EQ(stream.Get708Flavor(), EncodedStream::kDataFormat708Flavor_None);
+  EXPECT_FALSE(stream.GetWideAspectRatio());
+}
+
+TEST(EncodedStreamTest, LookupsAroundTwoChunks) {
+  EncodedStream stream;
+  const DataChunkPtr first = Chunk(Seconds(1), Hex("01")), second = Chunk(Seconds(2), Hex("02"));
+  stream.SetData(kStreamFormat_OP_42, {second, first});
+  struct Case {
+    const char* name;
+    double from;
+    bool next;  // else previous
+    bool found;
+    TickTime time;
+    DataChunkPtr chunk;
+  };
+  const Case cases[] = {
+      {"next from 1 s", 1, true, true, Seconds(2), second},
+      {"next from 2 s", 2, true, false, kCaptionList_OpenEndTime, nullptr},
+      {"next from 0.5 s", 0.5, true, true, Seconds(1), first},
+      {"previous from 2 s", 2, false, true, Seconds(1), first},
+      {"previous from 1 s", 1, false, false, kCaptionList_NoCaptionTime, nullptr},
+      {"previous from 9 s", 9, false, true, Seconds(2), second},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TickTime time = Seconds(c.from);
+    DataChunkPtr chunk;
+    EXPECT_EQ(c.next ? stream.GetNextDataChunk(time, chunk) : stream.GetPreviousDataChunk(time, chunk), c.found);
+    EXPECT_EQ(time, c.time);
+    EXPECT_EQ(chunk, c.chunk);
+  }
+  DataChunkPtr chunk = first;
+  EXPECT_FALSE(stream.GetDataChunk(Seconds(1.5), chunk));
+  EXPECT_FALSE(chunk);
+  EXPECT_TRUE(stream.GetDataChunk(Seconds(2), chunk));
+  EXPECT_EQ(chunk, second);
+  EXPECT_EQ(stream.GetTimeOfFirstChunk(), Seconds(1));
+  EXPECT_EQ(stream.GetTimeOfLastChunk(), Seconds(2));
+
+  DataChunkVector all{first};
+  stream.GetData(all);
+  EXPECT_EQ(all, (DataChunkVector{first, first, second}));
+}
+
+TEST(EncodedStreamTest, ConstrainKeepsBeginUpToEnd) {
+  EncodedStream stream;
+  stream.SetData(kStreamFormat_OP_42, {Chunk(Seconds(0.5), {}), Chunk(Seconds(1), {}), Chunk(Seconds(1.5), {}),
+                                       Chunk(Seconds(2), {})});
+  stream.ConstrainData(Seconds(1), Seconds(2));
+  DataChunkVector kept;
+  stream.GetData(kept);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0]->mTime, Seconds(1));
+  EXPECT_EQ(kept[1]->mTime, Seconds(1.5));
+  stream.ConstrainData(Seconds(2), Seconds(1));
+  EXPECT_EQ(stream.GetNumberOfDataChunks(), 0u);
+}
+
+TEST(EncodedStreamTest, FirstChunkForATimeWins) {
+  EncodedStream stream;
+  const DataChunkPtr a = Chunk(Seconds(1), Hex("0A")), b = Chunk(Seconds(1), Hex("0B")), c = Chunk(Seconds(1), Hex("0C"));
+  stream.SetData(kStreamFormat_OP_42, {a, nullptr, b});
+  stream.SetData(kStreamFormat_OP_42, {c});
+  DataChunkPtr stored;
+  ASSERT_TRUE(stream.GetDataChunk(Seconds(1), stored));
+  EXPECT_EQ(stored, a);
+  EXPECT_EQ(stream.GetNumberOfDataChunks(), 1u);
+}
+
+TEST(EncodedStreamTest, AustralianKindFromTheFirstChunk) {
+  struct Case {
+    StreamFormat format;
+    BinaryData first, second;
+    StreamFormat expected;
+  };
+  const BinaryData op47 = Hex("00 00 43 02 10"), short47 = Hex("00 00 43 02");
+  const Case cases[] = {
+      {kStreamFormat_OP_Any, op47, {}, kStreamFormat_OP_47},
+      {kStreamFormat_OP_42, op47, {}, kStreamFormat_OP_47},
+      {kStreamFormat_OP_Any, short47, {}, kStreamFormat_OP_Any},
+      {kStreamFormat_OP_Any, Hex("00 00 43 03 10"), {}, kStreamFormat_OP_Any},
+      {kStreamFormat_OP_Any, short47, op47, kStreamFormat_OP_Any},
+      {kStreamFormat_Open, op47, {}, kStreamFormat_Open},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.format << " " << c.first.size() << " " << c.second.size());
+    EncodedStream stream;
+    stream.SetData(c.format, {Chunk(Seconds(1), c.first), Chunk(Seconds(2), c.second)});
+    EXPECT_EQ(stream.GetStreamFormat(), c.expected);
+  }
+  EncodedStream empty;
+  empty.SetData(kStreamFormat_OP_Any, {});
+  EXPECT_EQ(empty.GetStreamFormat(), kStreamFormat_OP_Any);
+}
+
+TEST(EncodedStreamTest, FlavourOnlyRises) {
+  struct Case {
+    std::vector<std::string> kinds;  // one SetData call each
+    std::vector<int> flavours;       // after each call
+  };
+  const Case cases[] = {
+      {{"608", "708"}, {1, 3}},
+      {{"708", "608"}, {2, 3}},
+      {{"both"}, {3}},
+      {{"608", "608", "junk"}, {1, 1, 1}},
+      {{"708", "708"}, {2, 2}},
+      {{"both", "608", "708", "junk"}, {3, 3, 3, 3}},
+      {{"junk"}, {0}},
+  };
+  for (const Case& c : cases) {
+    EncodedStream stream;
+    for (std::size_t i = 0; i < c.kinds.size(); ++i) {
+      SCOPED_TRACE(c.kinds[i] + " at " + std::to_string(i));
+      stream.SetData(kStreamFormat_708_Any, {Chunk(Seconds(double(i)), Packet(c.kinds[i]))});
+      EXPECT_EQ(stream.Get708Flavor(), c.flavours[i]);
+    }
+    stream.ClearData();
+    EXPECT_EQ(stream.Get708Flavor(), c.flavours.back());
+    EXPECT_EQ(stream.GetStreamFormat(), kStreamFormat_708_Any);
+  }
+  // Only a CEA-708 stream is scanned.
+  EncodedStream notScanned;
+  notScanned.SetData(kStreamFormat_OP_42, {Chunk(Seconds(0), Packet("both"))});
+  EXPECT_EQ(notScanned.Get708Flavor(), EncodedStream::kDataFormat708Flavor_None);
+}
+
+TEST(EncodedStreamTest, WideFlagIsNeverSetBack) {
+  EncodedStream stream;
+  stream.SetData(kStreamFormat_708_Service1, {Chunk(Seconds(0), Packet("708"))});
+  EXPECT_FALSE(stream.GetWideAspectRatio());
+  stream.SetData(kStreamFormat_708_Service1, {Chunk(Seconds(1), Packet("708 wide")), Chunk(Seconds(2), Packet("708"))});
+  EXPECT_TRUE(stream.GetWideAspectRatio());
+  stream.ClearData();
+  stream.SetData(kStreamFormat_708_Service1, {Chunk(Seconds(3), Packet("608"))});
+  EXPECT_TRUE(stream.GetWideAspectRatio());
+  EXPECT_EQ(stream.Get708Flavor(), EncodedStream::kDataFormat708Flavor_608And708);
+
+  // A service the packet does not list is not wide.
+  EncodedStream other;
+  other.SetData(kStreamFormat_708_Service2, {Chunk(Seconds(0), Packet("708 wide"))});
+  EXPECT_FALSE(other.GetWideAspectRatio());
+}
+
+TEST(EncodedStreamTest, CEA608StreamsHoldTwoFieldSamples) {
+  const DataChunkPtr field1 = Chunk(Seconds(0), Hex("94 20")), field2 = Chunk(Seconds(1), Hex("15 2C"));
+  EncodedStream stream;
+  stream.SetData(kStreamFormat_608_Any, {field1, field2});
+  DataChunkVector chunks;
+  stream.GetData(chunks);
+  ASSERT_EQ(chunks.size(), 2u);
+  EXPECT_EQ(chunks[0]->mData, Hex("94 20 80 80"));
+  EXPECT_EQ(chunks[1]->mData, Hex("80 80 15 2C"));
+  // The caller's chunks keep their bytes.
+  EXPECT_EQ(field1->mData, Hex("94 20"));
+
+  EncodedStream cea708;
+  cea708.SetData(kStreamFormat_708_Any, {Chunk(Seconds(0), Hex("94 20"))});
+  chunks.clear();
+  cea708.GetData(chunks);
+  EXPECT_EQ(chunks[0]->mData, Hex("94 20"));
+}
+
+TEST(EncodedStreamTest, CopiesShareChunksNeverTheirBytes) {
+  EncodedStream stream;
+  const DataChunkPtr chunk = Chunk(Seconds(1), Packet("708 wide"));
+  stream.SetData(kStreamFormat_708_Any, {chunk, Chunk(Seconds(2), Packet("608"))});
+  const int references = chunk->RefCount();
+
+  EncodedStream copy(stream);
+  EncodedStream assigned;
+  assigned = stream;
+  for (const EncodedStream* s : {&copy, &assigned}) {
+    EXPECT_EQ(s->GetStreamFormat(), kStreamFormat_708_Any);
+    EXPECT_EQ(s->Get708Flavor(), EncodedStream::kDataFormat708Flavor_608And708);
+    EXPECT_TRUE(s->GetWideAspectRatio());
+    DataChunkPtr shared;
+    ASSERT_TRUE(s->GetDataChunk(Seconds(1), shared));
+    EXPECT_EQ(shared, chunk);
+    EXPECT_EQ(shared->mData.data(), chunk->mData.data());
+  }
+  EXPECT_EQ(chunk->RefCount(), references + 2);
+
+  copy.ClearData();
+  EXPECT_EQ(stream.GetNumberOfDataChunks(), 2u);
+  EXPECT_EQ(chunk->RefCount(), references + 1);
+
+  assigned = *&assigned;
+  EXPECT_EQ(assigned.GetNumberOfDataChunks(), 2u);
+  // A stream held by reference count, as the host holds it.
+  boost::intrusive_ptr<EncodedStream> held(new EncodedStream(stream));
+  EXPECT_EQ(held->RefCount(), 1);
+}
+
+TEST(EncodedStreamTest, ChangedDataDropsTheResetPoints) {
+  EncodedStream stream;
+  stream.SetData(kStreamFormat_608_Any, {Chunk(Seconds(1), Hex("94 20 80 80"))});
+  auto& cache = detail::EncodedStreamAccess::ResetTimeMaps(stream);
+  const auto fill = [&] { cache[kStreamFormat_608_CC1][TickTime(0)] = 0; };
+
+  fill();
+  EncodedStream copy(stream);
+  EXPECT_EQ(detail::EncodedStreamAccess::ResetTimeMaps(copy).size(), 1u);
+  stream.SetData(kStreamFormat_608_Any, {Chunk(Seconds(2), Hex("94 2F 80 80"))});
+  EXPECT_TRUE(cache.empty());
+  fill();
+  stream.ConstrainData(Seconds(0), Seconds(3));
+  EXPECT_TRUE(cache.empty());
+  fill();
+  stream.ClearData();
+  EXPECT_TRUE(cache.empty());
+}
+
+}  // namespace
+}  // namespace kivcaptioning
