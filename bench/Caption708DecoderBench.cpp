@@ -1,13 +1,18 @@
 // CEA-708 decoding of a two-hour programme at 29.97 frames per second carrying one service:
-// live roll-up text in every frame, and pop-on captions as an encoder writes them.
+// live roll-up text in every frame, and pop-on captions as an encoder writes them. The
+// programmes travel in caption distribution packets; each run takes the service's data out
+// of every packet and decodes it, as the encoded-stream conversion does.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <utility>
 
 #include "cea708/Caption708Decoder.h"
+#include "cea708/CaptionDistributionPacketReader.h"
+#include "cea708/CaptionDistributionPacketWriter.h"
 
 namespace {
 
@@ -75,29 +80,66 @@ DataChunkVector PopOnProgramme() {
   return chunks;
 }
 
-void Decode(benchmark::State& state, const DataChunkVector& chunks) {
-  const TickTime end = chunks.back()->mTime + TickTime(10594584000LL);
+// Each chunk of service-1 data as one service block in a wrapped packet of its frame.
+DataChunkVector InPackets(const DataChunkVector& serviceData) {
+  DataChunkVector packets;
+  std::uint8_t sequence = 0;
+  const Captioning708ServiceInfoMap infos;
+  for (const auto& chunk : serviceData) {
+    // The service block: header (service 1, size), then the data.
+    BinaryData block(chunk->mData.size() + 1);
+    block[0] = static_cast<std::uint8_t>(0x20 | chunk->mData.size());
+    std::copy(chunk->mData.begin(), chunk->mData.end(), block.begin() + 1);
+    BinaryData section;
+    BinaryData cdp;
+    BinaryData wrapped;
+    if (!BuildCCDataSection({}, block, chunk->mTime, kRate, 1, sequence, section) ||
+        !BuildCaptionDistributionPacket(section, chunk->mTime, kRate, false, infos, cdp) ||
+        !WrapInAncillaryPacket(cdp, wrapped)) {
+      return {};
+    }
+    packets.push_back(DataChunkPtr(new DataChunk(chunk->mTime, std::move(wrapped))));
+  }
+  return packets;
+}
+
+void Decode(benchmark::State& state, const DataChunkVector& packets) {
+  if (packets.empty()) {
+    state.SkipWithError("packets could not be written");
+    return;
+  }
+  const TickTime end = packets.back()->mTime + TickTime(10594584000LL);
   std::size_t captions = 0;
   for (auto _ : state) {
+    DataChunkVector serviceData;
+    serviceData.reserve(packets.size());
+    Captioning708ServiceInfoMap infos;
+    for (const auto& packet : packets) {
+      DataChunkPtr data(new DataChunk(packet->mTime, BinaryData()));
+      if (Extract708ServiceDataFrom708Stream(packet->mData, kStreamFormat_708_Service1, data->mData, infos) ==
+          kCDPError_None) {
+        serviceData.push_back(std::move(data));
+      }
+    }
     std::shared_ptr<CaptionList> list;
-    Decode708ServiceCaptions(chunks, kStreamFormat_708_Service1, end, false, false, kCaptioningLanguageCode_English,
-                             list);
+    Decode708ServiceCaptions(serviceData, kStreamFormat_708_Service1, end, false, false,
+                             kCaptioningLanguageCode_English, list);
     captions = list->GetNumCaptions();
     benchmark::DoNotOptimize(list.get());
   }
   state.counters["frames/s"] =
       benchmark::Counter(static_cast<double>(state.iterations() * kFrames), benchmark::Counter::kIsRate);
-  state.counters["chunks"] = static_cast<double>(chunks.size());
+  state.counters["packets"] = static_cast<double>(packets.size());
   state.counters["captions"] = static_cast<double>(captions);
 }
 
-void BM_Decode708RollUpProgramme(benchmark::State& state) { Decode(state, RollUpProgramme()); }
+void BM_Decode708RollUpProgramme(benchmark::State& state) { Decode(state, InPackets(RollUpProgramme())); }
 BENCHMARK(BM_Decode708RollUpProgramme)->Unit(benchmark::kMillisecond);
 
-void BM_Decode708PopOnProgramme(benchmark::State& state) { Decode(state, PopOnProgramme()); }
+void BM_Decode708PopOnProgramme(benchmark::State& state) { Decode(state, InPackets(PopOnProgramme())); }
 BENCHMARK(BM_Decode708PopOnProgramme)->Unit(benchmark::kMillisecond);
 
-// The reset-point search weighs every chunk with a decoder of its own.
+// The reset-point search weighs every frame's service data with a decoder of its own.
 void BM_Weigh708RollUpProgramme(benchmark::State& state) {
   const DataChunkVector chunks = RollUpProgramme();
   std::int64_t resets = 0;

@@ -11,7 +11,7 @@
 namespace kivcaptioning {
 namespace {
 
-using testutil::Hex708;
+using testutil::Hex;
 
 // Every code, whole and cut one byte short: the reader takes exactly the bytes the length
 // table gives, and a code cut short is marked as such with only the bytes that are there.
@@ -52,7 +52,7 @@ TEST(Caption708CodesTest, LengthsOfTheCodesWithParameters) {
       {"10 90", 3},       {"10 9F 05", 8},    {"10 90 E2", 5}, {"8D", 2},   {"8E", 1},    {"96", 1},
       {"97", 5},          {"98", 7},          {"92", 3},    {"91", 4},    {"90", 3},    {"88", 2},
   };
-  for (const auto& c : cases) EXPECT_EQ(Caption708CodeLength(Hex708(c.bytes)), c.length) << c.bytes;
+  for (const auto& c : cases) EXPECT_EQ(Caption708CodeLength(Hex(c.bytes)), c.length) << c.bytes;
 }
 
 // Each first byte belongs to one set, and EXT1 codes to one extended set, by range.
@@ -71,7 +71,7 @@ TEST(Caption708CodesTest, SetsByRange) {
 }
 
 kivcore::UTF16Char CharacterOf(const char* hex) {
-  const Caption708Code code = ReadCaption708Code(Hex708(hex));
+  const Caption708Code code = ReadCaption708Code(Hex(hex));
   if (std::holds_alternative<Caption708TransparentSpace>(code.command)) return u'\0';
   const auto* character = std::get_if<Caption708Character>(&code.command);
   return character ? character->character : u'?';
@@ -89,7 +89,7 @@ TEST(Caption708CodesTest, Characters) {
   };
   for (const auto& c : cases) EXPECT_EQ(CharacterOf(c.bytes), c.character) << c.bytes;
   // A character cut short writes nothing.
-  EXPECT_TRUE(std::holds_alternative<Caption708SkippedCode>(ReadCaption708Code(Hex708("18 04")).command));
+  EXPECT_TRUE(std::holds_alternative<Caption708SkippedCode>(ReadCaption708Code(Hex("18 04")).command));
 }
 
 // The G2 table gives each character once, and the codes it leaves out are transparent spaces.
@@ -129,7 +129,7 @@ TEST(Caption708CodesTest, ColorBytes) {
 
 template <class Command>
 Command ParseWhole(const char* hex) {
-  const BinaryData bytes = Hex708(hex);
+  const BinaryData bytes = Hex(hex);
   const Caption708Code code = ReadCaption708Code(bytes);
   EXPECT_TRUE(code.IsComplete()) << hex;
   const auto* c1 = std::get_if<Caption708C1Command>(&code.command);

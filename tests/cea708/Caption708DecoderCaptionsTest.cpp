@@ -9,6 +9,7 @@
 
 #include "cea708/Caption708Decoder.h"
 #include "cea708/Caption708TestUtil.h"
+#include "kivcaptioning/DataChunk.h"
 
 namespace kivcaptioning {
 namespace {
@@ -19,6 +20,8 @@ using testutil::Chunk708;
 using testutil::Dump708;
 using testutil::DumpCaptions;
 using testutil::Frame;
+using testutil::Hex;
+using testutil::operator+;
 using testutil::Seconds;
 
 struct TimedChunk {
@@ -218,6 +221,32 @@ TEST(Caption708ReadTest, HelloAndHi) {
   EXPECT_EQ(metadata.GetMaxCharactersInRow(), 32);
   EXPECT_EQ(metadata.GetMaxNumberOfRow(), 15);
   EXPECT_EQ(list->GetStreamFormat(), kStreamFormat_708_Service1);
+}
+
+// The same service data carried in caption distribution packets, with another service beside
+// it in one of them: each service decodes to its own captions.
+TEST(Caption708ReadTest, HelloAndHiThroughPackets) {
+  std::uint8_t sequence = 0;
+  DataChunkVector packets;
+  for (const auto& c : kHelloAndHi) {
+    const BinaryData data = Hex(c.hex);
+    BinaryData blocks = BinaryData{static_cast<std::uint8_t>(0x20 | data.size())} + data;
+    if (c.time == At(10)) blocks = blocks + Hex("49 98 20 00 00 00 1F 09 59 4F");
+    packets.push_back(testutil::Packet708(c.time, blocks, k30, sequence));
+  }
+  const DataChunkVector service1 = testutil::ServiceData(packets, kStreamFormat_708_Service1);
+  ASSERT_EQ(service1.size(), kHelloAndHi.size());
+  for (std::size_t i = 0; i < service1.size(); ++i) EXPECT_EQ(service1[i]->mData, Hex(kHelloAndHi[i].hex)) << i;
+
+  const TickTime end = At(22) + TickTime(10594584000LL);
+  std::shared_ptr<CaptionList> list;
+  EXPECT_TRUE(Decode708ServiceCaptions(service1, kStreamFormat_708_Service1, end, false, false,
+                                       kCaptioningLanguageCode_English, list));
+  EXPECT_EQ(DumpCaptions(*list), "10.000s-12.000s popon |HELLO@5/16,14/15\n20.000s-22.000s ru2 |HI@5/16,14/15\n");
+  EXPECT_TRUE(Decode708ServiceCaptions(testutil::ServiceData(packets, kStreamFormat_708_Service2),
+                                       kStreamFormat_708_Service2, end, false, false, kCaptioningLanguageCode_English,
+                                       list));
+  EXPECT_EQ(DumpCaptions(*list), "10.000s-22.042s painton |YO@0,0\n");
 }
 
 // What the screen shows after each chunk of HELLO.

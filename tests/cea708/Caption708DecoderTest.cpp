@@ -19,7 +19,7 @@ using testutil::Chunk708;
 using testutil::Dump708;
 using testutil::Frame;
 using testutil::Frames708;
-using testutil::Hex708;
+using testutil::Hex;
 using testutil::Play708;
 using testutil::Seconds;
 
@@ -282,7 +282,7 @@ TEST(Caption708DecoderTest, ReservedAndUnknownCodesOfEverySet) {
 // Everything the decoder reads, cut after every byte into a chunk of exactly that size: the
 // sanitized build fails on any read past the chunk.
 TEST(Caption708DecoderTest, BlocksCutAtEveryByte) {
-  const BinaryData session = Hex708(
+  const BinaryData session = Hex(
       "8C FF 98 00 4B 00 60 0E 11 91 3F C0 00 92 00 0A 48 45 4C 4C 4F 03 88 00 8B FF 8C FF "
       "98 20 4B 00 61 1F 11 92 01 00 0D 91 3F C0 00 92 01 0A 48 49 0D 90 07 C0 97 30 C3 0E 00 "
       "99 38 28 00 01 1F 09 92 0E 3F 18 04 1F 10 25 10 A0 10 93 E2 41 41 10 1F 41 41 41 8D 05 8E "

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,25 +11,47 @@
 #include <boost/rational.hpp>
 #include <gtest/gtest.h>
 
+#include "cea708/CDPTestUtil.h"
 #include "cea708/Caption708Decoder.h"
+#include "cea708/CaptionDistributionPacketReader.h"
+#include "cea708/CaptionDistributionPacketWriter.h"
 #include "display/ScreenDump.h"
 #include "kivcaptioning/DataChunk.h"
 
 namespace kivcaptioning::testutil {
 
-// "98 38 00": bytes in hex separated by spaces.
-inline BinaryData Hex708(std::string_view text) {
-  BinaryData out;
-  std::istringstream in{std::string(text)};
-  for (unsigned value = 0; in >> std::hex >> value;) out.push_back(static_cast<std::uint8_t>(value));
-  return out;
-}
-
 inline kivmediatypes::TickTime Frame(std::int64_t n) { return kivmediatypes::TickTime(n, kivmediatypes::kFrameRate_29_97); }
 inline kivmediatypes::TickTime Seconds(std::int64_t s) { return kivmediatypes::TickTime(s * kivmediatypes::kTicksPerSecond); }
 
 inline DataChunkPtr Chunk708(const kivmediatypes::TickTime& time, std::string_view hex) {
-  return DataChunkPtr(new DataChunk(time, Hex708(hex)));
+  return DataChunkPtr(new DataChunk(time, Hex(hex)));
+}
+
+// A wrapped caption distribution packet for the frame at `time` whose DTVCC packet carries
+// `blocks` (service block headers and data), with null CEA-608 pairs beside it.
+inline DataChunkPtr Packet708(const kivmediatypes::TickTime& time, const BinaryData& blocks,
+                              const kivmediatypes::FrameRate& rate, std::uint8_t& sequence) {
+  BinaryData section;
+  BinaryData cdp;
+  BinaryData wrapped;
+  const Captioning708ServiceInfoMap infos;
+  EXPECT_TRUE(BuildCCDataSection({}, blocks, time, rate, 1, sequence, section));
+  EXPECT_TRUE(BuildCaptionDistributionPacket(section, time, rate, false, infos, cdp));
+  EXPECT_TRUE(WrapInAncillaryPacket(cdp, wrapped));
+  return DataChunkPtr(new DataChunk(time, wrapped));
+}
+
+// The service's data of each packet, as the encoded stream hands it to the decoder.
+inline DataChunkVector ServiceData(const DataChunkVector& packets, StreamFormat service) {
+  DataChunkVector out;
+  Captioning708ServiceInfoMap infos;
+  for (const auto& packet : packets) {
+    DataChunkPtr data(new DataChunk(packet->mTime, BinaryData()));
+    if (Extract708ServiceDataFrom708Stream(packet->mData, service, data->mData, infos) == kCDPError_None) {
+      out.push_back(data);
+    }
+  }
+  return out;
 }
 
 // One chunk per entry, a frame apart from frame 0.
