@@ -62,8 +62,8 @@ DataChunkVector PopOnProgramme() {
     const auto window = static_cast<std::uint8_t>((start / 60) % 2);
     const auto other = static_cast<std::uint8_t>(1 - window);
     chunks.push_back(MakeChunk(start, BinaryData{0x8C, static_cast<std::uint8_t>(1u << window)}));
-    chunks.push_back(MakeChunk(start + 1, BinaryData{static_cast<std::uint8_t>(0x98 + window), 0x00, 0x4B, 0x50,
-                                                     0x71, 0x1F, 0x11}));
+    chunks.push_back(
+        MakeChunk(start + 1, BinaryData{static_cast<std::uint8_t>(0x98 + window), 0x00, 0x4B, 0x50, 0x71, 0x1F, 0x11}));
     for (std::int64_t row = 0; row < 2; ++row) {
       BinaryData first{0x91, 0x3F, 0xC0, 0x00, 0x92, static_cast<std::uint8_t>(row), 0x00};
       for (int i = 0; i < 12; ++i) first.push_back(Letter(start + row + i));
@@ -74,8 +74,7 @@ DataChunkVector PopOnProgramme() {
       rest.push_back(0x03);
       chunks.push_back(MakeChunk(start + 3 + 2 * row, std::move(rest)));
     }
-    chunks.push_back(
-        MakeChunk(start + 59, BinaryData{0x88, static_cast<std::uint8_t>(1u << other), 0x8B, 0xFF}));
+    chunks.push_back(MakeChunk(start + 59, BinaryData{0x88, static_cast<std::uint8_t>(1u << other), 0x8B, 0xFF}));
   }
   return chunks;
 }

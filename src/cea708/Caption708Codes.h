@@ -162,16 +162,17 @@ struct Caption708G2Entry {
   kivcore::UTF16Char character;
 };
 inline constexpr std::array<Caption708G2Entry, 24> kCaption708G2Characters{{
-    {0x25, u'\u2026'}, {0x2A, u'\u0160'}, {0x2C, u'\u0152'}, {0x30, u'\u2588'}, {0x31, u'\u2018'},
-    {0x32, u'\u2019'}, {0x33, u'\u201C'}, {0x34, u'\u201D'}, {0x35, u'\u2022'}, {0x39, u'\u2122'},
-    {0x3A, u'\u0161'}, {0x3C, u'\u0153'}, {0x3D, u'\u2120'}, {0x3F, u'\u0178'}, {0x76, u'\u215B'},
-    {0x77, u'\u215C'}, {0x78, u'\u215D'}, {0x79, u'\u215E'}, {0x7A, u'\u2502'}, {0x7B, u'\u2510'},
-    {0x7C, u'\u2514'}, {0x7D, u'\u2500'}, {0x7E, u'\u2518'}, {0x7F, u'\u250C'},
+    {0x25, u'\u2026'}, {0x2A, u'\u0160'}, {0x2C, u'\u0152'}, {0x30, u'\u2588'}, {0x31, u'\u2018'}, {0x32, u'\u2019'},
+    {0x33, u'\u201C'}, {0x34, u'\u201D'}, {0x35, u'\u2022'}, {0x39, u'\u2122'}, {0x3A, u'\u0161'}, {0x3C, u'\u0153'},
+    {0x3D, u'\u2120'}, {0x3F, u'\u0178'}, {0x76, u'\u215B'}, {0x77, u'\u215C'}, {0x78, u'\u215D'}, {0x79, u'\u215E'},
+    {0x7A, u'\u2502'}, {0x7B, u'\u2510'}, {0x7C, u'\u2514'}, {0x7D, u'\u2500'}, {0x7E, u'\u2518'}, {0x7F, u'\u250C'},
 }};
 static_assert(std::is_sorted(kCaption708G2Characters.begin(), kCaption708G2Characters.end(),
                              [](const Caption708G2Entry& a, const Caption708G2Entry& b) { return a.code < b.code; }));
 static_assert(std::all_of(kCaption708G2Characters.begin(), kCaption708G2Characters.end(),
-                          [](const Caption708G2Entry& e) { return GetCaption708ExtendedSet(e.code) == Caption708ExtendedSet::kG2; }));
+                          [](const Caption708G2Entry& e) {
+                            return GetCaption708ExtendedSet(e.code) == Caption708ExtendedSet::kG2;
+                          }));
 
 // The G2 character of a code; false for a code without one.
 constexpr bool GetCaption708G2Character(std::uint8_t code, kivcore::UTF16Char& character) {
@@ -186,7 +187,9 @@ constexpr kivcore::UTF16Char GetCaption708G0Character(std::uint8_t code) {
   return code == 0x7F ? kCaption708MusicNote : static_cast<kivcore::UTF16Char>(code);
 }
 // G1 is the upper half of ISO 8859-1.
-constexpr kivcore::UTF16Char GetCaption708G1Character(std::uint8_t code) { return static_cast<kivcore::UTF16Char>(code); }
+constexpr kivcore::UTF16Char GetCaption708G1Character(std::uint8_t code) {
+  return static_cast<kivcore::UTF16Char>(code);
+}
 // Only the closed-caption icon is defined; every other G3 code shows as an underscore.
 constexpr kivcore::UTF16Char GetCaption708G3Character(std::uint8_t code) {
   return code == kCaption708_G3CCIcon ? kCaption708CCIcon : u'_';
@@ -201,8 +204,8 @@ struct Caption708Color {
   std::uint8_t blue = 0;
 
   static constexpr Caption708Color FromByte(std::uint8_t b) {
-    return {static_cast<Opacity>(b >> 6), static_cast<std::uint8_t>((b >> 4) & 3), static_cast<std::uint8_t>((b >> 2) & 3),
-            static_cast<std::uint8_t>(b & 3)};
+    return {static_cast<Opacity>(b >> 6), static_cast<std::uint8_t>((b >> 4) & 3),
+            static_cast<std::uint8_t>((b >> 2) & 3), static_cast<std::uint8_t>(b & 3)};
   }
   constexpr std::uint8_t ToByte() const {
     return static_cast<std::uint8_t>((static_cast<unsigned>(opacity) & 3) << 6 | (red & 3u) << 4 | (green & 3u) << 2 |
@@ -222,9 +225,7 @@ struct Caption708SetCurrentWindow {
   static constexpr std::size_t kSize = 1;
   int window = 0;
 
-  static constexpr Caption708SetCurrentWindow FromBytes(std::span<const std::uint8_t, kSize> b) {
-    return {b[0] & 7};
-  }
+  static constexpr Caption708SetCurrentWindow FromBytes(std::span<const std::uint8_t, kSize> b) { return {b[0] & 7}; }
   constexpr std::array<std::uint8_t, kSize> ToBytes() const { return {static_cast<std::uint8_t>(0x80 | (window & 7))}; }
   constexpr bool operator==(const Caption708SetCurrentWindow&) const = default;
 };
@@ -268,9 +269,12 @@ struct Caption708SetPenAttributes {
   std::uint8_t fontStyle = 0;
 
   static constexpr Caption708SetPenAttributes FromBytes(std::span<const std::uint8_t, kSize> b) {
-    return {static_cast<std::uint8_t>(b[1] >> 4),         static_cast<std::uint8_t>((b[1] >> 2) & 3),
-            static_cast<std::uint8_t>(b[1] & 3),          (b[2] & 0x80) != 0,
-            (b[2] & 0x40) != 0,                           static_cast<std::uint8_t>((b[2] >> 3) & 7),
+    return {static_cast<std::uint8_t>(b[1] >> 4),
+            static_cast<std::uint8_t>((b[1] >> 2) & 3),
+            static_cast<std::uint8_t>(b[1] & 3),
+            (b[2] & 0x80) != 0,
+            (b[2] & 0x40) != 0,
+            static_cast<std::uint8_t>((b[2] >> 3) & 7),
             static_cast<std::uint8_t>(b[2] & 7)};
   }
   constexpr std::array<std::uint8_t, kSize> ToBytes() const {
@@ -433,10 +437,9 @@ struct Caption708SkippedCode {
   constexpr bool operator==(const Caption708SkippedCode&) const = default;
 };
 
-using Caption708C1Command =
-    std::variant<Caption708SetCurrentWindow, Caption708WindowsCommand, Caption708Reset, Caption708SetPenAttributes,
-                 Caption708SetPenColor, Caption708SetPenLocation, Caption708SetWindowAttributes,
-                 Caption708DefineWindow>;
+using Caption708C1Command = std::variant<Caption708SetCurrentWindow, Caption708WindowsCommand, Caption708Reset,
+                                         Caption708SetPenAttributes, Caption708SetPenColor, Caption708SetPenLocation,
+                                         Caption708SetWindowAttributes, Caption708DefineWindow>;
 using Caption708Command = std::variant<Caption708Character, Caption708TransparentSpace, Caption708ControlCode,
                                        Caption708SkippedCode, Caption708C1Command>;
 

@@ -96,21 +96,20 @@ void Caption708Decoder::ProcessDataChunk(const DataChunk& chunk) {
 }
 
 void Caption708Decoder::ProcessCommand(const Caption708C1Command& command, std::size_t parameters) {
-  std::visit(Overloaded{
-                 [&](const Caption708SetCurrentWindow& c) { mEditor->SetCurrentWindow(c.window); },
-                 [&](const Caption708WindowsCommand& c) { WindowsCommand(c, parameters >= 1); },
-                 [&](const Caption708Reset&) { ResetModel(); },
-                 [&](const Caption708SetPenAttributes& c) { SetPenAttributes(c, parameters); },
-                 [&](const Caption708SetPenColor& c) { SetPenColor(c, parameters); },
-                 [&](const Caption708SetPenLocation& c) {
-                   if (parameters == Caption708SetPenLocation::kSize - 1) SetPenLocation(c);
-                 },
-                 [&](const Caption708SetWindowAttributes& c) { SetWindowAttributes(c, parameters); },
-                 [&](const Caption708DefineWindow& c) {
-                   DefineWindow(c, parameters == Caption708DefineWindow::kSize - 1);
-                 },
-             },
-             command);
+  std::visit(
+      Overloaded{
+          [&](const Caption708SetCurrentWindow& c) { mEditor->SetCurrentWindow(c.window); },
+          [&](const Caption708WindowsCommand& c) { WindowsCommand(c, parameters >= 1); },
+          [&](const Caption708Reset&) { ResetModel(); },
+          [&](const Caption708SetPenAttributes& c) { SetPenAttributes(c, parameters); },
+          [&](const Caption708SetPenColor& c) { SetPenColor(c, parameters); },
+          [&](const Caption708SetPenLocation& c) {
+            if (parameters == Caption708SetPenLocation::kSize - 1) SetPenLocation(c);
+          },
+          [&](const Caption708SetWindowAttributes& c) { SetWindowAttributes(c, parameters); },
+          [&](const Caption708DefineWindow& c) { DefineWindow(c, parameters == Caption708DefineWindow::kSize - 1); },
+      },
+      command);
 }
 
 void Caption708Decoder::WriteCharacter(kivcore::UTF16Char c) {
@@ -279,8 +278,7 @@ void Caption708Decoder::GrowWindowUpwards(CaptioningRenderableModelWindow& windo
   bool relative = false;
   window.GetAnchorPosition(horizontal, vertical, relative);
   const int scale = relative ? kPercent : kAnchorGridRows;
-  const int shift =
-      kivcore::numeric::TruncateToInt<int>(static_cast<float>(scale) / static_cast<float>(Rows()) + 0.5f);
+  const int shift = kivcore::numeric::TruncateToInt<int>(static_cast<float>(scale) / static_cast<float>(Rows()) + 0.5f);
   int raised = std::max(vertical - shift, 0);
   const int rows = Rows() - ValueWithScale(Fraction(raised, scale), Rows(), true);
   CaptionType type = kCaptionType_PaintOn;
@@ -334,7 +332,8 @@ void Caption708Decoder::DefineWindow(const Caption708DefineWindow& df, bool comp
     if (leftTop.x != previousLeftTop.x || leftTop.y != previousLeftTop.y) {
       mEditor->SetPenXLocation(
           std::min(mEditor->GetPenXLocation() + leftTop.x - previousLeftTop.x, window->GetColumnCount()));
-      mEditor->SetPenYLocation(std::min(mEditor->GetPenYLocation() + leftTop.y - previousLeftTop.y, window->GetRowCount()));
+      mEditor->SetPenYLocation(
+          std::min(mEditor->GetPenYLocation() + leftTop.y - previousLeftTop.y, window->GetRowCount()));
     }
     return;
   }
@@ -355,9 +354,8 @@ bool Get708ResetWeight(const DataChunkPtr& chunk, bool wide) {
   return decoder.GetResetSeen();
 }
 
-bool Decode708ServiceCaptions(const DataChunkVector& chunks, StreamFormat service, const TickTime& endLimit,
-                              bool wide, bool easyReader, CaptioningLanguageCode language,
-                              std::shared_ptr<CaptionList>& out) {
+bool Decode708ServiceCaptions(const DataChunkVector& chunks, StreamFormat service, const TickTime& endLimit, bool wide,
+                              bool easyReader, CaptioningLanguageCode language, std::shared_ptr<CaptionList>& out) {
   out = std::make_shared<CaptionList>();
   out->SetStreamFormat(service);
   if (chunks.empty()) return true;

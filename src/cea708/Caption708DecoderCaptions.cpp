@@ -164,12 +164,13 @@ void Caption708Decoder::ReadWindowParagraphs(const CaptioningRenderableModelWind
   window.GetRows(rows);
   for (std::size_t r = 0; r < rows.size(); ++r) {
     if (!rows[r]) continue;
-    if (auto paragraph = ReadRowParagraph(rows[r], static_cast<int>(r), window)) paragraphs.push_back(std::move(paragraph));
+    if (auto paragraph = ReadRowParagraph(rows[r], static_cast<int>(r), window))
+      paragraphs.push_back(std::move(paragraph));
   }
 }
 
-Caption708Decoder::ParagraphPtr Caption708Decoder::ReadRowParagraph(const RowPtr& row, int r,
-                                                                  const CaptioningRenderableModelWindow& window) const {
+Caption708Decoder::ParagraphPtr Caption708Decoder::ReadRowParagraph(
+    const RowPtr& row, int r, const CaptioningRenderableModelWindow& window) const {
   const int C = mModel->GetMaxColumns();
   const int R = mModel->GetMaxRows();
   if (!row || C <= 0 || R <= 0) return nullptr;
@@ -208,7 +209,8 @@ Caption708Decoder::ParagraphPtr Caption708Decoder::ReadRowParagraph(const RowPtr
       continue;
     }
     // Trailing empty cells give nothing; a gap between characters reads as a hidden space.
-    const auto next = std::find_if(cells.begin() + c + 1, cells.begin() + limit, [](const auto& p) { return p != nullptr; });
+    const auto next =
+        std::find_if(cells.begin() + c + 1, cells.begin() + limit, [](const auto& p) { return p != nullptr; });
     if (next == cells.begin() + limit) break;
     append(GapAttributes(spanAttributes), u" ");
   }

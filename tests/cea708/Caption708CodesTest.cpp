@@ -47,10 +47,10 @@ TEST(Caption708CodesTest, LengthsOfTheCodesWithParameters) {
     const char* bytes;
     std::size_t length;
   } cases[] = {
-      {"11", 2},          {"17", 2},          {"19", 3},    {"1F", 3},    {"18", 3},    {"10", 2},
-      {"10 07", 2},       {"10 08", 3},       {"10 17", 4}, {"10 1F", 5}, {"10 87", 6}, {"10 88", 7},
-      {"10 90", 3},       {"10 9F 05", 8},    {"10 90 E2", 5}, {"8D", 2},   {"8E", 1},    {"96", 1},
-      {"97", 5},          {"98", 7},          {"92", 3},    {"91", 4},    {"90", 3},    {"88", 2},
+      {"11", 2},    {"17", 2},       {"19", 3},       {"1F", 3},    {"18", 3},    {"10", 2},
+      {"10 07", 2}, {"10 08", 3},    {"10 17", 4},    {"10 1F", 5}, {"10 87", 6}, {"10 88", 7},
+      {"10 90", 3}, {"10 9F 05", 8}, {"10 90 E2", 5}, {"8D", 2},    {"8E", 1},    {"96", 1},
+      {"97", 5},    {"98", 7},       {"92", 3},       {"91", 4},    {"90", 3},    {"88", 2},
   };
   for (const auto& c : cases) EXPECT_EQ(Caption708CodeLength(Hex(c.bytes)), c.length) << c.bytes;
 }
@@ -82,10 +82,10 @@ TEST(Caption708CodesTest, Characters) {
     const char* bytes;
     kivcore::UTF16Char character;  // 0: a transparent space
   } cases[] = {
-      {"41", u'A'},           {"7F", u'\u266A'},      {"E9", u'\u00E9'},      {"A0", u'\u00A0'},
-      {"10 25", u'\u2026'},   {"10 2A", u'\u0160'},   {"10 3F", u'\u0178'},   {"10 7F", u'\u250C'},
-      {"10 20", 0},           {"10 21", 0},           {"10 26", 0},           {"10 41", 0},
-      {"10 A0", u'\u263A'},   {"10 A1", u'_'},        {"10 FF", u'_'},        {"18 04 1F", u'\u041F'},
+      {"41", u'A'},         {"7F", u'\u266A'},    {"E9", u'\u00E9'},    {"A0", u'\u00A0'},
+      {"10 25", u'\u2026'}, {"10 2A", u'\u0160'}, {"10 3F", u'\u0178'}, {"10 7F", u'\u250C'},
+      {"10 20", 0},         {"10 21", 0},         {"10 26", 0},         {"10 41", 0},
+      {"10 A0", u'\u263A'}, {"10 A1", u'_'},      {"10 FF", u'_'},      {"18 04 1F", u'\u041F'},
   };
   for (const auto& c : cases) EXPECT_EQ(CharacterOf(c.bytes), c.character) << c.bytes;
   // A character cut short writes nothing.
@@ -113,12 +113,9 @@ TEST(Caption708CodesTest, ColorBytes) {
     std::uint8_t byte;
     CaptioningColor color;
   } cases[] = {
-      {0x3F, kCaptioningColor_White},
-      {0xBF, kCaptioningColor_White.GetWithAlpha(kAlphaValue_Translucent)},
-      {0x40, kCaptioningColor_Black},
-      {0x00, kCaptioningColor_Black},
-      {0xC0, kCaptioningColor_Transparent},
-      {0x2A, kCaptioningColor_708_White},
+      {0x3F, kCaptioningColor_White},       {0xBF, kCaptioningColor_White.GetWithAlpha(kAlphaValue_Translucent)},
+      {0x40, kCaptioningColor_Black},       {0x00, kCaptioningColor_Black},
+      {0xC0, kCaptioningColor_Transparent}, {0x2A, kCaptioningColor_708_White},
       {0x30, kCaptioningColor_Red},
   };
   for (const auto& c : cases) {

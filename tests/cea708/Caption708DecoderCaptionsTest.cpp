@@ -60,11 +60,17 @@ const CaptionCase kCaptionCases[] = {
      Frame(100),
      "f2-f5 popon |AB@0,0 |C@0,1/15\n"},
     {"revealing an empty window keeps the caption on screen",
-     {{Frame(0), HIDDEN_2ROWS "41 99 00 28 00 01 1F 09"}, {Frame(1), "89 01"}, {Frame(3), "89 02"}, {Frame(6), "8C FF"}},
+     {{Frame(0), HIDDEN_2ROWS "41 99 00 28 00 01 1F 09"},
+      {Frame(1), "89 01"},
+      {Frame(3), "89 02"},
+      {Frame(6), "8C FF"}},
      Frame(100),
      "f1-f6 popon |A@0,0\n"},
     {"toggling flips the caption",
-     {{Frame(0), HIDDEN_2ROWS "41 99 00 28 00 01 1F 09 42"}, {Frame(1), "8B 01"}, {Frame(4), "8B 03"}, {Frame(7), "8B 02"}},
+     {{Frame(0), HIDDEN_2ROWS "41 99 00 28 00 01 1F 09 42"},
+      {Frame(1), "8B 01"},
+      {Frame(4), "8B 03"},
+      {Frame(7), "8B 02"}},
      Frame(100),
      "f1-f4 popon |A@0,0\nf4-f7 popon |B@0,8/15\n"},
     {"paint-on line begins with its first character",
@@ -109,9 +115,10 @@ const CaptionCase kCaptionCases[] = {
      Frame(100),
      "f1-f100 popon |A[CC]B@0,0\n"},
     {"a row of icons stops at the row's width",
-     {{Frame(0), HIDDEN_1ROW "10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 "
-                 "10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 "
-                 "10 A0 10 A0"},
+     {{Frame(0),
+       HIDDEN_1ROW "10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 "
+                   "10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 10 A0 "
+                   "10 A0 10 A0"},
       {Frame(1), "89 01"}},
      Frame(100),
      "f1-f100 popon |[CC][CC][CC][CC][CC][CC][CC][CC]@0,0\n"},
@@ -126,26 +133,35 @@ const CaptionCase kCaptionCases[] = {
     // A pop-on caption turned roll-up by a pen move below the screen, then ended by a line
     // that was pending since before it began: it ends no earlier than it begins.
     {"a roll-up caption never ends before it begins",
-     {{Frame(0), "98 20 46 00 61 1F 11 0D"}, {Frame(1), "99 00 00 00 00 1F 09 41"}, {Frame(2), "89 02"},
-      {Frame(3), "80 92 0E 00 42"}, {Frame(4), "0D"}, {Frame(6), "8C FF"}},
+     {{Frame(0), "98 20 46 00 61 1F 11 0D"},
+      {Frame(1), "99 00 00 00 00 1F 09 41"},
+      {Frame(2), "89 02"},
+      {Frame(3), "80 92 0E 00 42"},
+      {Frame(4), "0D"},
+      {Frame(6), "8C FF"}},
      Frame(100),
      "f0-f6 ru3 |B@0,13/15\nf2-f2 ru2 |A@0,0\n"},
-    {"a line still pending at the end is read",
-     {{Frame(0), SHOWN_3ROWS "41 42"}},
-     Frame(1),
-     "f0-f1 painton |AB@0,0\n"},
+    {"a line still pending at the end is read", {{Frame(0), SHOWN_3ROWS "41 42"}}, Frame(1), "f0-f1 painton |AB@0,0\n"},
     // A Reset clears the screen, not what was read from it.
     {"Reset ends the caption on screen and keeps the list",
      {{Frame(0), HIDDEN_1ROW "41 89 01"}, {Frame(3), "8F"}, {Frame(5), HIDDEN_1ROW "42 89 01"}, {Frame(8), "8C FF"}},
      Frame(100),
      "f0-f3 popon |A@0,0\nf5-f8 popon |B@0,0\n"},
     {"Reset reads the line on screen first",
-     {{Frame(0), ROLLUP_WINDOW "0D"}, {Frame(1), "41 42"}, {Frame(3), "8F"}, {Frame(5), ROLLUP_WINDOW},
-      {Frame(6), "43 44"}, {Frame(8), "0D"}, {Frame(10), "8C FF"}},
+     {{Frame(0), ROLLUP_WINDOW "0D"},
+      {Frame(1), "41 42"},
+      {Frame(3), "8F"},
+      {Frame(5), ROLLUP_WINDOW},
+      {Frame(6), "43 44"},
+      {Frame(8), "0D"},
+      {Frame(10), "8C FF"}},
      Frame(100),
      "f0-f3 ru2 |AB@0,14/15\nf6-f10 ru2 |CD@0,14/15\n"},
     {"a line begun before a Reset does not date the next one",
-     {{Frame(0), ROLLUP_WINDOW "0D"}, {Frame(3), "8F"}, {Frame(5), ROLLUP_WINDOW "41 42"}, {Frame(8), "0D"},
+     {{Frame(0), ROLLUP_WINDOW "0D"},
+      {Frame(3), "8F"},
+      {Frame(5), ROLLUP_WINDOW "41 42"},
+      {Frame(8), "0D"},
       {Frame(10), "8C FF"}},
      Frame(100),
      "f5-f10 ru2 |AB@0,14/15\n"},
@@ -160,12 +176,11 @@ TEST_P(Caption708ReadTest, Captions) {
   EXPECT_EQ(DumpCaptions(*Decode(c.chunks, c.endLimit)), c.captions);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Caption708ReadTest, testing::ValuesIn(kCaptionCases),
-                         testutil::CaseName<CaptionCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, Caption708ReadTest, testing::ValuesIn(kCaptionCases), testutil::CaseName<CaptionCase>);
 
 TEST(Caption708ReadTest, GapSpacesAreTransparentInTheStyleOfTheTextBefore) {
-  const auto list = Decode({{Frame(0), HIDDEN_1ROW "90 00 80 41 91 30 00 00 92 00 03 42"}, {Frame(1), "89 01"}},
-                           Frame(100));
+  const auto list =
+      Decode({{Frame(0), HIDDEN_1ROW "90 00 80 41 91 30 00 00 92 00 03 42"}, {Frame(1), "89 01"}}, Frame(100));
   CaptionTextParagraph::SpanList spans;
   list->GetCaption(0)->GetCaptionTextParagraph(0)->GetCaptionTextSpans(spans);
   ASSERT_EQ(spans.size(), 3u);

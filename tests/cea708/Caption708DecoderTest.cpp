@@ -23,7 +23,6 @@ using testutil::Hex;
 using testutil::Play708;
 using testutil::Seconds;
 
-
 std::shared_ptr<CaptioningRenderableModelCell> Cell(const Caption708Decoder& decoder, int window, int row, int column) {
   const auto w = decoder.GetModel()->GetWindow(window);
   const auto r = w ? w->GetRow(row) : nullptr;
@@ -43,7 +42,9 @@ const CaptioningColor kTranslucentWhite = kCaptioningColor_White.GetWithAlpha(kA
 
 // The decode cases, one chunk a frame on a 32-column model.
 const DecodeCase kDecodeCases[] = {
-    {"define and write", {"98 38 00 00 01 1F 09 41 42"}, "[0 shown]\n0|AB\ncurrent 0 pen 0,2\n",
+    {"define and write",
+     {"98 38 00 00 01 1F 09 41 42"},
+     "[0 shown]\n0|AB\ncurrent 0 pen 0,2\n",
      [](const Caption708Decoder& d) {
        const auto window = d.GetModel()->GetWindow(0);
        EXPECT_EQ(window->GetPosition(), Position(R(0), R(0)));
@@ -52,7 +53,8 @@ const DecodeCase kDecodeCases[] = {
        EXPECT_EQ(a.GetBackgroundColor(), kCaptioningColor_Black);
        EXPECT_EQ(window->GetFillColor(), kCaptioningColor_Black);
      }},
-    {"G2, G0 and G1 characters", {"98 38 00 00 01 1F 09 10 25 10 20 10 26 7F E9"},
+    {"G2, G0 and G1 characters",
+     {"98 38 00 00 01 1F 09 10 25 10 20 10 26 7F E9"},
      "[0 shown]\n0|\u2026  \u266A\u00E9\ncurrent 0 pen 0,5\n",
      [](const Caption708Decoder& d) {
        for (int column : {1, 2}) {
@@ -62,15 +64,23 @@ const DecodeCase kDecodeCases[] = {
        }
      }},
     {"P16 character", {"98 38 00 00 01 1F 09 18 04 1F"}, "[0 shown]\n0|\u041F\ncurrent 0 pen 0,1\n", nullptr},
-    {"G3 icon and underscore", {"98 38 00 00 01 1F 09 10 A0 10 B5"}, "[0 shown]\n0|\u263A_\ncurrent 0 pen 0,2\n",
+    {"G3 icon and underscore",
+     {"98 38 00 00 01 1F 09 10 A0 10 B5"},
+     "[0 shown]\n0|\u263A_\ncurrent 0 pen 0,2\n",
      nullptr},
-    {"ClearWindows of all windows is a reset point", {"98 38 00 00 01 1F 09 41", "88 FF"},
-     "[0 shown]\ncurrent 0 pen 0,0\nreset\n", nullptr},
-    {"ClearWindows of seven windows is not", {"98 38 00 00 01 1F 09 41", "88 7F"},
-     "[0 shown]\ncurrent 0 pen 0,0\n", nullptr},
+    {"ClearWindows of all windows is a reset point",
+     {"98 38 00 00 01 1F 09 41", "88 FF"},
+     "[0 shown]\ncurrent 0 pen 0,0\nreset\n",
+     nullptr},
+    {"ClearWindows of seven windows is not",
+     {"98 38 00 00 01 1F 09 41", "88 7F"},
+     "[0 shown]\ncurrent 0 pen 0,0\n",
+     nullptr},
     {"Reset", {"98 38 00 00 01 1F 09 41", "8F"}, "no current window\nreset\n", nullptr},
     {"DeleteWindows of all windows", {"98 38 00 00 01 1F 09 41", "8C FF"}, "no current window\nreset\n", nullptr},
-    {"SetPenAttributes folds size 3", {"98 38 00 00 01 1F 09 90 07 C0 41"}, "[0 shown]\n0|A\ncurrent 0 pen 0,1\n",
+    {"SetPenAttributes folds size 3",
+     {"98 38 00 00 01 1F 09 90 07 C0 41"},
+     "[0 shown]\n0|A\ncurrent 0 pen 0,1\n",
      [](const Caption708Decoder& d) {
        const TextAttributes a = Cell(d, 0, 0, 0)->GetTextAttributes();
        EXPECT_EQ(a.GetTextSize(), TextAttributes::kTextSize_Standard);
@@ -81,7 +91,8 @@ const DecodeCase kDecodeCases[] = {
        EXPECT_EQ(a.GetTextEdge(), TextAttributes::kTextEdge_None);
        EXPECT_EQ(a.GetGenericFontFamilyID(), TextAttributes::kGenericFontFamily_Default);
      }},
-    {"SetPenAttributes folds edge 7 and offset 3", {"98 38 00 00 01 1F 09 90 EC 3B 41"},
+    {"SetPenAttributes folds edge 7 and offset 3",
+     {"98 38 00 00 01 1F 09 90 EC 3B 41"},
      "[0 shown]\n0|A\ncurrent 0 pen 0,1\n",
      [](const Caption708Decoder& d) {
        const TextAttributes a = Cell(d, 0, 0, 0)->GetTextAttributes();
@@ -91,20 +102,26 @@ const DecodeCase kDecodeCases[] = {
        EXPECT_EQ(a.GetTextEdge(), TextAttributes::kTextEdge_None);
        EXPECT_EQ(a.GetGenericFontFamilyID(), TextAttributes::kGenericFontFamily_MonospacedWithoutSerifs);
      }},
-    {"SetPenColor", {"98 38 00 00 01 1F 09 91 BF 40 00 41"}, "[0 shown]\n0|A\ncurrent 0 pen 0,1\n",
+    {"SetPenColor",
+     {"98 38 00 00 01 1F 09 91 BF 40 00 41"},
+     "[0 shown]\n0|A\ncurrent 0 pen 0,1\n",
      [](const Caption708Decoder& d) {
        const TextAttributes a = Cell(d, 0, 0, 0)->GetTextAttributes();
        EXPECT_EQ(a.GetForegroundColor(), kTranslucentWhite);
        EXPECT_EQ(a.GetBackgroundColor(), kCaptioningColor_Black);
        EXPECT_EQ(a.GetForegroundEdgeColor(), kCaptioningColor_Black);
      }},
-    {"SetPenColor cut after its first colour", {"98 38 00 00 01 1F 09 91 30"}, "[0 shown]\ncurrent 0 pen 0,0\n",
+    {"SetPenColor cut after its first colour",
+     {"98 38 00 00 01 1F 09 91 30"},
+     "[0 shown]\ncurrent 0 pen 0,0\n",
      [](const Caption708Decoder& d) {
        const TextAttributes& pen = CaptioningRenderableModelEditor(d.GetModel()).GetTextAttributes();
        EXPECT_EQ(pen.GetForegroundColor(), kCaptioningColor_Red);
        EXPECT_EQ(pen.GetBackgroundColor(), kCaptioningColor_Black);
      }},
-    {"SetWindowAttributes border", {"98 38 00 00 01 1F 09 97 30 C0 0E 00"}, "[0 shown]\ncurrent 0 pen 0,0\n",
+    {"SetWindowAttributes border",
+     {"98 38 00 00 01 1F 09 97 30 C0 0E 00"},
+     "[0 shown]\ncurrent 0 pen 0,0\n",
      [](const Caption708Decoder& d) {
        const auto window = d.GetModel()->GetWindow(0);
        EXPECT_EQ(window->GetBorderType(), ParagraphStyleAttributes::kBorderType_Uniform);
@@ -112,20 +129,24 @@ const DecodeCase kDecodeCases[] = {
        EXPECT_EQ(window->GetFillColor(), kCaptioningColor_Red);
        EXPECT_EQ(window->GetWindowJustification(), kCaptioningJustification_Center);
      }},
-    {"SetWindowAttributes border type 7 reads as none", {"98 38 00 00 01 1F 09 97 00 FF 8C 00"},
+    {"SetWindowAttributes border type 7 reads as none",
+     {"98 38 00 00 01 1F 09 97 00 FF 8C 00"},
      "[0 shown]\ncurrent 0 pen 0,0\n",
      [](const Caption708Decoder& d) {
        const auto window = d.GetModel()->GetWindow(0);
        EXPECT_EQ(window->GetBorderType(), ParagraphStyleAttributes::kBorderType_None);
        EXPECT_EQ(window->GetBorderColor(), kCaptioningColor_White);
      }},
-    {"SetWindowAttributes to top-to-bottom text", {"98 38 00 00 01 1F 09 41 97 00 00 24 00 42 43"},
+    {"SetWindowAttributes to top-to-bottom text",
+     {"98 38 00 00 01 1F 09 41 97 00 00 24 00 42 43"},
      "[0 shown]\n0|B\n1|C\ncurrent 0 pen 1,0\n",
      [](const Caption708Decoder& d) {
        EXPECT_EQ(d.GetModel()->GetWindow(0)->GetPrintDirection(), kPrintDirection_TopToBottom);
        EXPECT_EQ(d.GetModel()->GetWindow(0)->GetScrollDirection(), kScrollDirection_RightToLeft);
      }},
-    {"DefineWindow at the bottom centre", {"98 20 4A 50 73 1F 09"}, "[0 shown]\ncurrent 0 pen 11,0\n",
+    {"DefineWindow at the bottom centre",
+     {"98 20 4A 50 73 1F 09"},
+     "[0 shown]\ncurrent 0 pen 11,0\n",
      [](const Caption708Decoder& d) {
        const auto window = d.GetModel()->GetWindow(0);
        EXPECT_EQ(window->GetPosition(), Position(R(0), R(54, 75)));
@@ -133,7 +154,9 @@ const DecodeCase kDecodeCases[] = {
        EXPECT_EQ(window->GetColumnCount(), 32);
      }},
     {"DefineWindow in the middle", {"98 20 25 00 32 1F 09"}, "[0 shown]\ncurrent 0 pen 7,0\n", nullptr},
-    {"DefineWindow cut short keeps the defaults", {"98 20 4A 50"}, "[0 hidden]\nno current window\n",
+    {"DefineWindow cut short keeps the defaults",
+     {"98 20 4A 50"},
+     "[0 hidden]\nno current window\n",
      [](const Caption708Decoder& d) {
        int h = 0;
        int v = 0;
@@ -143,19 +166,28 @@ const DecodeCase kDecodeCases[] = {
        EXPECT_EQ(v, 50);
        EXPECT_TRUE(relative);
      }},
-    {"DefineWindow with anchor point 12 reads as 0", {"98 20 00 00 C1 1F 09"}, "[0 shown]\ncurrent 0 pen 0,0\n",
+    {"DefineWindow with anchor point 12 reads as 0",
+     {"98 20 00 00 C1 1F 09"},
+     "[0 shown]\ncurrent 0 pen 0,0\n",
      [](const Caption708Decoder& d) {
        EXPECT_EQ(d.GetModel()->GetWindow(0)->GetAnchorID(), CaptioningRenderableModelWindow::kAnchorID_TopLeft);
      }},
-    {"SetPenLocation within the window", {"98 38 28 00 01 1F 09 92 01 05 43"}, "[0 shown]\n9|.....C\ncurrent 0 pen 9,6\n",
+    {"SetPenLocation within the window",
+     {"98 38 28 00 01 1F 09 92 01 05 43"},
+     "[0 shown]\n9|.....C\ncurrent 0 pen 9,6\n",
      nullptr},
-    {"SetPenLocation cut short drops the rest of the chunk", {"98 38 00 00 01 1F 09 41 92 01", "42"},
-     "[0 shown]\n0|AB\ncurrent 0 pen 0,2\n", nullptr},
-    {"SetPenLocation past the last column goes to column 0", {"98 38 00 00 01 1F 09 92 00 3F 41"},
-     "[0 shown]\n0|A\ncurrent 0 pen 0,1\n", nullptr},
+    {"SetPenLocation cut short drops the rest of the chunk",
+     {"98 38 00 00 01 1F 09 41 92 01", "42"},
+     "[0 shown]\n0|AB\ncurrent 0 pen 0,2\n",
+     nullptr},
+    {"SetPenLocation past the last column goes to column 0",
+     {"98 38 00 00 01 1F 09 92 00 3F 41"},
+     "[0 shown]\n0|A\ncurrent 0 pen 0,1\n",
+     nullptr},
     {"SetPenLocation without a window skips its bytes", {"92 41 42 43"}, "no current window\n", nullptr},
     {"SetPenLocation below the screen grows the window of a running caption",
-     {"98 20 4B 00 61 1F 09 0D", "41 0D", "92 0E 00"}, "[0 shown]\n13|A\ncurrent 0 pen 14,0\n",
+     {"98 20 4B 00 61 1F 09 0D", "41 0D", "92 0E 00"},
+     "[0 shown]\n13|A\ncurrent 0 pen 14,0\n",
      [](const Caption708Decoder& d) {
        int h = 0;
        int v = 0;
@@ -166,39 +198,62 @@ const DecodeCase kDecodeCases[] = {
        EXPECT_EQ(d.GetCaptionList()->GetCaption(0)->GetCaptionType(), kCaptionType_PaintOn);
      }},
     {"backspace", {"98 38 00 00 01 1F 09 41 42 08"}, "[0 shown]\n0|A\ncurrent 0 pen 0,1\n", nullptr},
-    {"horizontal carriage return", {"98 38 00 00 01 1F 09 41 0D 42 43 0E 44"}, "[0 shown]\n0|A\n1|D\ncurrent 0 pen 1,1\n",
+    {"horizontal carriage return",
+     {"98 38 00 00 01 1F 09 41 0D 42 43 0E 44"},
+     "[0 shown]\n0|A\n1|D\ncurrent 0 pen 1,1\n",
      nullptr},
     {"form feed", {"98 38 00 00 01 1F 09 41 0D 42 0C 43"}, "[0 shown]\n0|C\ncurrent 0 pen 0,1\n", nullptr},
-    {"carriage return scrolls at the last row", {"98 38 00 00 01 1F 09 41 0D 42 0D 43"},
-     "[0 shown]\n0|B\n1|C\ncurrent 0 pen 1,1\n", nullptr},
-    {"C0 and C2 parameters are skipped", {"98 38 00 00 01 1F 09 11 41 1A 41 41 10 09 41 10 1F 41 41 41 42"},
-     "[0 shown]\n0|B\ncurrent 0 pen 0,1\n", nullptr},
-    {"C3 variable length is skipped", {"98 38 00 00 01 1F 09 10 93 E2 41 41 42"}, "[0 shown]\n0|B\ncurrent 0 pen 0,1\n",
+    {"carriage return scrolls at the last row",
+     {"98 38 00 00 01 1F 09 41 0D 42 0D 43"},
+     "[0 shown]\n0|B\n1|C\ncurrent 0 pen 1,1\n",
      nullptr},
-    {"EXT1 at the last byte ends the chunk", {"98 38 00 00 01 1F 09 41 10", "42"},
-     "[0 shown]\n0|AB\ncurrent 0 pen 0,2\n", nullptr},
-    {"Delay and DelayCancel apply no timing", {"98 38 00 00 01 1F 09 8D 41 8E 42"},
-     "[0 shown]\n0|B\ncurrent 0 pen 0,1\n", nullptr},
-    {"ToggleWindows shows a hidden window", {"98 00 00 00 01 1F 09 41", "8B 01"}, "[0 shown]\n0|A\ncurrent 0 pen 0,1\n",
+    {"C0 and C2 parameters are skipped",
+     {"98 38 00 00 01 1F 09 11 41 1A 41 41 10 09 41 10 1F 41 41 41 42"},
+     "[0 shown]\n0|B\ncurrent 0 pen 0,1\n",
+     nullptr},
+    {"C3 variable length is skipped",
+     {"98 38 00 00 01 1F 09 10 93 E2 41 41 42"},
+     "[0 shown]\n0|B\ncurrent 0 pen 0,1\n",
+     nullptr},
+    {"EXT1 at the last byte ends the chunk",
+     {"98 38 00 00 01 1F 09 41 10", "42"},
+     "[0 shown]\n0|AB\ncurrent 0 pen 0,2\n",
+     nullptr},
+    {"Delay and DelayCancel apply no timing",
+     {"98 38 00 00 01 1F 09 8D 41 8E 42"},
+     "[0 shown]\n0|B\ncurrent 0 pen 0,1\n",
+     nullptr},
+    {"ToggleWindows shows a hidden window",
+     {"98 00 00 00 01 1F 09 41", "8B 01"},
+     "[0 shown]\n0|A\ncurrent 0 pen 0,1\n",
      nullptr},
     {"HideWindows", {"98 38 00 00 01 1F 09 41", "8A 01"}, "[0 hidden]\n0|A\ncurrent 0 pen 0,1\n", nullptr},
-    {"SetCurrentWindow of an empty slot leaves no current window", {"98 38 00 00 01 1F 09 81 41"},
-     "[0 shown]\nno current window\n", nullptr},
+    {"SetCurrentWindow of an empty slot leaves no current window",
+     {"98 38 00 00 01 1F 09 81 41"},
+     "[0 shown]\nno current window\n",
+     nullptr},
     {"deleting the current window stops writing",
-     {"98 38 00 00 01 1F 09 41", "8C 01 42 0D 08 0C 0E 90 07 C0 91 3F 00 00 92 01 01 97 00 00 00 00 88 FF 89 FF 8A FF 8B FF"},
-     "no current window\nreset\n", nullptr},
-    {"a window defined twice takes its pen along", {"98 38 00 00 01 1F 09 41", "98 38 0A 00 01 1F 09 42"},
-     "[0 shown]\n0|A\n2|.B\ncurrent 0 pen 2,2\n", nullptr},
+     {"98 38 00 00 01 1F 09 41",
+      "8C 01 42 0D 08 0C 0E 90 07 C0 91 3F 00 00 92 01 01 97 00 00 00 00 88 FF 89 FF 8A FF 8B FF"},
+     "no current window\nreset\n",
+     nullptr},
+    {"a window defined twice takes its pen along",
+     {"98 38 00 00 01 1F 09 41", "98 38 0A 00 01 1F 09 42"},
+     "[0 shown]\n0|A\n2|.B\ncurrent 0 pen 2,2\n",
+     nullptr},
     // Clearing a window that is not the current one leaves the pen where the text goes on.
     {"ClearWindows of another window leaves the pen",
      {"98 38 00 00 01 1F 09 41", "99 38 28 00 01 1F 09 92 01 03 42", "88 01"},
-     "[0 shown]\n[1 shown]\n9|...B\ncurrent 1 pen 9,4\n", nullptr},
+     "[0 shown]\n[1 shown]\n9|...B\ncurrent 1 pen 9,4\n",
+     nullptr},
     {"ClearWindows of the current window sends its pen to the corner",
      {"98 38 00 00 01 1F 09 41", "99 38 28 00 01 1F 09 92 01 03 42", "88 03"},
-     "[0 shown]\n[1 shown]\ncurrent 1 pen 8,0\n", nullptr},
+     "[0 shown]\n[1 shown]\ncurrent 1 pen 8,0\n",
+     nullptr},
     // Window style 0 keeps what SetWindowAttributes gave an existing window.
     {"DefineWindow with window style 0 leaves an existing window's style",
-     {"98 38 00 00 01 1F 09 97 30 C3 0E 00", "98 38 00 00 01 1F 01 41"}, "[0 shown]\n0|A\ncurrent 0 pen 0,1\n",
+     {"98 38 00 00 01 1F 09 97 30 C3 0E 00", "98 38 00 00 01 1F 01 41"},
+     "[0 shown]\n0|A\ncurrent 0 pen 0,1\n",
      [](const Caption708Decoder& d) {
        const auto window = d.GetModel()->GetWindow(0);
        EXPECT_EQ(window->GetFillColor(), kCaptioningColor_Red);
@@ -207,14 +262,16 @@ const DecodeCase kDecodeCases[] = {
        EXPECT_EQ(window->GetWindowJustification(), kCaptioningJustification_Center);
      }},
     {"DefineWindow with window style 2 restyles an existing window",
-     {"98 38 00 00 01 1F 09 97 30 C3 0E 00", "98 38 00 00 01 1F 11"}, "[0 shown]\ncurrent 0 pen 0,0\n",
+     {"98 38 00 00 01 1F 09 97 30 C3 0E 00", "98 38 00 00 01 1F 11"},
+     "[0 shown]\ncurrent 0 pen 0,0\n",
      [](const Caption708Decoder& d) {
        const auto window = d.GetModel()->GetWindow(0);
        EXPECT_EQ(window->GetFillColor(), kCaptioningColor_Transparent);
        EXPECT_EQ(window->GetBorderType(), ParagraphStyleAttributes::kBorderType_None);
        EXPECT_EQ(window->GetWindowJustification(), kCaptioningJustification_Left);
      }},
-    {"DefineWindow with styles 0 gives a new window styles 1", {"91 30 00 00 98 38 00 00 01 1F 00"},
+    {"DefineWindow with styles 0 gives a new window styles 1",
+     {"91 30 00 00 98 38 00 00 01 1F 00"},
      "[0 shown]\ncurrent 0 pen 0,0\n",
      [](const Caption708Decoder& d) {
        EXPECT_EQ(d.GetModel()->GetWindow(0)->GetFillColor(), kCaptioningColor_Black);
@@ -223,7 +280,8 @@ const DecodeCase kDecodeCases[] = {
      }},
     {"a window defined again while another is current starts its pen afresh",
      {"98 38 00 00 01 1F 09 41", "99 38 28 00 01 1F 09 42", "98 38 00 00 01 1F 09 43"},
-     "[0 shown]\n0|C\n[1 shown]\n8|B\ncurrent 0 pen 0,1\n", nullptr},
+     "[0 shown]\n0|C\n[1 shown]\n8|B\ncurrent 0 pen 0,1\n",
+     nullptr},
 };
 
 void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
@@ -238,8 +296,7 @@ TEST_P(Caption708DecodeTest, Screen) {
   if (c.check) c.check(decoder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Caption708DecodeTest, testing::ValuesIn(kDecodeCases),
-                         testutil::CaseName<DecodeCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, Caption708DecodeTest, testing::ValuesIn(kDecodeCases), testutil::CaseName<DecodeCase>);
 
 // Every code that writes nothing, of every set, takes exactly its bytes: the parameter bytes
 // ('A') are never written and the 'Z' after them lands next.
@@ -264,7 +321,8 @@ TEST(Caption708DecoderTest, ReservedAndUnknownCodesOfEverySet) {
   for (int c3 = 0x90; c3 < 0xA0; ++c3) add({0x10, static_cast<std::uint8_t>(c3), 0xE3}, "0|Z\n");
   for (int g2 = 0x20; g2 < 0x80; ++g2) {
     kivcore::UTF16Char c = 0;
-    if (!GetCaption708G2Character(static_cast<std::uint8_t>(g2), c)) add({0x10, static_cast<std::uint8_t>(g2)}, "0| Z\n");
+    if (!GetCaption708G2Character(static_cast<std::uint8_t>(g2), c))
+      add({0x10, static_cast<std::uint8_t>(g2)}, "0| Z\n");
   }
   for (int g3 = 0xA1; g3 < 0x100; ++g3) add({0x10, static_cast<std::uint8_t>(g3)}, "0|_Z\n");
 
@@ -274,19 +332,19 @@ TEST(Caption708DecoderTest, ReservedAndUnknownCodesOfEverySet) {
     BinaryData bytes = code.bytes;
     bytes.push_back('Z');
     decoder.ProcessDataChunk(DataChunk(Frame(1), bytes));
-    EXPECT_EQ(testutil::DumpWindow(*decoder.GetModel()->GetWindow(0)), code.row) << int(code.bytes[0]) << " "
-                                                                                  << int(code.bytes[1 % code.bytes.size()]);
+    EXPECT_EQ(testutil::DumpWindow(*decoder.GetModel()->GetWindow(0)), code.row)
+        << int(code.bytes[0]) << " " << int(code.bytes[1 % code.bytes.size()]);
   }
 }
 
 // Everything the decoder reads, cut after every byte into a chunk of exactly that size: the
 // sanitized build fails on any read past the chunk.
 TEST(Caption708DecoderTest, BlocksCutAtEveryByte) {
-  const BinaryData session = Hex(
-      "8C FF 98 00 4B 00 60 0E 11 91 3F C0 00 92 00 0A 48 45 4C 4C 4F 03 88 00 8B FF 8C FF "
-      "98 20 4B 00 61 1F 11 92 01 00 0D 91 3F C0 00 92 01 0A 48 49 0D 90 07 C0 97 30 C3 0E 00 "
-      "99 38 28 00 01 1F 09 92 0E 3F 18 04 1F 10 25 10 A0 10 93 E2 41 41 10 1F 41 41 41 8D 05 8E "
-      "8A 02 89 02 8B 03 88 02 08 0C 0E 1A 41 41 11 41 E9 7F 81 98 38 00 00 01 1F 00 8F");
+  const BinaryData session =
+      Hex("8C FF 98 00 4B 00 60 0E 11 91 3F C0 00 92 00 0A 48 45 4C 4C 4F 03 88 00 8B FF 8C FF "
+          "98 20 4B 00 61 1F 11 92 01 00 0D 91 3F C0 00 92 01 0A 48 49 0D 90 07 C0 97 30 C3 0E 00 "
+          "99 38 28 00 01 1F 09 92 0E 3F 18 04 1F 10 25 10 A0 10 93 E2 41 41 10 1F 41 41 41 8D 05 8E "
+          "8A 02 89 02 8B 03 88 02 08 0C 0E 1A 41 41 11 41 E9 7F 81 98 38 00 00 01 1F 00 8F");
   for (std::size_t cut = 0; cut <= session.size(); ++cut) {
     const BinaryData prefix(session.begin(), session.begin() + static_cast<std::ptrdiff_t>(cut));
     Caption708Decoder decoder;
@@ -294,8 +352,8 @@ TEST(Caption708DecoderTest, BlocksCutAtEveryByte) {
     // The same bytes spread over two chunks, the second starting inside a code.
     Caption708Decoder split;
     Play708(split, {DataChunkPtr(new DataChunk(Frame(0), prefix)),
-                    DataChunkPtr(new DataChunk(Frame(1), BinaryData(session.begin() + static_cast<std::ptrdiff_t>(cut),
-                                                                      session.end())))});
+                    DataChunkPtr(new DataChunk(
+                        Frame(1), BinaryData(session.begin() + static_cast<std::ptrdiff_t>(cut), session.end())))});
     ASSERT_TRUE(decoder.GetModel());
     ASSERT_TRUE(split.GetModel());
   }
@@ -337,8 +395,14 @@ TEST(Caption708DecoderTest, ResetWeight) {
     const char* bytes;
     bool reset;
   } cases[] = {
-      {"", false},           {"41", false},          {"8C FF", true}, {"88 FF", true},
-      {"88 7F", false},      {"8C FE", false},       {"8F", true},    {"98 38 00 00 01 1F 09 41 8C FF", true},
+      {"", false},
+      {"41", false},
+      {"8C FF", true},
+      {"88 FF", true},
+      {"88 7F", false},
+      {"8C FE", false},
+      {"8F", true},
+      {"98 38 00 00 01 1F 09 41 8C FF", true},
       {"98 38 00 00 01 1F 09 88", false},
   };
   for (const auto& c : cases) EXPECT_EQ(Get708ResetWeight(Chunk708(Frame(0), c.bytes), false), c.reset) << c.bytes;
@@ -351,7 +415,8 @@ TEST(Caption708DecoderTest, DataIntoModel) {
   EXPECT_FALSE(model);
 
   // A new model, then continued from where it was.
-  EXPECT_TRUE(Decode708DataIntoModel(Frames708({"98 38 00 00 01 1F 09 41 42"}), kStreamFormat_708_Service2, true, model));
+  EXPECT_TRUE(
+      Decode708DataIntoModel(Frames708({"98 38 00 00 01 1F 09 41 42"}), kStreamFormat_708_Service2, true, model));
   ASSERT_TRUE(model);
   EXPECT_EQ(model->GetStreamFormat(), kStreamFormat_708_Service2);
   EXPECT_EQ(model->GetMaxColumns(), 42);
@@ -361,7 +426,8 @@ TEST(Caption708DecoderTest, DataIntoModel) {
   EXPECT_EQ(testutil::DumpModel(*model), "[0 shown]\n0|ABC\n");
 
   // A Reset hands back the fresh screen, with the format and width of the old one.
-  EXPECT_TRUE(Decode708DataIntoModel(Frames708({"8F 98 38 00 00 01 1F 09 44"}), kStreamFormat_708_Service2, true, model));
+  EXPECT_TRUE(
+      Decode708DataIntoModel(Frames708({"8F 98 38 00 00 01 1F 09 44"}), kStreamFormat_708_Service2, true, model));
   EXPECT_NE(model, first);
   EXPECT_EQ(model->GetMaxColumns(), 42);
   EXPECT_EQ(model->GetStreamFormat(), kStreamFormat_708_Service2);

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include <boost/rational.hpp>
 #include <gtest/gtest.h>
+#include <boost/rational.hpp>
 
 #include "cea708/CDPTestUtil.h"
 #include "cea708/Caption708Decoder.h"
@@ -20,8 +20,12 @@
 
 namespace kivcaptioning::testutil {
 
-inline kivmediatypes::TickTime Frame(std::int64_t n) { return kivmediatypes::TickTime(n, kivmediatypes::kFrameRate_29_97); }
-inline kivmediatypes::TickTime Seconds(std::int64_t s) { return kivmediatypes::TickTime(s * kivmediatypes::kTicksPerSecond); }
+inline kivmediatypes::TickTime Frame(std::int64_t n) {
+  return kivmediatypes::TickTime(n, kivmediatypes::kFrameRate_29_97);
+}
+inline kivmediatypes::TickTime Seconds(std::int64_t s) {
+  return kivmediatypes::TickTime(s * kivmediatypes::kTicksPerSecond);
+}
 
 inline DataChunkPtr Chunk708(const kivmediatypes::TickTime& time, std::string_view hex) {
   return DataChunkPtr(new DataChunk(time, Hex(hex)));
@@ -57,7 +61,8 @@ inline DataChunkVector ServiceData(const DataChunkVector& packets, StreamFormat 
 // One chunk per entry, a frame apart from frame 0.
 inline DataChunkVector Frames708(const std::vector<std::string_view>& chunks) {
   DataChunkVector out;
-  for (std::size_t i = 0; i < chunks.size(); ++i) out.push_back(Chunk708(Frame(static_cast<std::int64_t>(i)), chunks[i]));
+  for (std::size_t i = 0; i < chunks.size(); ++i)
+    out.push_back(Chunk708(Frame(static_cast<std::int64_t>(i)), chunks[i]));
   return out;
 }
 
