@@ -37,6 +37,36 @@ std::string Narrow(const UTF16String& text) {
   return out;
 }
 
+// The separators of Boost's date-string parser.
+bool IsDateSeparator(char c) { return c == ',' || c == '-' || c == '.' || c == ' ' || c == '/'; }
+
+// Boost 1.74 reads a number field with lexical_cast<unsigned short>, whose own range check
+// overflows a signed int on a field such as "+12345". So the parser only sees three fields
+// of 1 to 4 ASCII digits, where the month may also be a word (Boost's month-name table
+// decides whether it names one); any other text is no date. Fields past the third are not
+// read, by Boost or here.
+bool HasReadableDateFields(const std::string& text, std::size_t monthField) {
+  std::size_t field = 0;
+  std::size_t i = 0;
+  while (field < 3) {
+    while (i < text.size() && IsDateSeparator(text[i])) ++i;
+    if (i == text.size()) return false;
+    std::size_t digits = 0;
+    std::size_t letters = 0;
+    std::size_t length = 0;
+    for (; i < text.size() && !IsDateSeparator(text[i]); ++i, ++length) {
+      const char c = text[i];
+      if (c >= '0' && c <= '9') ++digits;
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) ++letters;
+    }
+    const bool number = digits == length && length <= 4;
+    const bool name = field == monthField && letters == length;
+    if (!number && !name) return false;
+    ++field;
+  }
+  return true;
+}
+
 }  // namespace
 
 STLMetadata::STLMetadata(std::shared_ptr<STLMetadata> other) {
@@ -106,8 +136,10 @@ STLMetadata::Date STLMetadata::GregorianDateFromCleanString(const UTF16String& t
       return Date(boost::gregorian::not_a_date_time);
     }
   }
+  const std::string narrow = Narrow(text);
+  if (!HasReadableDateFields(narrow, order == dt::ymd_order_us ? 0 : 1)) return Date(boost::gregorian::not_a_date_time);
   try {
-    return dt::parse_date<Date>(Narrow(text), order);
+    return dt::parse_date<Date>(narrow, order);
   } catch (const std::exception&) {
     return Date(boost::gregorian::not_a_date_time);
   }

@@ -231,6 +231,79 @@ TEST(STLMetadataJSONTest, BadInput) {
   EXPECT_TRUE(m.GetTimeCodeStatus());
 }
 
+// Every shape of date text, through both setters and through the JSON reader (the text
+// escaped by the writer and parsed again): the valid forms as ever, the rest no date.
+TEST(STLMetadataJSONTest, DateShapesThroughTheSettersAndTheReader) {
+  const date kNone(boost::gregorian::not_a_date_time);
+  const struct {
+    std::u16string text;
+    date expected;
+  } cases[] = {
+      // Valid forms.
+      {u"5.3.2024", date(2024, 3, 5)},
+      {u"05.03.2024", date(2024, 3, 5)},
+      {u"17/11/2023", date(2023, 11, 17)},
+      {u"11/17/2023", date(2023, 11, 17)},
+      {u"2023-11-17", date(2023, 11, 17)},
+      {u"95-11-17", date(1995, 11, 17)},
+      {u"17.11.23", date(2023, 11, 17)},
+      {u"1.1.1400", date(1400, 1, 1)},
+      {u"17.11.2023.9", date(2023, 11, 17)},  // a fourth field is never read
+      // Spaces separate fields for the parser; tabs do not.
+      {u" 5.3.2024", date(2024, 3, 5)},
+      {u"5. 3. 2024", date(2024, 3, 5)},
+      {u"5.3.2024 ", date(2024, 3, 5)},
+      {u"\t5.3.2024", kNone},
+      // Month names, in any case, where a month stands.
+      {u"Nov-17-2023", date(2023, 11, 17)},
+      {u"17-nov-2023", date(2023, 11, 17)},
+      {u"2023-NOVEMBER-17", date(2023, 11, 17)},
+      {u"november.17.2023", date(2023, 11, 17)},
+      {u"Sept-17-2023", kNone},  // not a name the parser knows
+      {u"Nov1-17-2023", kNone},
+      {u"17.11.Nov", kNone},
+      // Signs.
+      {u"1.1.+12345", kNone},
+      {u"4+24471..", kNone},
+      {u"+5.3.2024", kNone},
+      {u"5.+3.2024", kNone},
+      {u"5.3.+2024", kNone},
+      {u"5.3.+024", kNone},
+      {u"-5.3.2024", kNone},
+      {u"+Nov-17-2023", kNone},
+      {u"1.1.+123456789012", kNone},
+      // Control bytes.
+      {u"5.3.2024\n", kNone},
+      {u"5\u0001.3.2024", kNone},
+      {std::u16string(u"5.3.20\0 24", 10), kNone},
+      {u"5.3.\u007f2024", kNone},
+      // Five digits and more, leading zeros included.
+      {u"1.1.12345", kNone},
+      {u"5.3.02024", kNone},
+      {u"00005.3.2024", kNone},
+      {u"5.00003.2024", kNone},
+      {u"99999.1.1", kNone},
+      {u"1.2.99999999999999999999", kNone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(kivcore::string::UTF16to8(c.text));
+    STLMetadata set;
+    set.SetCreationDateFromString(c.text);
+    set.SetRevisionDateFromString(c.text);
+    EXPECT_EQ(set.GetCreationDate(), c.expected);
+    EXPECT_EQ(set.GetRevisionDate(), c.expected);
+
+    std::any object = NewJSONObject();
+    AddIntToObject(object, "SMDVersion", 1);
+    AddStringToObject(object, "CreationDate", c.text);
+    AddStringToObject(object, "RevisionDate", c.text);
+    STLMetadata read;
+    read.FromJSON(Parse(ser::GetJSONUTF8String(object, false)));
+    EXPECT_EQ(read.GetCreationDate(), c.expected);
+    EXPECT_EQ(read.GetRevisionDate(), c.expected);
+  }
+}
+
 TEST(STLMetadataJSONTest, SharedHeaderMembers) {
   std::any object = NewJSONObject();
   AddSTLMetadataToObject(object, "null", nullptr);
