@@ -200,22 +200,21 @@ void CaptionTextParagraph::AppendParagraph(const CaptionTextParagraph& other) {
 
 void CaptionTextParagraph::PackSpansWithMatchingStyle() {
   if (mCaptionTextSpans.size() < 2) return;
-  std::size_t i = 1;
-  while (i < mCaptionTextSpans.size()) {
-    const SpanPtr& previous = mCaptionTextSpans[i - 1];
-    const SpanPtr& current = mCaptionTextSpans[i];
-    const auto at = mCaptionTextSpans.begin() + static_cast<std::ptrdiff_t>(i);
-    if (!current) {
-      mCaptionTextSpans.erase(at);
-    } else if (previous && previous->GetTextSpanStyleAttributes() == current->GetTextSpanStyleAttributes()) {
+  // One compaction pass: kept spans move down to `kept`, so the span before each one read is
+  // the last one kept, as it would be after erasing the dropped ones one by one.
+  std::size_t kept = 1;
+  for (std::size_t i = 1; i < mCaptionTextSpans.size(); ++i) {
+    SpanPtr& current = mCaptionTextSpans[i];
+    const SpanPtr& previous = mCaptionTextSpans[kept - 1];
+    if (!current) continue;
+    if (previous && previous->GetTextSpanStyleAttributes() == current->GetTextSpanStyleAttributes()) {
       previous->AppendCaptionText(current->GetSpanText());
-      mCaptionTextSpans.erase(at);
-    } else if (current->IsEmpty()) {
-      mCaptionTextSpans.erase(at);
-    } else {
-      ++i;
+    } else if (!current->IsEmpty()) {
+      if (kept != i) mCaptionTextSpans[kept] = std::move(current);
+      ++kept;
     }
   }
+  mCaptionTextSpans.resize(kept);
 }
 
 std::size_t CaptionTextParagraph::RemoveLeadingSpaces(bool removeBlankSpans) {
