@@ -31,10 +31,17 @@ std::uint64_t IntegerBits(const std::any& value) {
   throw std::bad_any_cast();
 }
 
+// The value of a float member; null when it is missing or null. The text writer writes a
+// NaN or an infinity as null, and the member then reads as if it were not there, so every
+// document the library writes reads back.
+const std::any* FloatMember(const std::any& object, const char* key) {
+  const std::any* value = Member(object, key);
+  return value && std::any_cast<ser::JSONNull>(value) ? nullptr : value;
+}
+
 float NarrowToFloat(double value) {
   constexpr double kMax = std::numeric_limits<float>::max();
-  // Narrowing beyond the float range is undefined; an infinity would also be written as
-  // null, which no reader takes back.
+  // Narrowing beyond the float range is undefined.
   if (value > kMax) return std::numeric_limits<float>::max();
   if (value < -kMax) return std::numeric_limits<float>::lowest();
   return static_cast<float>(value);
@@ -193,7 +200,7 @@ bool GetBoolInObject(const std::any& object, const char* key) {
 void GetBoolInObject(const std::any& object, const char* key, bool& out) { out = GetBoolInObject(object, key); }
 
 float GetFloatInObject(const std::any& object, const char* key) {
-  const std::any* value = Member(object, key);
+  const std::any* value = FloatMember(object, key);
   if (!value) return 0.0f;
   if (const auto* u = std::any_cast<std::uint64_t>(value)) return static_cast<float>(*u);
   if (const auto* s = std::any_cast<std::int64_t>(value)) return static_cast<float>(*s);
@@ -297,7 +304,7 @@ bool GetBoolInObjectIfPresent(const std::any& object, const char* key, bool& out
 }
 
 bool GetFloatInObjectIfPresent(const std::any& object, const char* key, float& out) {
-  if (!ser::ObjectHasProperty(object, key, false)) return false;
+  if (!FloatMember(object, key)) return false;
   out = GetFloatInObject(object, key);
   return true;
 }

@@ -116,7 +116,8 @@ bool GetBoolInObject(const std::any& object, const char* key);
 void GetBoolInObject(const std::any& object, const char* key, bool& out);
 
 // An unsigned, signed or floating number narrowed to float; a magnitude beyond the float
-// range saturates to the largest float instead of the undefined narrowing. Missing: 0.
+// range saturates to the largest float instead of the undefined narrowing. Missing, or
+// null (the text form of a NaN or an infinity): 0.
 float GetFloatInObject(const std::any& object, const char* key);
 void GetFloatInObject(const std::any& object, const char* key, float& out);
 
@@ -165,6 +166,7 @@ bool GetIntInObjectIfPresent(const std::any& object, const char* key, Enum& out)
 }
 bool GetInt64InObjectIfPresent(const std::any& object, const char* key, std::int64_t& out);
 bool GetBoolInObjectIfPresent(const std::any& object, const char* key, bool& out);
+// A null float counts as absent.
 bool GetFloatInObjectIfPresent(const std::any& object, const char* key, float& out);
 bool GetStringInObjectIfPresent(const std::any& object, const char* key, kivcore::UTF16String& out);
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -244,6 +245,44 @@ TEST_F(CaptionListJSONTest, EveryWrittenFieldSurvivesTheTextRoundTrip) {
   EXPECT_EQ(OwnFields(readMetadata).GetData(), u"user area");
   EXPECT_EQ(readMetadata.GetLanguage(), u"fr-CA");
   EXPECT_EQ(back.CalculateHash(kStreamFormat_708_Service2, true), list.CalculateHash(kStreamFormat_708_Service2, true));
+}
+
+TEST_F(CaptionListJSONTest, NonFiniteFloatsAreWrittenAsNullAndReadBackAsTheReaderDefaults) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  TextSpanAttributes style;
+  style.SetFontSize(kNaN);
+  style.SetForegroundColor(CaptioningColor(kInf, 0.5f, 0.25f, 1.0f));
+  ParagraphStyleAttributes paragraphStyle;
+  paragraphStyle.SetLineHeightToTextRatio(-kInf);
+  paragraphStyle.SetFillColor(CaptioningColor(0.5f, kNaN, 0.5f, 1.0f));
+
+  auto first = OneLineCaption(kSecond, u"first");
+  first->GetCaptionTextParagraph(0)->GetCaptionTextSpan(0)->SetTextSpanStyleAttributes(style);
+  first->GetCaptionTextParagraph(0)->SetParagraphStyleAttributes(paragraphStyle);
+  first->SetRegionArea(FloatRect(kNaN, 1.0f, kInf, 2.0f), true);
+  CaptionList list;
+  list.InsertCaption(first);
+  list.InsertCaption(OneLineCaption(3 * kSecond, u"second"));
+
+  const std::string text = list.ToJSON();
+  EXPECT_NE(text.find("null"), std::string::npos);  // the text form stays as it is
+  const CaptionList back = FromText(text);
+  EXPECT_TRUE(mLog.empty());
+  ASSERT_EQ(back.GetNumCaptions(), 2u);
+  EXPECT_EQ(TextOf(back.GetCaption(0)), u"first");
+  EXPECT_EQ(TextOf(back.GetCaption(1)), u"second");
+
+  const auto paragraph = back.GetCaption(0)->GetCaptionTextParagraph(0);
+  const TextSpanAttributes readStyle = paragraph->GetCaptionTextSpan(0)->GetTextSpanStyleAttributes();
+  EXPECT_EQ(readStyle.GetFontSize(), 0.0f);
+  EXPECT_EQ(readStyle.GetForegroundColor(), CaptioningColor(0.0f, 0.5f, 0.25f, 1.0f));
+  const ParagraphStyleAttributes readParagraph = paragraph->GetParagraphStyleAttributes();
+  EXPECT_EQ(readParagraph.GetLineHeightToTextRatio(), 0.0f);
+  EXPECT_EQ(readParagraph.GetFillColor(), CaptioningColor(0.5f, 0.0f, 0.5f, 1.0f));
+  FloatRect area;
+  bool inPercent = false;
+  EXPECT_FALSE(back.GetCaption(0)->GetRegionArea(area, inPercent));  // no width left
 }
 
 TEST_F(CaptionListJSONTest, WhatTheFormLeavesOutIsLost) {

@@ -655,6 +655,34 @@ TEST(CaptioningImportSettingsTest, EveryFieldRoundTripsThroughText) {
   }
 }
 
+TEST(CaptioningImportSettingsTest, NonFiniteFloatsOfAPresetReadBackAsTheirDefaults) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  CaptioningImportSettings settings;
+  settings.InitializeDefault(kCaptioningFileType_SCC);
+  settings.SetPresetName(u"non-finite");
+  settings.SetFontSize(kNaN, false, true);
+  settings.SetTextEdgeWidth(kInf, false, true);
+  settings.SetColor(Color::kColorType_Foreground, Color(-kInf, 0.5f, kNaN, 1.0f), true);
+  settings.SetOpacity(Color::kColorType_Background, kNaN, true);
+
+  UTF16String json;
+  GetCaptioningImportSettingsJSONString(std::make_shared<CaptioningImportSettings>(settings), json);
+  EXPECT_NE(json.find(u"null"), UTF16String::npos);  // the text form stays as it is
+  std::shared_ptr<CaptioningImportSettings> back;
+  ASSERT_NO_THROW(back = ParseImportSettingsJSON(json));
+  ASSERT_TRUE(back);
+
+  // A missing float member reads 0, and so does each non-finite one.
+  Fields expected = AsReadBack(Snapshot(settings));
+  expected.fontSize = 0.0f;
+  expected.edgeWidth = 0.0f;
+  expected.foreground = Color(0.0f, 0.5f, 0.0f, 1.0f);
+  expected.backgroundOpacity = 0.0f;
+  EXPECT_TRUE(Snapshot(*back) == expected);
+  EXPECT_EQ(back->GetPresetName(), u"non-finite");
+}
+
 TEST(CaptioningImportSettingsTest, VersionGates) {
   // Every member set away from the constructed values, under the given version.
   const auto document = [](const std::string& version) {

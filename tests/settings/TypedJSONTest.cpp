@@ -159,7 +159,7 @@ TEST(TypedJSONTest, FloatReaderNarrowsEveryNumberKind) {
       {R"({})", true, 0.0f},
       {R"({"v": "1.5"})", false, 0.0f},
       {R"({"v": false})", false, 0.0f},
-      {R"({"v": null})", false, 0.0f},
+      {R"({"v": null})", true, 0.0f},  // a NaN or an infinity as written: read as missing
       {R"({"v": [0.5]})", false, 0.0f},
   };
   for (const auto& c : cases) {
@@ -425,7 +425,7 @@ TEST(TypedJSONTest, TickTimes) {
 }
 
 TEST(TypedJSONTest, PresentOnlyReadersLeaveTheTargetForAMissingMember) {
-  const std::any object = Parse(R"({"i": 4294967297, "l": -2, "b": "false", "f": 2, "s": "x"})");
+  const std::any object = Parse(R"({"i": 4294967297, "l": -2, "b": "false", "f": 2, "s": "x", "nan": null})");
   int i = 7;
   std::int64_t l = 7;
   bool b = true;
@@ -436,6 +436,7 @@ TEST(TypedJSONTest, PresentOnlyReadersLeaveTheTargetForAMissingMember) {
   EXPECT_FALSE(GetInt64InObjectIfPresent(object, "none", l));
   EXPECT_FALSE(GetBoolInObjectIfPresent(object, "none", b));
   EXPECT_FALSE(GetFloatInObjectIfPresent(object, "none", f));
+  EXPECT_FALSE(GetFloatInObjectIfPresent(object, "nan", f));  // a non-finite float as written
   EXPECT_FALSE(GetStringInObjectIfPresent(object, "none", s));
   EXPECT_FALSE(GetIntInObjectIfPresent(object, "none", format));
   EXPECT_EQ(i, 7);
