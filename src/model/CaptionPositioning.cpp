@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "kivcaptioning/Caption.h"
 #include "model/GridAnchor.h"
 #include "model/GridFraction.h"
+#include "model/LineHeight.h"
 
 namespace kivcaptioning {
 
@@ -80,10 +82,125 @@ BlockLayout MeasureBlocks(const Caption::ParagraphList& paragraphs, int columns,
   return layout;
 }
 
-// The open run of free-positioned lines that stack into one block.
-struct FreeBlock {
-  std::size_t first = 0;
-  Rect64 cur;
+// A rectangle without width or height overlaps nothing.
+bool HasNoArea(const Rect64& r) { return r.width <= 0 || r.height <= 0; }
+
+// The top a line of the given top and bottom gets from a vertical move by distance: not
+// above row 0 on the way up, and never with its bottom below the last row.
+std::int64_t MovedTop(int top, int bottom, bool down, int distance, int rows) {
+  const std::int64_t height = std::int64_t(bottom) - top;
+  std::int64_t newTop = 0;
+  if (down) {
+    newTop = std::int64_t(top) + distance;
+  } else {
+    newTop = top <= distance ? 0 : std::int64_t(top) - distance;
+  }
+  if (newTop + height > rows) newTop = rows - height;
+  return newTop;
+}
+
+// The lines of the open free block, and the moves made to it as it grows and gets out of
+// the way. A move reads each line's top and height and writes it a new top, so lines of one
+// top and height fare alike: they are kept as one group, a move costs a step per group,
+// and each moved line is written once, when the block closes. A line that joined since the
+// last move is read at the next one, as a move of the whole block would read it.
+//
+// On an area of less than one row or column a position need not read back as the row it
+// was written from, and forming one may fail part-way; there each move is made at once,
+// line by line.
+class FreeBlockMoves {
+ public:
+  FreeBlockMoves(Caption& caption, const Caption::ParagraphList& paragraphs, int columns, int rows)
+      : mCaption(caption), mParagraphs(paragraphs), mRows(rows), mDeferred(columns >= 1 && rows >= 1) {}
+
+  // A block of one line, after the block before was closed.
+  void Open(std::size_t index) {
+    mFirst = index;
+    Join(index);
+  }
+
+  void Join(std::size_t index) {
+    mLast = index;
+    if (mDeferred) mJoined.push_back(index);
+  }
+
+  void Move(bool down, int distance) {
+    if (!mDeferred) {
+      mCaption.MoveParagraphsVertically(mFirst, mLast, down, distance, mRows);
+      return;
+    }
+    GroupJoinedLines();
+    for (Group& group : mGroups) {
+      const int bottom = detail::SaturateToInt(std::int64_t(group.top) + group.height);
+      group.top = detail::SaturateToInt(MovedTop(group.top, bottom, down, distance, mRows));
+    }
+    // A move keeps the order of tops within one height, so groups that meet are neighbours.
+    MergeEqualNeighbours();
+  }
+
+  // Writes every moved line; the block is empty afterwards.
+  void Close() {
+    for (const Group& group : mGroups) {
+      const boost::rational<int> y = detail::GridFraction(group.top, mRows);
+      for (const std::size_t index : group.lines) {
+        CaptionTextParagraph& paragraph = *mParagraphs[index];
+        Position position = paragraph.GetCaptionPosition();
+        position.SetY(y);
+        paragraph.SetCaptionPosition(position);
+      }
+    }
+    mGroups.clear();
+    mJoined.clear();
+  }
+
+ private:
+  struct Group {
+    int height = 0;
+    int top = 0;
+    std::vector<std::size_t> lines;
+    bool MovesAlike(const Group& other) const { return height == other.height && top == other.top; }
+  };
+
+  void GroupJoinedLines() {
+    if (mJoined.empty()) return;
+    for (const std::size_t index : mJoined) {
+      const CaptionTextParagraph& paragraph = *mParagraphs[index];
+      int top = 0;
+      int bottom = 0;
+      paragraph.GetVerticalPosition(mRows, top, bottom);
+      mGroups.push_back({detail::VerticalLineHeight(paragraph), top, {index}});
+    }
+    mJoined.clear();
+    std::sort(mGroups.begin(), mGroups.end(), [](const Group& a, const Group& b) {
+      return a.height != b.height ? a.height < b.height : a.top < b.top;
+    });
+    MergeEqualNeighbours();
+  }
+
+  void MergeEqualNeighbours() {
+    std::size_t kept = 0;
+    for (std::size_t i = 1; i < mGroups.size(); ++i) {
+      Group& last = mGroups[kept];
+      Group& next = mGroups[i];
+      if (last.MovesAlike(next)) {
+        // The smaller list joins the larger, so a line is copied O(log n) times in all.
+        if (last.lines.size() < next.lines.size()) std::swap(last.lines, next.lines);
+        last.lines.insert(last.lines.end(), next.lines.begin(), next.lines.end());
+      } else if (++kept != i) {
+        mGroups[kept] = std::move(next);
+      }
+    }
+    if (!mGroups.empty()) mGroups.resize(kept + 1);
+  }
+
+  Caption& mCaption;
+  const Caption::ParagraphList& mParagraphs;
+  const int mRows;
+  const bool mDeferred;
+  std::size_t mFirst = 0;
+  std::size_t mLast = 0;
+  std::vector<std::size_t> mJoined;
+  std::vector<Group> mGroups;
 };
 
 }  // namespace
@@ -121,21 +238,27 @@ bool Caption::UpdatePositionsFromAnchorID(int columns, int rows, StreamFormat fo
 
   if (!layout.hasFree) return changed;
 
+  // Obstacles without area are left out: nothing can overlap them.
   std::vector<Rect64> obstacles;
   for (int a = 0; a < kAnchorCount; ++a) {
-    if (layout.width[a] > 0 && layout.height[a] > 0) {
-      obstacles.push_back({layout.left[a], layout.top[a], layout.width[a], layout.height[a]});
-    }
+    const Rect64 block{layout.left[a], layout.top[a], layout.width[a], layout.height[a]};
+    if (!HasNoArea(block)) obstacles.push_back(block);
   }
 
   bool open = false;
-  FreeBlock block;
+  Rect64 cur;
+  FreeBlockMoves moves(*this, mCaptionTextParagraphs, columns, rows);
+  const auto closeBlock = [&] {
+    if (!open) return;
+    moves.Close();
+    if (!HasNoArea(cur)) obstacles.push_back(cur);
+    open = false;
+  };
   for (std::size_t i = 0; i < mCaptionTextParagraphs.size(); ++i) {
     const auto& paragraph = mCaptionTextParagraphs[i];
     if (!paragraph) continue;
     if (AnchorOf(*paragraph) != ParagraphStyleAttributes::kAnchorID_FreePositioned) {
-      if (open) obstacles.push_back(block.cur);
-      open = false;
+      closeBlock();
       continue;
     }
 
@@ -159,40 +282,43 @@ bool Caption::UpdatePositionsFromAnchorID(int columns, int rows, StreamFormat fo
 
     // A line opens a block, starts a new one when it stands apart, or else is stacked
     // below the open block. The first line of a block keeps its place.
-    if (!open) {
+    if (!open || r.top < cur.top || r.top > cur.Bottom()) {
+      closeBlock();
       open = true;
-      block = {i, r};
-    } else if (r.top < block.cur.top || r.top > block.cur.Bottom()) {
-      obstacles.push_back(block.cur);
-      block = {i, r};
+      cur = r;
+      moves.Open(i);
     } else {
-      if (r.top < block.cur.Bottom()) {
+      if (r.top < cur.Bottom()) {
         Position position = paragraph->GetCaptionPosition();
-        position.SetY(detail::GridFraction(block.cur.Bottom(), rows));
+        position.SetY(detail::GridFraction(cur.Bottom(), rows));
         paragraph->SetCaptionPosition(position);
       }
-      block.cur.height += r.height;
-      if (block.cur.Bottom() > rows) {
-        MoveParagraphsVertically(block.first, i, false, detail::SaturateToInt(block.cur.Bottom() - rows), rows);
-        block.cur.top = rows - block.cur.height;
+      moves.Join(i);
+      cur.height += r.height;
+      if (cur.Bottom() > rows) {
+        moves.Move(false, detail::SaturateToInt(cur.Bottom() - rows));
+        cur.top = rows - cur.height;
       }
     }
 
+    // Every obstacle in turn: where the block ends up depends on each push.
+    if (HasNoArea(cur)) continue;
     for (const Rect64& obstacle : obstacles) {
-      if (!Overlap(block.cur, obstacle)) continue;
+      if (!Overlap(cur, obstacle)) continue;
       std::int64_t newTop = 0;
-      if (obstacle.top >= block.cur.top) {
-        newTop = obstacle.top - block.cur.height;
+      if (obstacle.top >= cur.top) {
+        newTop = obstacle.top - cur.height;
         if (newTop < 0) newTop = obstacle.Bottom();
       } else {
-        newTop = obstacle.Bottom() + block.cur.height <= rows ? obstacle.Bottom() : rows - block.cur.height;
+        newTop = obstacle.Bottom() + cur.height <= rows ? obstacle.Bottom() : rows - cur.height;
       }
-      const bool down = newTop > block.cur.top;
-      const std::int64_t distance = down ? newTop - block.cur.top : block.cur.top - newTop;
-      MoveParagraphsVertically(block.first, i, down, detail::SaturateToInt(distance), rows);
-      block.cur.top = newTop;
+      const bool down = newTop > cur.top;
+      const std::int64_t distance = down ? newTop - cur.top : cur.top - newTop;
+      moves.Move(down, detail::SaturateToInt(distance));
+      cur.top = newTop;
     }
   }
+  closeBlock();
   return changed;
 }
 
@@ -284,16 +410,8 @@ void Caption::MoveParagraphsVertically(std::size_t first, std::size_t last, bool
     int top = 0;
     int bottom = 0;
     paragraph->GetVerticalPosition(rows, top, bottom);
-    const std::int64_t height = std::int64_t(bottom) - top;
-    std::int64_t newTop = 0;
-    if (down) {
-      newTop = std::int64_t(top) + distance;
-    } else {
-      newTop = top <= distance ? 0 : std::int64_t(top) - distance;
-    }
-    if (newTop + height > rows) newTop = rows - height;
     Position position = paragraph->GetCaptionPosition();
-    position.SetY(detail::GridFraction(newTop, rows));
+    position.SetY(detail::GridFraction(MovedTop(top, bottom, down, distance, rows), rows));
     paragraph->SetCaptionPosition(position);
   }
 }

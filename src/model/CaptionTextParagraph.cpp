@@ -8,6 +8,7 @@
 #include "kivcore/Numeric.h"
 #include "model/ColorHash.h"
 #include "model/GridFraction.h"
+#include "model/LineHeight.h"
 
 namespace kivcaptioning {
 
@@ -338,8 +339,7 @@ void CaptionTextParagraph::GetUsedRect(int columns, int rows, kivcore::geom::Rec
 
 void CaptionTextParagraph::GetVerticalPosition(int rows, int& top, int& bottom) const {
   top = ValueWithScale(mOffset.GetY(), rows, true);
-  const int height = mLineHeight != 0 ? mLineHeight : GetParagraphLineHeightFromFontSize();
-  bottom = detail::SaturateToInt(std::int64_t(top) + height);
+  bottom = detail::SaturateToInt(std::int64_t(top) + detail::VerticalLineHeight(*this));
 }
 
 // CaptionTextParagraph: comparison and hashing

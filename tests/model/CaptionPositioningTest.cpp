@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <iterator>
 #include <vector>
 
 #include "kivcaptioning/Caption.h"
@@ -196,6 +197,33 @@ TEST(CaptionPositioningTest, FreeBlocksStackAndMakeWayForEachOther) {
       EXPECT_EQ(CellOf(caption.GetCaptionTextParagraph(i), 32, 15), (Cell{3, c.rows[i]})) << c.name << " line " << i;
     }
   }
+}
+
+TEST(CaptionPositioningTest, AFreeBlockPastTheLastRowIsPushedUpLineByLine) {
+  // Fifteen lines stacked from row 4, one of two rows and one of three: each line that
+  // reaches past the bottom pushes the whole block up, and the first lines stop at row 0.
+  Caption caption;
+  const int heights[] = {1, 1, 1, 2, 1, 1, 3, 1, 1, 1, 1, 1, 1, 1, 1};
+  int row = 4;
+  for (const int height : heights) {
+    auto line = MakeLine(6, height, P::kAnchorID_FreePositioned);
+    line->SetCaptionPosition(AtCell(3, row, 32, 15));
+    row += height;
+    caption.AppendCaptionTextParagraph(line);
+  }
+  // A line beside the block, after another that closes it, is never moved: its place
+  // keeps the fraction it was given.
+  caption.AppendCaptionTextParagraph(MakeLine(4, 1, P::kAnchorID_Unset));
+  auto beside = MakeLine(5, 1, P::kAnchorID_FreePositioned);
+  beside->SetCaptionPosition(Position(R(20, 32), R(1, 7)));
+  caption.AppendCaptionTextParagraph(beside);
+
+  EXPECT_FALSE(caption.UpdatePositionsFromAnchorID(32, 15, k608));
+  const int rows[] = {0, 0, 0, 0, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14};
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(caption.GetCaptionTextParagraph(i)->GetCaptionPosition(), AtCell(3, rows[i], 32, 15)) << "line " << i;
+  }
+  EXPECT_EQ(beside->GetCaptionPosition(), Position(R(5, 8), R(1, 7)));
 }
 
 TEST(CaptionPositioningTest, UntrustedSizesStayDefined) {
