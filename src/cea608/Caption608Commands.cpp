@@ -171,12 +171,11 @@ void Caption608Encoder::WriteControlCode(std::int32_t code, StreamFormat channel
   bool spaceBefore = false;
   if (!Make608ControlCode(code, channel, word, spaceBefore)) return;
   if (spaceBefore) out.push_back(OneByte(kStandardSpace));
+  // The decoder drops the second of two equal control pairs in a row, so a code that follows
+  // an equal one (a transparent space or backspace after another) is sent twice.
+  const bool repeat = !out.empty() && out.back() == TwoBytes(word);
   out.push_back(TwoBytes(word));
-  // The decoder drops the second of two equal control pairs in a row, so a transparent space
-  // that follows another is sent twice.
-  if (code == kCaption608Code_TransparentSpace && out.size() >= 2 && out[out.size() - 2] == out.back()) {
-    out.push_back(TwoBytes(word));
-  }
+  if (repeat) out.push_back(TwoBytes(word));
 }
 
 void Caption608Encoder::WritePreambleAddressCode(const Caption608PAC& pac, StreamFormat channel, Caption608Pieces& out) {

@@ -97,12 +97,15 @@ TEST_F(Caption608CommandsTest, GoldenCaptionRowOnEachDataChannel) {
       << "PACs name only the data channel";
 }
 
-TEST_F(Caption608CommandsTest, RepeatedSpecialCharactersAndTransparentSpacesAreDoubled) {
+TEST_F(Caption608CommandsTest, RepeatedCodesAreDoubled) {
   // A decoder drops the second of two equal pairs in a row, so each repeat is sent twice.
   EXPECT_EQ(Count(Pairs(Row(0, 14, {Span(u"\u266A\u266A", kPlain)})), "9137"), 3u);
   EXPECT_EQ(Count(Pairs(Row(0, 14, {Span(u"\u266A\u266A\u266A", kPlain)})), "9137"), 5u);
   EXPECT_EQ(Count(Pairs(Row(0, 14, {Span(u"x", kPlain), Span(u"abc", kInvisible)})), "91b9"), 5u);
   EXPECT_EQ(Count(Pairs(Row(0, 14, {Span(u"x", kPlain), Span(u"a", kInvisible)})), "91b9"), 1u);
+  // Two style codes at column 0 take two backspaces, sent as three pairs.
+  const auto blackOnWhite = Style(kCaptioningColor_Black, kCaptioningColor_White);
+  EXPECT_EQ(Count(Pairs(Row(0, 14, {Span(u"CD", blackOnWhite)})), "94a1"), 3u);
 }
 
 TEST_F(Caption608CommandsTest, UnitsWithoutACodeBecomeTheSolidBlock) {
