@@ -1,0 +1,182 @@
+#pragma once
+// The CEA-608 decoder: plays the byte pairs of one channel into a display model through the
+// model's editor, as a receiver changes its screen, and cuts what the screen shows into
+// captions with times, type, positions and styled spans.
+//
+// Windows of the model stand for the decoder memories of the channels:
+//   slots 0, 1  caption memories of data channel 1 (CC1, CC3), the shown one visible
+//   slots 2, 3  caption memories of data channel 2 (CC2, CC4)
+//   slot 4      text mode of data channel 1 (Text 1, Text 3)
+//   slot 5      text mode of data channel 2 (Text 2, Text 4)
+//   slot 6      XDS
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "cea608/Caption608Codes.h"
+#include "kivcaptioning/Caption.h"
+#include "kivcaptioning/CaptionList.h"
+#include "kivcaptioning/CaptioningRenderableModel.h"
+#include "kivcaptioning/CaptioningRenderableModelEditor.h"
+#include "kivcaptioning/DataChunk.h"
+#include "kivcaptioning/StreamFormat.h"
+#include "kivmediatypes/MediaTypes.h"
+
+namespace kivcaptioning {
+
+// How the decoder treats a code word, in the order it tests them.
+enum class Caption608PairClass : std::uint8_t {
+  kMidRow,             // repeat rule, then mid-row style and a space
+  kControl,            // repeat rule, then a miscellaneous control code or tab offset
+  kXDS,                // extended data services start
+  kSpecialCharacter,   // repeat rule, then one special character
+  kAttribute,          // repeat rule, then background or foreground attribute and a space
+  kReserved,           // ignored
+  kExtendedCharacter,  // replaces the character before it
+  kBasicCharacters,    // one or two basic characters
+  kPreambleAddress,    // repeat rule, then row, indent and style
+  kIgnored,
+};
+
+constexpr Caption608PairClass Classify608Pair(std::uint8_t b1, std::uint8_t b2) {
+  if (Is608MidRowCode(b1, b2)) return Caption608PairClass::kMidRow;
+  if (Is608MiscControlCode(b1, b2)) return Caption608PairClass::kControl;
+  if (Is608XDSControlCode(b1)) return Caption608PairClass::kXDS;
+  if (Is608SpecialCharacterCode(b1, b2)) return Caption608PairClass::kSpecialCharacter;
+  if (Is608AttributeCode(b1, b2)) return Caption608PairClass::kAttribute;
+  if (Is608ReservedCode(b1, b2)) return Caption608PairClass::kReserved;
+  if (Is608ExtendedCharacterCode(b1, b2)) return Caption608PairClass::kExtendedCharacter;
+  if (b1 >= 0x20 || b1 < 0x10) return Caption608PairClass::kBasicCharacters;
+  if (Is608PreambleAddressCode(b1, b2)) return Caption608PairClass::kPreambleAddress;
+  return Caption608PairClass::kIgnored;
+}
+static_assert(Classify608Pair(0x14, 0x2C) == Caption608PairClass::kControl &&
+              Classify608Pair(0x1F, 0x22) == Caption608PairClass::kControl &&
+              Classify608Pair(0x00, 0x41) == Caption608PairClass::kBasicCharacters &&
+              Classify608Pair(0x10, 0x7F) == Caption608PairClass::kPreambleAddress &&
+              Classify608Pair(0x17, 0x24) == Caption608PairClass::kReserved &&
+              Classify608Pair(0x05, 0x01) == Caption608PairClass::kXDS &&
+              Classify608Pair(0x10, 0x10) == Caption608PairClass::kIgnored);
+
+// The classes a transmitter may send twice in a row for safety: the second of two equal
+// pairs of these is dropped.
+constexpr bool Uses608RepeatRule(Caption608PairClass type) {
+  switch (type) {
+    case Caption608PairClass::kMidRow:
+    case Caption608PairClass::kControl:
+    case Caption608PairClass::kSpecialCharacter:
+    case Caption608PairClass::kAttribute:
+    case Caption608PairClass::kPreambleAddress:
+      return true;
+    case Caption608PairClass::kXDS:
+    case Caption608PairClass::kReserved:
+    case Caption608PairClass::kExtendedCharacter:
+    case Caption608PairClass::kBasicCharacters:
+    case Caption608PairClass::kIgnored:
+      return false;
+  }
+  return false;
+}
+
+// Plays the pairs of one channel; used by one function at a time, never copied. Give it a
+// model and a channel, optionally an end time, then chunks in time order.
+class Caption608Decoder {
+ public:
+  using ModelPtr = std::shared_ptr<CaptioningRenderableModel>;
+  using WindowPtr = CaptioningRenderableModel::WindowPtr;
+  using RowPtr = CaptioningRenderableModelWindow::RowPtr;
+  using ParagraphPtr = std::shared_ptr<CaptionTextParagraph>;
+  using CaptionPtr = std::shared_ptr<Caption>;
+
+  // Its own default model, which has no windows.
+  Caption608Decoder();
+  Caption608Decoder(const Caption608Decoder&) = delete;
+  Caption608Decoder& operator=(const Caption608Decoder&) = delete;
+
+  // Decodes into that model from now on: monospaced text, the list takes its format.
+  void SetModel(ModelPtr model);
+  // Shows the channel's memories as they were last left; anything but a CEA-608 channel
+  // only hides the caption memories.
+  void SetChannel(StreamFormat channel);
+  // No caption built ends later.
+  void SetEndTime(const kivmediatypes::TickTime& end) { mEndTime = end; }
+  void ProcessDataChunk(const DataChunk& chunk);
+  // Ends the caption being painted or rolled; once, after the last chunk.
+  void Flush();
+
+  ModelPtr GetModel() const { return mModel; }
+  std::shared_ptr<CaptionList> GetCaptionList() const { return mCaptionList; }
+  // Whether the chunks held an RCL (weight 1) or a TR (weight 0) for this field.
+  [[nodiscard]] bool GetResetWeight(int& weight) const;
+
+  // Reading the screen back into captions.
+  // Turns the pen's row into caption text (roll-up and paint-on).
+  void EmitCaption();
+  // Ends the open caption; after a screen change in pop-on mode opens the next.
+  void CloseCaption(bool force);
+  void ScreenToCaption(CaptionPtr& out) const;
+  void WindowToParagraphs(const WindowPtr& window, std::vector<ParagraphPtr>& out) const;
+  // Null for a row without characters.
+  void RowToParagraph(const RowPtr& row, int rowIndex, ParagraphPtr& out) const;
+  void MarkCaptionStart();
+
+ private:
+  void PlayPair(std::uint8_t b1, std::uint8_t b2);
+  void PlayControl(std::uint8_t b1, std::uint8_t b2);
+  void PlayMidRow(const Caption608Command& command);
+  void PlayAttribute(const Caption608Command& command);
+  void PlayPreambleAddress(const Caption608PAC& pac);
+  void PlayXDS();
+  void SetMode(PaintingStyle mode, int dataChannel);
+  void PlaceCharacter(char16_t character);
+  [[nodiscard]] bool ResumeIfOwn(int dataChannel);
+
+  // Window operations over the memories.
+  void HideCaptionWindows();
+  void RestoreWindowVisibility(int window);
+  void SetWindowPaintingStyle(int window, PaintingStyle style);
+  void EraseMemory(bool shown, int dataChannel);
+  void FlipMemories(int a, int b);
+  // Both windows of the caption pair take their cached visibility and the style; the one
+  // whose visibility is `visible` becomes current (the second when both are).
+  void SelectCaptionPair(int dataChannel, PaintingStyle style, bool visible);
+  // The text window of the data channel becomes the one shown and current.
+  void SelectTextWindow(int window);
+  void RollUpLineEnd();
+
+  PaintingStyle Mode() const { return mEditor->GetCurrentWindowPaintingStyle(); }
+  bool InCaptionBuildingState() const;
+  CaptionType CaptionTypeOfMode() const;
+  kivmediatypes::TickTime ProvisionalEnd() const;
+  // The visible window drawn last.
+  WindowPtr ScreenWindow() const;
+  int OwnDataChannel() const { return Get608DataChannel(mChannel); }
+
+  ModelPtr mModel;
+  std::shared_ptr<CaptioningRenderableModelEditor> mEditor;
+  StreamFormat mChannel = kStreamFormat_Undefined;
+  bool mIsResetPoint = false;
+  std::int32_t mResetWeight = 1;
+  std::shared_ptr<CaptionList> mCaptionList;
+  CaptionPtr mCurrentCaption;
+  kivmediatypes::TickTime mChunkTime;
+  // When the text now being painted or rolled started; unset between lines.
+  kivmediatypes::TickTime mCaptionStartTime = kivmediatypes::kTickTime_Invalid;
+  kivmediatypes::TickTime mEndTime;
+  // The last pair of a repeat-rule class acted on; a null pair when the last was another.
+  Caption608Pair mLastControlPair;
+};
+
+// A model prepared for one channel: the seven memories, the first shown.
+std::shared_ptr<CaptioningRenderableModel> Create608Model(StreamFormat format);
+// Plays the chunks into the model (a new one when null). Always true.
+[[nodiscard]] bool Decode608DataIntoModel(const DataChunkVector& chunks, StreamFormat channel,
+                                          std::shared_ptr<CaptioningRenderableModel>& model);
+// The captions of one channel, with line sizes and anchors. Always true.
+[[nodiscard]] bool Decode608ChannelCaptions(const DataChunkVector& chunks, StreamFormat channel,
+                                            const kivmediatypes::TickTime& end, std::shared_ptr<CaptionList>& list);
+// Whether the chunk holds a reset point for the channel, and its weight.
+[[nodiscard]] bool Get608ResetWeight(const DataChunk& chunk, StreamFormat channel, int& weight);
+
+}  // namespace kivcaptioning

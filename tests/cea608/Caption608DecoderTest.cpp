@@ -1,0 +1,179 @@
+// What the CEA-608 decoder shows for real byte pairs (with parity, as an SCC file carries
+// them), one chunk per frame.
+#include "cea608/Caption608Decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cea608/Caption608DecoderTestUtil.h"
+
+namespace kivcaptioning {
+namespace {
+
+using testutil::Chunks;
+using testutil::DumpScreen;
+
+std::shared_ptr<CaptioningRenderableModel> Play(StreamFormat channel, std::string_view bytes) {
+  std::shared_ptr<CaptioningRenderableModel> model;
+  EXPECT_TRUE(Decode608DataIntoModel(Chunks(bytes), channel, model));
+  return model;
+}
+
+struct ScreenCase {
+  const char* name;
+  StreamFormat channel;
+  const char* bytes;
+  const char* screen;
+};
+
+// RCL, ENM and a PAC for row 15 at column 0: a pop-on caption loads from here.
+#define LOAD "9420 94ae 9470 "
+
+const ScreenCase kScreenCases[] = {
+    {"loaded text waits in the hidden memory", kStreamFormat_608_CC1, LOAD "c8e9", "[0 shown]\n[1 hidden]\n14|Hi\n"},
+    {"EOC shows it", kStreamFormat_608_CC1, LOAD "c8e9 942f", "[1 shown]\n14|Hi\n"},
+    {"EDM clears what is shown", kStreamFormat_608_CC1, LOAD "c8e9 942f 942c", "[1 shown]\n"},
+    {"a control pair sent twice acts once", kStreamFormat_608_CC1, "9420 9420 94ae 94ae 9470 9470 c8e9 942f 942f",
+     "[1 shown]\n14|Hi\n"},
+    {"a pair sent three times acts twice", kStreamFormat_608_CC1, LOAD "c1c2 4380 94a1 94a1 94a1",
+     "[0 shown]\n[1 hidden]\n14|A\n"},
+    {"an equal control pair after text acts again", kStreamFormat_608_CC1, LOAD "c1c2 4380 94a1 c480 94a1",
+     "[0 shown]\n[1 hidden]\n14|AB\n"},
+    {"a closing note after text is shown", kStreamFormat_608_CC1, LOAD "9137 204c 6120 ec61 2080 9137 942f",
+     "[1 shown]\n14|♪ La la ♪\n"},
+    {"CC1 ignores a field-2 EDM", kStreamFormat_608_CC1, LOAD "c8e9 942f 152c", "[1 shown]\n14|Hi\n"},
+    {"CC3 takes field-2 codes", kStreamFormat_608_CC3, "1520 15ae 9470 c8e9 152f 942c", "[1 shown]\n14|Hi\n"},
+    {"CC3 clears on its own EDM", kStreamFormat_608_CC3, "1520 15ae 9470 c8e9 152f 152c", "[1 shown]\n"},
+    {"CC2 decodes into its own memories", kStreamFormat_608_CC2, "1c20 1cae 1c70 c8e9 1c2f", "[3 shown]\n14|Hi\n"},
+    {"CC2's RCL stops CC1's text until a CC1 mode code", kStreamFormat_608_CC1, LOAD "c180 1c20 c2c3 9420 c480",
+     "[0 shown]\n[1 hidden]\n14|AD\n"},
+    {"or any other code of CC1's", kStreamFormat_608_CC1, LOAD "c180 1c20 c280 97a1 c380",
+     "[0 shown]\n[1 hidden]\n14|A.C\n"},
+    {"a null first byte carries one character", kStreamFormat_608_CC1, LOAD "80c1 c180", "[0 shown]\n[1 hidden]\n14|AA\n"},
+    {"TO2 moves the pen two columns", kStreamFormat_608_CC1, LOAD "c180 97a2 c280", "[0 shown]\n[1 hidden]\n14|A..B\n"},
+    {"a reserved code is ignored", kStreamFormat_608_CC1, LOAD "c180 97a4 c280", "[0 shown]\n[1 hidden]\n14|AB\n"},
+    {"PAC indent and DER", kStreamFormat_608_CC1, LOAD "c1c2 4380 9470 97a1 94a4",
+     "[0 shown]\n[1 hidden]\n14|A\n"},
+    {"special and extended characters", kStreamFormat_608_CC1, LOAD "91b0 9137 c180 2080 13b0 2080 9226",
+     "[0 shown]\n[1 hidden]\n14|®♪AÄ‘\n"},
+    {"transparent space, mid-row and attribute codes each take a cell", kStreamFormat_608_CC1,
+     LOAD "c180 91b9 c280 91ae 4380 2080 97ad c480", "[0 shown]\n[1 hidden]\n14|A B C D\n"},
+    {"an 8-byte chunk on CC3 plays bytes 2-3 and 6-7", kStreamFormat_608_CC3,
+     "9420152094ae15ae 94709470c1c2c3c4 942f152f80808080", "[1 shown]\n14|CD\n"},
+    {"TR clears the text window and shows it", kStreamFormat_608_CC1, "942a c1c2 942a c3c4", "[4 shown]\n0|CD\n"},
+    // Both fields of a sample: a text channel does not show the other field's characters.
+    {"a text channel reads only its own field", kStreamFormat_608_Text1, "942a8080 c1c2c3c4", "[4 shown]\n0|AB\n"},
+    {"XDS stops the caption text of CC1", kStreamFormat_608_CC1, LOAD "c180 0102 c280", "[0 shown]\n[1 hidden]\n14|A\n"},
+    {"XDS shows its own window", kStreamFormat_608_XDS, "0102 c1c2", "[6 shown]\n"},
+    {"roll-up keeps two rows above nothing", kStreamFormat_608_CC1, "9425 94ad 9470 c1c2 94ad c3c4 94ad c5c6",
+     "[0 shown]\n13|CD\n14|EF\n"},
+    {"a roll-up PAC for the same row moves nothing", kStreamFormat_608_CC1, "9425 94ad 9470 c1c2 9470",
+     "[0 shown]\n14|AB\n"},
+    {"a roll-up PAC for another row moves the rows", kStreamFormat_608_CC1, "9425 94ad 9470 c1c2 94d0",
+     "[0 shown]\n13|AB\n"},
+    {"paint-on writes into the shown memory", kStreamFormat_608_CC1, "9429 9470 c1c2", "[0 shown]\n14|AB\n"},
+};
+
+#undef LOAD
+
+TEST(Caption608DecoderTest, ScreenAfterPairs) {
+  for (const ScreenCase& c : kScreenCases) {
+    SCOPED_TRACE(c.name);
+    const auto model = Play(c.channel, c.bytes);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(DumpScreen(*model), c.screen);
+  }
+}
+
+TEST(Caption608DecoderTest, CellStyles) {
+  // Green from the PAC, italics from the mid-row code: the colour stays.
+  auto model = Play(kStreamFormat_608_CC1, "9420 94ae 9462 c180 91ae c280");
+  auto row = model->GetWindow(1)->GetRow(14);
+  ASSERT_TRUE(row && row->GetCell(0) && row->GetCell(2));
+  EXPECT_EQ(row->GetCell(0)->GetTextAttributes().GetForegroundColor(), kCaptioningColor_Green);
+  EXPECT_FALSE(row->GetCell(0)->GetTextAttributes().IsItalic());
+  EXPECT_EQ(row->GetCell(2)->GetTextAttributes().GetForegroundColor(), kCaptioningColor_Green);
+  EXPECT_TRUE(row->GetCell(2)->GetTextAttributes().IsItalic());
+  EXPECT_EQ(row->GetCell(2)->GetTextAttributes().GetGenericFontFamilyID(),
+            TextAttributes::kGenericFontFamily_MonospacedWithoutSerifs);
+
+  // A semi-transparent red background; FAU: black underlined text; BT: no background.
+  // The next row starts on opaque black again.
+  model = Play(kStreamFormat_608_CC1, "9420 94ae 9470 2080 1029 c180 2080 972f c280 2080 97ad 4380 94d0 c480");
+  row = model->GetWindow(1)->GetRow(14);
+  ASSERT_TRUE(row && row->GetCell(1) && row->GetCell(3) && row->GetCell(5));
+  const TextAttributes red = row->GetCell(1)->GetTextAttributes();
+  EXPECT_EQ(red.GetBackgroundColor(), kCaptioningColor_Red.GetWithAlpha(0.33333334f));
+  const TextAttributes black = row->GetCell(3)->GetTextAttributes();
+  EXPECT_EQ(black.GetForegroundColor(), kCaptioningColor_Black);
+  EXPECT_TRUE(black.IsUnderlined());
+  EXPECT_EQ(row->GetCell(5)->GetTextAttributes().GetBackgroundColor(), kCaptioningColor_Transparent);
+  row = model->GetWindow(1)->GetRow(13);
+  ASSERT_TRUE(row && row->GetCell(0));
+  EXPECT_EQ(row->GetCell(0)->GetTextAttributes().GetBackgroundColor(), kCaptioningColor_Black);
+}
+
+TEST(Caption608DecoderTest, ContinuesAModel) {
+  auto model = Play(kStreamFormat_608_CC1, "9420 94ae 9470 c8e9");
+  // The second call picks up where the first left: the same hidden memory and pen.
+  ASSERT_TRUE(Decode608DataIntoModel(Chunks("a180 942f"), kStreamFormat_608_CC1, model));
+  EXPECT_EQ(DumpScreen(*model), "[1 shown]\n14|Hi!\n");
+}
+
+struct ResetCase {
+  const char* bytes;
+  StreamFormat channel;
+  bool reset;
+  int weight;
+};
+
+TEST(Caption608DecoderTest, ResetWeights) {
+  const ResetCase cases[] = {
+      {"94208080", kStreamFormat_608_CC1, true, 1},
+      // The RCL of the field's other data channel still counts.
+      {"94208080", kStreamFormat_608_CC2, true, 1},
+      {"94208080", kStreamFormat_608_CC3, false, 1},
+      {"942a8080", kStreamFormat_608_CC1, true, 0},
+      {"80801520", kStreamFormat_608_CC3, true, 1},
+      {"1c208080", kStreamFormat_608_CC1, true, 1},
+      // Both in one chunk: the later decides.
+      {"942a8080 94208080", kStreamFormat_608_CC1, true, 1},
+      {"94208080 942a8080", kStreamFormat_608_CC1, true, 0},
+      {"942c8080", kStreamFormat_608_CC1, false, 1},
+  };
+  for (const ResetCase& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    // One chunk of one or two samples.
+    DataChunkVector chunks = Chunks(c.bytes);
+    DataChunk chunk(*chunks.front());
+    if (chunks.size() == 2) chunk.mData.insert(chunk.mData.end(), chunks[1]->mData.begin(), chunks[1]->mData.end());
+    int weight = -1;
+    EXPECT_EQ(Get608ResetWeight(chunk, c.channel, weight), c.reset);
+    EXPECT_EQ(weight, c.weight);
+  }
+}
+
+TEST(Caption608DecoderTest, ClassesOfEveryCodeWord) {
+  // Every word a command writes is of a class the decoder acts on, and nothing the decoder
+  // acts on as a code is left without a command.
+  for (int b1 = 0; b1 < 0x80; ++b1) {
+    for (int b2 = 0; b2 < 0x80; ++b2) {
+      const auto c1 = static_cast<std::uint8_t>(b1);
+      const auto c2 = static_cast<std::uint8_t>(b2);
+      Caption608Command command;
+      StreamFormat channel = kStreamFormat_Undefined;
+      const bool written = Decode608CodeWord(c1, c2, command, channel);
+      const Caption608PairClass type = Classify608Pair(c1, c2);
+      const bool code = type == Caption608PairClass::kMidRow || type == Caption608PairClass::kControl ||
+                        type == Caption608PairClass::kSpecialCharacter ||
+                        type == Caption608PairClass::kAttribute ||
+                        type == Caption608PairClass::kExtendedCharacter ||
+                        type == Caption608PairClass::kPreambleAddress;
+      EXPECT_EQ(written, code) << std::hex << b1 << " " << b2;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kivcaptioning

@@ -1,0 +1,286 @@
+// Captions encoded into CEA-608 pairs and decoded back: text, times to the frame, type,
+// position, anchor and the style of every character come back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cea608/Caption608Characters.h"
+#include "cea608/Caption608Decoder.h"
+#include "cea608/Caption608DecoderTestUtil.h"
+#include "cea608/Caption608TestUtil.h"
+
+namespace kivcaptioning {
+namespace {
+
+using kivmediatypes::TickTime;
+using testutil::DumpCaption;
+using testutil::kDecodeRate;
+using Anchor = ParagraphStyleAttributes::AnchorID;
+
+constexpr std::array<StreamFormat, 4> kChannels{kStreamFormat_608_CC1, kStreamFormat_608_CC2, kStreamFormat_608_CC3,
+                                                kStreamFormat_608_CC4};
+
+TickTime Frame(std::int64_t frame) { return TickTime(frame, kDecodeRate); }
+
+struct Style {
+  CaptioningColor fg = kCaptioningColor_White;
+  CaptioningColor bg = kCaptioningColor_Black;
+  bool italic = false;
+  bool underline = false;
+};
+
+std::shared_ptr<CaptionTextSpan> Text(const kivcore::UTF16String& text, const Style& style = {}) {
+  TextSpanAttributes attributes;
+  attributes.SetForegroundColor(style.fg);
+  attributes.SetBackgroundColor(style.bg);
+  attributes.SetFontStyle(style.italic ? TextSpanAttributes::kFontStyle_Italic : TextSpanAttributes::kFontStyle_Normal);
+  attributes.SetUnderlined(style.underline);
+  return testutil::Span(text, attributes);
+}
+
+using Line = std::vector<std::shared_ptr<CaptionTextSpan>>;
+
+// A caption whose lines stand where the anchor puts them on the 608 grid.
+std::shared_ptr<Caption> Make(std::int64_t begin, std::int64_t end, CaptionType type, Anchor anchor,
+                              const std::vector<Line>& lines, StreamFormat channel) {
+  auto caption = std::make_shared<Caption>();
+  caption->SetBeginTime(Frame(begin));
+  caption->SetEndTime(Frame(end));
+  caption->SetCaptionType(type);
+  for (const Line& line : lines) {
+    auto paragraph = std::make_shared<CaptionTextParagraph>();
+    for (const auto& span : line) paragraph->AppendCaptionTextSpan(span);
+    caption->AppendCaptionTextParagraph(paragraph);
+  }
+  caption->UpdateLineWidthAndHeightFromText(channel, k608Columns, k608Rows);
+  caption->SetAnchorID(anchor, k608Columns, k608Rows, channel);
+  return caption;
+}
+
+std::shared_ptr<CaptionList> RoundTrip(const CaptionTrackList& tracks, StreamFormat channel) {
+  DataChunkVector chunks;
+  EXPECT_TRUE(Encode608Captions(tracks, kDecodeRate, chunks));
+  std::shared_ptr<CaptionList> list;
+  const TickTime end = chunks.empty() ? TickTime(0) : chunks.back()->mTime + Frame(1);
+  EXPECT_TRUE(Decode608ChannelCaptions(chunks, channel, end, list));
+  return list;
+}
+
+std::shared_ptr<CaptionList> RoundTrip(StreamFormat channel, const std::vector<std::shared_ptr<Caption>>& captions) {
+  return RoundTrip(testutil::Tracks({{channel, captions}}), channel);
+}
+
+bool IsItalic(const TextSpanAttributes& style) {
+  return style.GetFontStyle() == TextSpanAttributes::kFontStyle_Italic ||
+         style.GetFontStyle() == TextSpanAttributes::kFontStyle_BoldItalic;
+}
+
+// Each character with its style; of a space only that it is one, since a style code takes
+// the cell of a space next to it and shows there as a space in the new style.
+std::string Cells(const CaptionTextParagraph& paragraph) {
+  std::string out;
+  CaptionTextParagraph::SpanList spans;
+  paragraph.GetCaptionTextSpans(spans);
+  for (const auto& span : spans) {
+    const TextSpanAttributes style = span->GetTextSpanStyleAttributes();
+    for (char16_t c : span->GetSpanText()) {
+      out += kivcore::string::UTF16to8(kivcore::UTF16String(1, c));
+      if (c == u' ') continue;
+      out += "{bg=" + testutil::ColorName(style.GetBackgroundColor());
+      out += " fg=" + testutil::ColorName(style.GetForegroundColor());
+      if (IsItalic(style)) out += " i";
+      if (style.IsUnderlined()) out += " u";
+      out += '}';
+    }
+  }
+  return out;
+}
+
+void ExpectSameCaptions(const std::vector<std::shared_ptr<Caption>>& sent, const CaptionList& decoded) {
+  CaptionList::CaptionVector got;
+  decoded.GetCaptions(got);
+  ASSERT_EQ(got.size(), sent.size()) << testutil::DumpCaptions(decoded);
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    SCOPED_TRACE("caption " + std::to_string(i) + "\n" + DumpCaption(*got[i]));
+    const Caption& a = *sent[i];
+    const Caption& b = *got[i];
+    EXPECT_EQ(b.GetBeginTime(), a.GetBeginTime());
+    EXPECT_EQ(b.GetEndTime(), a.GetEndTime());
+    EXPECT_EQ(b.GetCaptionType(), a.GetCaptionType());
+    ASSERT_EQ(b.GetNumParagraphs(), a.GetNumParagraphs());
+    for (std::size_t p = 0; p < a.GetNumParagraphs(); ++p) {
+      const auto& pa = *a.GetCaptionTextParagraph(p);
+      const auto& pb = *b.GetCaptionTextParagraph(p);
+      EXPECT_EQ(pb.GetCaptionPosition(), pa.GetCaptionPosition()) << "paragraph " << p;
+      EXPECT_EQ(pb.GetParagraphStyleAttributes().GetAnchorID(), pa.GetParagraphStyleAttributes().GetAnchorID())
+          << "paragraph " << p;
+      EXPECT_EQ(pb.GetParagraphLineWidth(), pa.GetParagraphLineWidth()) << "paragraph " << p;
+      EXPECT_EQ(Cells(pb), Cells(pa)) << "paragraph " << p;
+    }
+  }
+}
+
+// Even widths: a centred block then sits where anchor detection looks for it.
+const std::vector<Line> kTwoLines{{Text(u"Line one")}, {Text(u"Second")}};
+
+TEST(Caption608RoundTripTest, PopOnAtEveryAnchorOnEveryChannel) {
+  for (StreamFormat channel : kChannels) {
+    SCOPED_TRACE(kivcore::string::UTF16to8(GetShortStreamFormatLabel(channel)));
+    std::vector<std::shared_ptr<Caption>> captions;
+    for (int anchor = 0; anchor <= 8; ++anchor) {
+      const std::int64_t begin = 60 + 90 * anchor;
+      captions.push_back(Make(begin, begin + 60, kCaptionType_PopOn, static_cast<Anchor>(anchor), kTwoLines, channel));
+    }
+    // Back to back: the next EOC ends the one before.
+    captions.push_back(Make(900, 960, kCaptionType_PopOn, ParagraphStyleAttributes::kAnchorID_BottomCenter,
+                            {{Text(u"Back")}}, channel));
+    captions.push_back(Make(960, 1000, kCaptionType_PopOn, ParagraphStyleAttributes::kAnchorID_BottomCenter,
+                            {{Text(u"and back")}, {Text(u"two")}}, channel));
+    const auto list = RoundTrip(channel, captions);
+    ExpectSameCaptions(captions, *list);
+    // Nothing of this channel shows on the others.
+    DataChunkVector chunks;
+    ASSERT_TRUE(Encode608Captions(testutil::Tracks({{channel, captions}}), kDecodeRate, chunks));
+    for (StreamFormat other : kChannels) {
+      if (other == channel) continue;
+      std::shared_ptr<CaptionList> none;
+      ASSERT_TRUE(Decode608ChannelCaptions(chunks, other, Frame(2000), none));
+      EXPECT_EQ(none->GetNumCaptions(), 0u) << testutil::DumpCaptions(*none);
+    }
+  }
+}
+
+TEST(Caption608RoundTripTest, EveryCaptionTypeOnEveryChannel) {
+  const CaptionType rollUps[] = {kCaptionType_RollUp2, kCaptionType_RollUp3, kCaptionType_RollUp4};
+  for (StreamFormat channel : kChannels) {
+    SCOPED_TRACE(kivcore::string::UTF16to8(GetShortStreamFormatLabel(channel)));
+    for (CaptionType type : rollUps) {
+      SCOPED_TRACE(testutil::TypeText(type));
+      // One line each, the next rolling in as the one before ends; the last cleared by EDM.
+      std::vector<std::shared_ptr<Caption>> captions;
+      const char16_t* lines[] = {u"First line", u"then a second", u"and the third one"};
+      for (int i = 0; i < 3; ++i) {
+        captions.push_back(Make(30 + 60 * i, 90 + 60 * i, type, ParagraphStyleAttributes::kAnchorID_BottomLeft,
+                                {{Text(lines[i])}}, channel));
+      }
+      captions.push_back(Make(300, 360, type, ParagraphStyleAttributes::kAnchorID_BottomLeft,
+                              {{Text(u"after a pause")}}, channel));
+      ExpectSameCaptions(captions, *RoundTrip(channel, captions));
+    }
+    SCOPED_TRACE("paint-on");
+    std::vector<std::shared_ptr<Caption>> captions{
+        Make(30, 120, kCaptionType_PaintOn, ParagraphStyleAttributes::kAnchorID_BottomLeft, {{Text(u"Painted on")}},
+             channel),
+        Make(200, 300, kCaptionType_PaintOn, ParagraphStyleAttributes::kAnchorID_TopRight,
+             {{Text(u"two rows")}, {Text(u"at the top")}}, channel),
+    };
+    ExpectSameCaptions(captions, *RoundTrip(channel, captions));
+  }
+}
+
+TEST(Caption608RoundTripTest, EveryCharacter) {
+  // Every unit the code set carries, 30 to a row; spaces inside rows only.
+  std::vector<Line> rows;
+  kivcore::UTF16String row;
+  for (std::size_t i = 0; i < Get608CharacterCount(); ++i) {
+    const char16_t c = Get608CharacterAt(i);
+    if (c == u' ') continue;
+    row += c;
+    if (row.size() == 30) {
+      rows.push_back({Text(row)});
+      row.clear();
+    }
+  }
+  rows.push_back({Text(row)});
+  // Repeats of a special character go twice; extended ones are not repeated.
+  rows.push_back({Text(u"♪♪♪ ÄÄ ½½ ™")});
+  ASSERT_LE(rows.size(), 15u);
+  for (StreamFormat channel : {kStreamFormat_608_CC1, kStreamFormat_608_CC4}) {
+    std::vector<std::shared_ptr<Caption>> captions{
+        Make(600, 900, kCaptionType_PopOn, ParagraphStyleAttributes::kAnchorID_TopLeft, rows, channel)};
+    ExpectSameCaptions(captions, *RoundTrip(channel, captions));
+  }
+}
+
+TEST(Caption608RoundTripTest, MidRowAndBackgroundStyles) {
+  const Style green{kCaptioningColor_Green};
+  const Style redUnderlined{kCaptioningColor_Red, kCaptioningColor_Black, false, true};
+  const Style italic{kCaptioningColor_White, kCaptioningColor_Black, true};
+  const Style yellowItalicUnderlined{kCaptioningColor_Yellow, kCaptioningColor_Black, true, true};
+  const Style onBlue{kCaptioningColor_White, kCaptioningColor_Blue};
+  const Style onClearRed{kCaptioningColor_Cyan, kCaptioningColor_Red.GetWithAlpha(0.33333334f)};
+  const Style blackOnWhite{kCaptioningColor_Black, kCaptioningColor_White};
+  const Style clear{kCaptioningColor_White, kCaptioningColor_Transparent};
+  const std::vector<Line> lines{
+      {Text(u"plain "), Text(u"green ", green), Text(u"red", redUnderlined), Text(u" it", italic)},
+      {Text(u"yellow", yellowItalicUnderlined), Text(u" back ", onBlue), Text(u"translucent", onClearRed)},
+      {Text(u"ink", blackOnWhite), Text(u" clear", clear)},
+      // Style codes without a space to stand in: each takes a backspace.
+      {Text(u"ab"), Text(u"cd", green), Text(u"ef", onBlue), Text(u"gh", yellowItalicUnderlined)},
+  };
+  for (StreamFormat channel : {kStreamFormat_608_CC2, kStreamFormat_608_CC3}) {
+    std::vector<std::shared_ptr<Caption>> captions{
+        Make(300, 400, kCaptionType_PopOn, ParagraphStyleAttributes::kAnchorID_CenterLeft, lines, channel)};
+    ExpectSameCaptions(captions, *RoundTrip(channel, captions));
+  }
+}
+
+TEST(Caption608RoundTripTest, TwoFieldsAtOnce) {
+  std::vector<std::shared_ptr<Caption>> first;
+  std::vector<std::shared_ptr<Caption>> third;
+  for (int i = 0; i < 6; ++i) {
+    first.push_back(Make(30 + 60 * i, 80 + 60 * i, kCaptionType_PopOn, ParagraphStyleAttributes::kAnchorID_BottomCenter,
+                         {{Text(u"Field one: " + kivcore::UTF16String(1, char16_t(u'a' + i)))}},
+                         kStreamFormat_608_CC1));
+    third.push_back(Make(30 + 60 * i, 90 + 60 * i, kCaptionType_RollUp2, ParagraphStyleAttributes::kAnchorID_BottomLeft,
+                         {{Text(u"Field two " + kivcore::UTF16String(1, char16_t(u'a' + i)))}},
+                         kStreamFormat_608_CC3));
+  }
+  const auto tracks = testutil::Tracks({{kStreamFormat_608_CC1, first}, {kStreamFormat_608_CC3, third}});
+  ExpectSameCaptions(first, *RoundTrip(tracks, kStreamFormat_608_CC1));
+  ExpectSameCaptions(third, *RoundTrip(tracks, kStreamFormat_608_CC3));
+}
+
+std::vector<std::shared_ptr<Caption>> Programme(StreamFormat channel, std::int64_t first, const char16_t* text,
+                                                Anchor anchor) {
+  std::vector<std::shared_ptr<Caption>> captions;
+  for (int i = 0; i < 6; ++i) {
+    captions.push_back(Make(first + 60 * i, first + 50 + 60 * i, kCaptionType_PopOn, anchor,
+                            {{Text(text + kivcore::UTF16String(1, char16_t(u'a' + i)))}}, channel));
+  }
+  return captions;
+}
+
+TEST(Caption608RoundTripTest, BothDataChannelsOfAField) {
+  const auto one = Programme(kStreamFormat_608_CC1, 30, u"Channel one: ", ParagraphStyleAttributes::kAnchorID_BottomCenter);
+  const auto two = Programme(kStreamFormat_608_CC2, 60, u"Channel two: ", ParagraphStyleAttributes::kAnchorID_TopCenter);
+  const auto tracks = testutil::Tracks({{kStreamFormat_608_CC1, one}, {kStreamFormat_608_CC2, two}});
+  ExpectSameCaptions(one, *RoundTrip(tracks, kStreamFormat_608_CC1));
+  ExpectSameCaptions(two, *RoundTrip(tracks, kStreamFormat_608_CC2));
+}
+
+// Captions of both channels at the same times: the second channel's data is fitted around
+// the first's, so its captions may show some frames late, but each comes back whole.
+TEST(Caption608RoundTripTest, BothDataChannelsAtOnce) {
+  const auto one = Programme(kStreamFormat_608_CC1, 30, u"Channel one: ", ParagraphStyleAttributes::kAnchorID_BottomCenter);
+  const auto two = Programme(kStreamFormat_608_CC2, 30, u"Channel two: ", ParagraphStyleAttributes::kAnchorID_TopCenter);
+  const auto tracks = testutil::Tracks({{kStreamFormat_608_CC1, one}, {kStreamFormat_608_CC2, two}});
+  ExpectSameCaptions(one, *RoundTrip(tracks, kStreamFormat_608_CC1));
+  const auto decoded = RoundTrip(tracks, kStreamFormat_608_CC2);
+  ASSERT_EQ(decoded->GetNumCaptions(), two.size()) << testutil::DumpCaptions(*decoded);
+  for (std::size_t i = 0; i < two.size(); ++i) {
+    const auto caption = decoded->GetCaption(i);
+    SCOPED_TRACE(DumpCaption(*caption));
+    kivcore::UTF16String sent;
+    kivcore::UTF16String got;
+    two[i]->GetCaptionText(sent, true);
+    caption->GetCaptionText(got, true);
+    EXPECT_EQ(got, sent);
+    EXPECT_GE(caption->GetBeginTime(), two[i]->GetBeginTime());
+    EXPECT_LT(caption->GetBeginTime(), two[i]->GetEndTime());
+  }
+}
+
+}  // namespace
+}  // namespace kivcaptioning
