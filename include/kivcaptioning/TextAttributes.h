@@ -79,6 +79,7 @@ class KIVCAPTIONING_API TextAttributes {
 
   // The span style a decoder reads back from a cell; display text is always bold.
   operator TextSpanAttributes() const;
+  bool operator==(const TextAttributes&) const = default;
 
   // Feeds the style into a state the caller owns.
   void CalculateHash(kivcore::utility::HashValueMixerState& state) const;

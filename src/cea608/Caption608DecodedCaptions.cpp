@@ -22,12 +22,6 @@ bool IsRollUp(PaintingStyle mode) {
 }
 bool IsRollUpOrPaintOn(PaintingStyle mode) { return IsRollUp(mode) || mode == kPaintingStyle_PaintOn; }
 
-// A run of cells of one style, on its way to becoming a span.
-struct StyledRun {
-  TextSpanAttributes style;
-  kivcore::UTF16String text;
-};
-
 // What an empty cell after the first character reads as: a space that shows nothing.
 TextSpanAttributes GapStyle(TextSpanAttributes style) {
   style.SetForegroundColor(kCaptioningColor_Transparent);
@@ -36,10 +30,51 @@ TextSpanAttributes GapStyle(TextSpanAttributes style) {
   return style;
 }
 
-void AppendToRuns(std::vector<StyledRun>& runs, const TextSpanAttributes& style, char16_t character) {
-  if (runs.empty() || runs.back().style != style) runs.push_back({style, {}});
-  runs.back().text += character;
-}
+// Spans built cell by cell: a cell joins the last span when its style is the span's.
+class SpanBuilder {
+ public:
+  explicit SpanBuilder(CaptionTextParagraph& paragraph) : mParagraph(paragraph) {}
+
+  void AddCell(const CaptioningRenderableModelCell& cell) {
+    const TextAttributes& attributes = cell.GetTextAttributes();
+    // Converting a style costs a font name; a run of cells of one style converts it once.
+    if (!mFromCell || !(attributes == mCellAttributes)) {
+      mCellAttributes = attributes;
+      Add(TextSpanAttributes(attributes));
+      mFromCell = true;
+    }
+    mText += cell.GetCharacter();
+  }
+  void AddGap() {
+    if (mFromCell) {
+      Add(GapStyle(mStyle));
+      mFromCell = false;
+    }
+    mText += u' ';
+  }
+  // Appends the span still being built.
+  void Finish() {
+    if (mText.empty()) return;
+    auto span = std::make_shared<CaptionTextSpan>();
+    span->SetCaptionText(mText);
+    span->SetTextSpanStyleAttributes(mStyle);
+    mParagraph.AppendCaptionTextSpan(span);
+    mText.clear();
+  }
+
+ private:
+  void Add(const TextSpanAttributes& style) {
+    if (!mText.empty() && style == mStyle) return;
+    Finish();
+    mStyle = style;
+  }
+
+  CaptionTextParagraph& mParagraph;
+  TextAttributes mCellAttributes;
+  bool mFromCell = false;
+  TextSpanAttributes mStyle;
+  kivcore::UTF16String mText;
+};
 
 bool ShowsNothing(const TextSpanAttributes& style) {
   return style.GetForegroundColor().IsTransparent() && style.GetBackgroundColor().IsTransparent() &&
@@ -71,7 +106,7 @@ TickTime Caption608Decoder::ProvisionalEnd() const {
 }
 
 Caption608Decoder::WindowPtr Caption608Decoder::ScreenWindow() const {
-  std::vector<int> order;
+  std::vector<int>& order = mScratch.order;
   mModel->GetWindowRenderOrder(order);
   WindowPtr screen;
   for (int id : order) {
@@ -91,30 +126,29 @@ void Caption608Decoder::Flush() { EmitCaption(); }
 void Caption608Decoder::RowToParagraph(const RowPtr& row, int rowIndex, ParagraphPtr& out) const {
   out.reset();
   if (!row) return;
-  std::vector<CaptioningRenderableModelRow::CellPtr> cells;
+  std::vector<CaptioningRenderableModelRow::CellPtr>& cells = mScratch.cells;
   row->GetCells(cells);
   const std::size_t columns = std::min(cells.size(), static_cast<std::size_t>(k608Columns));
   std::size_t first = 0;
   while (first < columns && !cells[first]) ++first;
-  if (first == columns) return;
-
-  std::vector<StyledRun> runs;
-  for (std::size_t c = first; c < columns; ++c) {
-    if (const auto& cell = cells[c]) {
-      AppendToRuns(runs, cell->GetTextAttributes(), cell->GetCharacter());
-    } else {
-      AppendToRuns(runs, GapStyle(runs.back().style), u' ');
-    }
+  if (first == columns) {
+    cells.clear();
+    return;
   }
+
   out = std::make_shared<CaptionTextParagraph>();
   out->SetCaptionPosition(Position(boost::rational<int>(static_cast<int>(first), k608Columns),
                                    boost::rational<int>(rowIndex, k608Rows)));
-  for (StyledRun& run : runs) {
-    auto span = std::make_shared<CaptionTextSpan>();
-    span->SetCaptionText(run.text);
-    span->SetTextSpanStyleAttributes(run.style);
-    out->AppendCaptionTextSpan(span);
+  SpanBuilder spans(*out);
+  for (std::size_t c = first; c < columns; ++c) {
+    if (cells[c]) {
+      spans.AddCell(*cells[c]);
+    } else {
+      spans.AddGap();
+    }
   }
+  spans.Finish();
+  cells.clear();
   // Leading spaces (the cell of a code sent before the text) move a pop-on or paint-on
   // line right; a roll-up line keeps its column.
   const std::size_t leading = out->RemoveLeadingSpaces(false);
@@ -130,7 +164,7 @@ void Caption608Decoder::RowToParagraph(const RowPtr& row, int rowIndex, Paragrap
 
 void Caption608Decoder::WindowToParagraphs(const WindowPtr& window, std::vector<ParagraphPtr>& out) const {
   if (!window) return;
-  std::vector<RowPtr> rows;
+  std::vector<RowPtr>& rows = mScratch.rows;
   window->GetRows(rows);
   for (std::size_t r = 0; r < rows.size(); ++r) {
     if (!rows[r]) continue;
@@ -138,6 +172,7 @@ void Caption608Decoder::WindowToParagraphs(const WindowPtr& window, std::vector<
     RowToParagraph(rows[r], static_cast<int>(r), paragraph);
     if (paragraph) out.push_back(std::move(paragraph));
   }
+  rows.clear();
 }
 
 void Caption608Decoder::ScreenToCaption(CaptionPtr& out) const {
@@ -145,11 +180,13 @@ void Caption608Decoder::ScreenToCaption(CaptionPtr& out) const {
   out->SetBeginTime(mChunkTime);
   out->SetEndTime(ProvisionalEnd());
   out->SetCaptionType(CaptionTypeOfMode());
-  std::vector<ParagraphPtr> paragraphs;
+  std::vector<ParagraphPtr>& paragraphs = mScratch.paragraphs;
+  paragraphs.clear();
   WindowToParagraphs(ScreenWindow(), paragraphs);
   for (const ParagraphPtr& paragraph : paragraphs) {
     if (!paragraph->IsEmpty(true)) out->AppendCaptionTextParagraph(paragraph);
   }
+  paragraphs.clear();
 }
 
 void Caption608Decoder::EmitCaption() {

@@ -166,6 +166,15 @@ class Caption608Decoder {
   kivmediatypes::TickTime mEndTime;
   // The last pair of a repeat-rule class acted on; a null pair when the last was another.
   Caption608Pair mLastControlPair;
+
+  // Buffers reused from one screen read to the next; they hold nothing between calls.
+  struct Scratch {
+    std::vector<CaptioningRenderableModelRow::CellPtr> cells;
+    std::vector<RowPtr> rows;
+    std::vector<int> order;
+    std::vector<ParagraphPtr> paragraphs;
+  };
+  mutable Scratch mScratch;
 };
 
 // A model prepared for one channel: the seven memories, the first shown.

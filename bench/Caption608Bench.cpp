@@ -1,9 +1,11 @@
-// CEA-608 encoding of a six-hour programme: 10,000 pop-on captions of two full 32-column rows
-// on CC1, one every 2.16 seconds.
+// CEA-608 encoding and decoding of a six-hour programme: 10,000 pop-on captions of two full
+// 32-column rows on CC1, one every 2.16 seconds; and decoding of streams of 100,000 and
+// 1,000,000 frames, which should take ten times as long as each other.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "cea608/Caption608Decoder.h"
 #include "cea608/Caption608Encoder.h"
 #include "kivcaptioning/CaptionTrackList.h"
 
@@ -92,5 +94,85 @@ void BM_Make608ProgrammeChunks(benchmark::State& state) {
   state.counters["chunks"] = static_cast<double>(count);
 }
 BENCHMARK(BM_Make608ProgrammeChunks)->Unit(benchmark::kMillisecond);
+
+// The programme's chunks decoded back into its 10,000 captions, with line sizes and anchors.
+void BM_Decode608Programme(benchmark::State& state) {
+  DataChunkVector chunks;
+  if (!Encode608Captions(BuildProgramme(), kivmediatypes::kFrameRate_29_97, chunks)) {
+    state.SkipWithError("encoding failed");
+    return;
+  }
+  const TickTime end = chunks.back()->mTime + TickTime(1, kivmediatypes::kFrameRate_29_97);
+  std::size_t decoded = 0;
+  for (auto _ : state) {
+    std::shared_ptr<CaptionList> list;
+    if (!Decode608ChannelCaptions(chunks, kStreamFormat_608_CC1, end, list)) state.SkipWithError("decoding failed");
+    decoded = list->GetNumCaptions();
+    benchmark::DoNotOptimize(list.get());
+  }
+  if (decoded != kCaptionCount) state.SkipWithError("captions lost");
+  state.SetItemsProcessed(state.iterations() * kCaptionCount);
+  state.counters["captions/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kCaptionCount),
+                                                    benchmark::Counter::kIsRate);
+  state.counters["chunks"] = static_cast<double>(chunks.size());
+}
+BENCHMARK(BM_Decode608Programme)->Unit(benchmark::kMillisecond);
+
+// A frame sample of two CC1 bytes, field 2 empty.
+DataChunkPtr Sample(std::int64_t frame, std::uint8_t b1, std::uint8_t b2) {
+  return new DataChunk(TickTime(frame, kivmediatypes::kFrameRate_29_97),
+                       BinaryData{With608OddParity(b1), With608OddParity(b2), k608NullByte, k608NullByte});
+}
+
+// One chunk in every frame: in turn 40 frames of a two-row pop-on caption (and its EDM) and
+// 40 frames of two roll-up lines, the rest null pairs.
+DataChunkVector BuildStream(std::int64_t frames) {
+  DataChunkVector chunks;
+  chunks.reserve(static_cast<std::size_t>(frames));
+  std::vector<Caption608Pair> cycle;
+  const auto control = [&cycle](std::uint8_t code) { cycle.push_back({0x14, code}); };
+  const auto text = [&cycle](std::int64_t seed) {
+    for (int i = 0; i < 32; i += 2) {
+      cycle.push_back({static_cast<std::uint8_t>(0x41 + (seed + i) % 26), static_cast<std::uint8_t>(0x61 + (seed + i) % 26)});
+    }
+  };
+  control(0x20);  // RCL
+  control(0x2E);  // ENM
+  cycle.push_back({0x14, 0x50});  // row 14
+  text(0);
+  cycle.push_back({0x14, 0x70});  // row 15
+  text(7);
+  control(0x2F);  // EOC
+  while (cycle.size() < 39) cycle.push_back({0, 0});
+  control(0x2C);  // EDM
+  control(0x25);  // RU2
+  for (int line = 0; line < 2; ++line) {
+    control(0x2D);  // CR
+    cycle.push_back({0x14, 0x70});
+    text(3 + line);
+  }
+  while (cycle.size() < 79) cycle.push_back({0, 0});
+  control(0x2C);
+  for (std::int64_t frame = 0; frame < frames; ++frame) {
+    const Caption608Pair& pair = cycle[static_cast<std::size_t>(frame) % cycle.size()];
+    chunks.push_back(Sample(frame, pair.b1, pair.b2));
+  }
+  return chunks;
+}
+
+void BM_Decode608Stream(benchmark::State& state) {
+  const DataChunkVector chunks = BuildStream(state.range(0));
+  const TickTime end = chunks.back()->mTime + TickTime(1, kivmediatypes::kFrameRate_29_97);
+  for (auto _ : state) {
+    std::shared_ptr<CaptionList> list;
+    if (!Decode608ChannelCaptions(chunks, kStreamFormat_608_CC1, end, list)) state.SkipWithError("decoding failed");
+    benchmark::DoNotOptimize(list.get());
+    state.counters["captions"] = static_cast<double>(list->GetNumCaptions());
+  }
+  state.SetComplexityN(state.range(0));
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Decode608Stream)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace
