@@ -133,7 +133,8 @@ DataChunkVector BuildStream(std::int64_t frames) {
   const auto control = [&cycle](std::uint8_t code) { cycle.push_back({0x14, code}); };
   const auto text = [&cycle](std::int64_t seed) {
     for (int i = 0; i < 32; i += 2) {
-      cycle.push_back({static_cast<std::uint8_t>(0x41 + (seed + i) % 26), static_cast<std::uint8_t>(0x61 + (seed + i) % 26)});
+      const auto letter = static_cast<std::uint8_t>((seed + i) % 26);
+      cycle.push_back({static_cast<std::uint8_t>(0x41 + letter), static_cast<std::uint8_t>(0x61 + letter)});
     }
   };
   control(0x20);  // RCL

@@ -17,10 +17,7 @@ constexpr int kCaptionWindows = 7;
 // The end given to a display decode: one 29.97 frame after its last chunk.
 constexpr TickTime kDisplayEndAfterLastChunk{8475667200LL};
 
-bool IsRollUp(PaintingStyle mode) {
-  return mode == kPaintingStyle_RollUp2 || mode == kPaintingStyle_RollUp3 || mode == kPaintingStyle_RollUp4;
-}
-bool IsRollUpOrPaintOn(PaintingStyle mode) { return IsRollUp(mode) || mode == kPaintingStyle_PaintOn; }
+bool IsRollUpOrPaintOn(PaintingStyle mode) { return Is608RollUpMode(mode) || mode == kPaintingStyle_PaintOn; }
 
 // What an empty cell after the first character reads as: a space that shows nothing.
 TextSpanAttributes GapStyle(TextSpanAttributes style) {
@@ -89,14 +86,19 @@ bool Caption608Decoder::InCaptionBuildingState() const {
 
 CaptionType Caption608Decoder::CaptionTypeOfMode() const {
   switch (Mode()) {
-    case kPaintingStyle_RollUp2: return kCaptionType_RollUp2;
-    case kPaintingStyle_RollUp3: return kCaptionType_RollUp3;
-    case kPaintingStyle_RollUp4: return kCaptionType_RollUp4;
-    case kPaintingStyle_PaintOn: return kCaptionType_PaintOn;
+    case kPaintingStyle_RollUp2:
+      return kCaptionType_RollUp2;
+    case kPaintingStyle_RollUp3:
+      return kCaptionType_RollUp3;
+    case kPaintingStyle_RollUp4:
+      return kCaptionType_RollUp4;
+    case kPaintingStyle_PaintOn:
+      return kCaptionType_PaintOn;
     case kPaintingStyle_None:
     case kPaintingStyle_PopOn:
     case kPaintingStyle_Text:
-    case kPaintingStyle_NoWindow: return kCaptionType_PopOn;
+    case kPaintingStyle_NoWindow:
+      return kCaptionType_PopOn;
   }
   return kCaptionType_PopOn;
 }
@@ -137,8 +139,8 @@ void Caption608Decoder::RowToParagraph(const RowPtr& row, int rowIndex, Paragrap
   }
 
   out = std::make_shared<CaptionTextParagraph>();
-  out->SetCaptionPosition(Position(boost::rational<int>(static_cast<int>(first), k608Columns),
-                                   boost::rational<int>(rowIndex, k608Rows)));
+  out->SetCaptionPosition(
+      Position(boost::rational<int>(static_cast<int>(first), k608Columns), boost::rational<int>(rowIndex, k608Rows)));
   SpanBuilder spans(*out);
   for (std::size_t c = first; c < columns; ++c) {
     if (cells[c]) {
@@ -152,7 +154,7 @@ void Caption608Decoder::RowToParagraph(const RowPtr& row, int rowIndex, Paragrap
   // Leading spaces (the cell of a code sent before the text) move a pop-on or paint-on
   // line right; a roll-up line keeps its column.
   const std::size_t leading = out->RemoveLeadingSpaces(false);
-  if (leading != 0 && !out->IsEmpty(false) && !IsRollUp(Mode())) {
+  if (leading != 0 && !out->IsEmpty(false) && !Is608RollUpMode(Mode())) {
     Position position = out->GetCaptionPosition();
     position.SetX(position.GetX() + boost::rational<int>(static_cast<int>(leading), k608Columns));
     out->SetCaptionPosition(position);
@@ -205,7 +207,7 @@ void Caption608Decoder::EmitCaption() {
   if (mCurrentCaption) {
     // A roll-up line grows until the carriage return: later reads replace it.
     const ParagraphPtr last = mCurrentCaption->GetLastCaptionTextParagraph();
-    if (IsRollUp(mode) && last && !last->IsEmpty(true)) {
+    if (Is608RollUpMode(mode) && last && !last->IsEmpty(true)) {
       *last = *line;
     } else {
       mCurrentCaption->AppendCaptionTextParagraph(line);
@@ -238,7 +240,7 @@ void Caption608Decoder::CloseCaption(bool force) {
 }
 
 void Caption608Decoder::RollUpLineEnd() {
-  if (!InCaptionBuildingState() || !IsRollUp(Mode())) return;
+  if (!InCaptionBuildingState() || !Is608RollUpMode(Mode())) return;
   if (mCurrentCaption) {
     mCurrentCaption->SetEndTime(mChunkTime);
     if (!mCurrentCaption->IsEmpty(true)) mCaptionList->InsertCaption(mCurrentCaption);

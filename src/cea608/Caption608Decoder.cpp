@@ -40,10 +40,6 @@ PaintingStyle ModeOf(Caption608Code code) {
   return static_cast<PaintingStyle>(kPaintingStyle_RollUp2 + (code - kCaption608Code_RU2));
 }
 
-bool IsRollUp(PaintingStyle mode) {
-  return mode == kPaintingStyle_RollUp2 || mode == kPaintingStyle_RollUp3 || mode == kPaintingStyle_RollUp4;
-}
-
 }  // namespace
 
 Caption608Decoder::Caption608Decoder()
@@ -274,8 +270,8 @@ void Caption608Decoder::SetMode(PaintingStyle mode, int dataChannel) {
   const PaintingStyle previous = Mode();
   SelectCaptionPair(dataChannel, mode, true);
   if (mode == previous) return;
-  if (IsRollUp(mode)) {
-    if (IsRollUp(previous)) return;
+  if (Is608RollUpMode(mode)) {
+    if (Is608RollUpMode(previous)) return;
     // Roll-up starts on a clear screen at the bottom row.
     EraseMemory(true, dataChannel);
     mEditor->SetPenYLocation(kRollUpBaseRow);
@@ -343,7 +339,7 @@ void Caption608Decoder::PlayPreambleAddress(const Caption608PAC& pac) {
   if (pac.mRow != penRow) {
     EmitCaption();
     // A roll-up base row that moves takes its lines along, and what was shown ends here.
-    if (mEditor->GetPaintingStyleValid() && IsRollUp(Mode())) {
+    if (mEditor->GetPaintingStyleValid() && Is608RollUpMode(Mode())) {
       CloseCaption(false);
       MarkCaptionStart();
       mEditor->ShiftRows(pac.mRow - penRow);

@@ -79,6 +79,10 @@ constexpr bool Uses608RepeatRule(Caption608PairClass type) {
   return false;
 }
 
+constexpr bool Is608RollUpMode(PaintingStyle mode) {
+  return mode == kPaintingStyle_RollUp2 || mode == kPaintingStyle_RollUp3 || mode == kPaintingStyle_RollUp4;
+}
+
 // Plays the pairs of one channel; used by one function at a time, never copied. Give it a
 // model and a channel, optionally an end time, then chunks in time order.
 class Caption608Decoder {

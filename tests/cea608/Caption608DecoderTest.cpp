@@ -40,6 +40,8 @@ const ScreenCase kScreenCases[] = {
      "[0 shown]\n[1 hidden]\n14|A\n"},
     {"an equal control pair after text acts again", kStreamFormat_608_CC1, LOAD "c1c2 4380 94a1 c480 94a1",
      "[0 shown]\n[1 hidden]\n14|AB\n"},
+    {"an EOC after text flips the memories back", kStreamFormat_608_CC1, LOAD "c8e9 942f c180 942f",
+     "[0 shown]\n[1 hidden]\n14|HiA\n"},
     {"a closing note after text is shown", kStreamFormat_608_CC1, LOAD "9137 204c 6120 ec61 2080 9137 942f",
      "[1 shown]\n14|♪ La la ♪\n"},
     {"CC1 ignores a field-2 EDM", kStreamFormat_608_CC1, LOAD "c8e9 942f 152c", "[1 shown]\n14|Hi\n"},
@@ -50,11 +52,11 @@ const ScreenCase kScreenCases[] = {
      "[0 shown]\n[1 hidden]\n14|AD\n"},
     {"or any other code of CC1's", kStreamFormat_608_CC1, LOAD "c180 1c20 c280 97a1 c380",
      "[0 shown]\n[1 hidden]\n14|A.C\n"},
-    {"a null first byte carries one character", kStreamFormat_608_CC1, LOAD "80c1 c180", "[0 shown]\n[1 hidden]\n14|AA\n"},
+    {"a null first byte carries one character", kStreamFormat_608_CC1, LOAD "80c1 c180",
+     "[0 shown]\n[1 hidden]\n14|AA\n"},
     {"TO2 moves the pen two columns", kStreamFormat_608_CC1, LOAD "c180 97a2 c280", "[0 shown]\n[1 hidden]\n14|A..B\n"},
     {"a reserved code is ignored", kStreamFormat_608_CC1, LOAD "c180 97a4 c280", "[0 shown]\n[1 hidden]\n14|AB\n"},
-    {"PAC indent and DER", kStreamFormat_608_CC1, LOAD "c1c2 4380 9470 97a1 94a4",
-     "[0 shown]\n[1 hidden]\n14|A\n"},
+    {"PAC indent and DER", kStreamFormat_608_CC1, LOAD "c1c2 4380 9470 97a1 94a4", "[0 shown]\n[1 hidden]\n14|A\n"},
     {"special and extended characters", kStreamFormat_608_CC1, LOAD "91b0 9137 c180 2080 13b0 2080 9226",
      "[0 shown]\n[1 hidden]\n14|®♪AÄ‘\n"},
     {"transparent space, mid-row and attribute codes each take a cell", kStreamFormat_608_CC1,
@@ -64,7 +66,8 @@ const ScreenCase kScreenCases[] = {
     {"TR clears the text window and shows it", kStreamFormat_608_CC1, "942a c1c2 942a c3c4", "[4 shown]\n0|CD\n"},
     // Both fields of a sample: a text channel does not show the other field's characters.
     {"a text channel reads only its own field", kStreamFormat_608_Text1, "942a8080 c1c2c3c4", "[4 shown]\n0|AB\n"},
-    {"XDS stops the caption text of CC1", kStreamFormat_608_CC1, LOAD "c180 0102 c280", "[0 shown]\n[1 hidden]\n14|A\n"},
+    {"XDS stops the caption text of CC1", kStreamFormat_608_CC1, LOAD "c180 0102 c280",
+     "[0 shown]\n[1 hidden]\n14|A\n"},
     {"XDS shows its own window", kStreamFormat_608_XDS, "0102 c1c2", "[6 shown]\n"},
     {"roll-up keeps two rows above nothing", kStreamFormat_608_CC1, "9425 94ad 9470 c1c2 94ad c3c4 94ad c5c6",
      "[0 shown]\n13|CD\n14|EF\n"},
@@ -166,8 +169,7 @@ TEST(Caption608DecoderTest, ClassesOfEveryCodeWord) {
       const bool written = Decode608CodeWord(c1, c2, command, channel);
       const Caption608PairClass type = Classify608Pair(c1, c2);
       const bool code = type == Caption608PairClass::kMidRow || type == Caption608PairClass::kControl ||
-                        type == Caption608PairClass::kSpecialCharacter ||
-                        type == Caption608PairClass::kAttribute ||
+                        type == Caption608PairClass::kSpecialCharacter || type == Caption608PairClass::kAttribute ||
                         type == Caption608PairClass::kExtendedCharacter ||
                         type == Caption608PairClass::kPreambleAddress;
       EXPECT_EQ(written, code) << std::hex << b1 << " " << b2;

@@ -61,11 +61,16 @@ inline std::string TimeText(const kivmediatypes::TickTime& time) {
 
 inline std::string TypeText(CaptionType type) {
   switch (type) {
-    case kCaptionType_PopOn: return "pop-on";
-    case kCaptionType_RollUp2: return "roll-up 2";
-    case kCaptionType_RollUp3: return "roll-up 3";
-    case kCaptionType_RollUp4: return "roll-up 4";
-    case kCaptionType_PaintOn: return "paint-on";
+    case kCaptionType_PopOn:
+      return "pop-on";
+    case kCaptionType_RollUp2:
+      return "roll-up 2";
+    case kCaptionType_RollUp3:
+      return "roll-up 3";
+    case kCaptionType_RollUp4:
+      return "roll-up 4";
+    case kCaptionType_PaintOn:
+      return "paint-on";
   }
   return "?";
 }

@@ -164,8 +164,8 @@ TEST(Caption608RoundTripTest, EveryCaptionTypeOnEveryChannel) {
         captions.push_back(Make(30 + 60 * i, 90 + 60 * i, type, ParagraphStyleAttributes::kAnchorID_BottomLeft,
                                 {{Text(lines[i])}}, channel));
       }
-      captions.push_back(Make(300, 360, type, ParagraphStyleAttributes::kAnchorID_BottomLeft,
-                              {{Text(u"after a pause")}}, channel));
+      captions.push_back(
+          Make(300, 360, type, ParagraphStyleAttributes::kAnchorID_BottomLeft, {{Text(u"after a pause")}}, channel));
       ExpectSameCaptions(captions, *RoundTrip(channel, captions));
     }
     SCOPED_TRACE("paint-on");
@@ -234,8 +234,7 @@ TEST(Caption608RoundTripTest, TwoFieldsAtOnce) {
                          {{Text(u"Field one: " + kivcore::UTF16String(1, char16_t(u'a' + i)))}},
                          kStreamFormat_608_CC1));
     third.push_back(Make(30 + 60 * i, 90 + 60 * i, kCaptionType_RollUp2, ParagraphStyleAttributes::kAnchorID_BottomLeft,
-                         {{Text(u"Field two " + kivcore::UTF16String(1, char16_t(u'a' + i)))}},
-                         kStreamFormat_608_CC3));
+                         {{Text(u"Field two " + kivcore::UTF16String(1, char16_t(u'a' + i)))}}, kStreamFormat_608_CC3));
   }
   const auto tracks = testutil::Tracks({{kStreamFormat_608_CC1, first}, {kStreamFormat_608_CC3, third}});
   ExpectSameCaptions(first, *RoundTrip(tracks, kStreamFormat_608_CC1));
@@ -253,8 +252,10 @@ std::vector<std::shared_ptr<Caption>> Programme(StreamFormat channel, std::int64
 }
 
 TEST(Caption608RoundTripTest, BothDataChannelsOfAField) {
-  const auto one = Programme(kStreamFormat_608_CC1, 30, u"Channel one: ", ParagraphStyleAttributes::kAnchorID_BottomCenter);
-  const auto two = Programme(kStreamFormat_608_CC2, 60, u"Channel two: ", ParagraphStyleAttributes::kAnchorID_TopCenter);
+  const auto one =
+      Programme(kStreamFormat_608_CC1, 30, u"Channel one: ", ParagraphStyleAttributes::kAnchorID_BottomCenter);
+  const auto two =
+      Programme(kStreamFormat_608_CC2, 60, u"Channel two: ", ParagraphStyleAttributes::kAnchorID_TopCenter);
   const auto tracks = testutil::Tracks({{kStreamFormat_608_CC1, one}, {kStreamFormat_608_CC2, two}});
   ExpectSameCaptions(one, *RoundTrip(tracks, kStreamFormat_608_CC1));
   ExpectSameCaptions(two, *RoundTrip(tracks, kStreamFormat_608_CC2));
@@ -263,8 +264,10 @@ TEST(Caption608RoundTripTest, BothDataChannelsOfAField) {
 // Captions of both channels at the same times: the second channel's data is fitted around
 // the first's, so its captions may show some frames late, but each comes back whole.
 TEST(Caption608RoundTripTest, BothDataChannelsAtOnce) {
-  const auto one = Programme(kStreamFormat_608_CC1, 30, u"Channel one: ", ParagraphStyleAttributes::kAnchorID_BottomCenter);
-  const auto two = Programme(kStreamFormat_608_CC2, 30, u"Channel two: ", ParagraphStyleAttributes::kAnchorID_TopCenter);
+  const auto one =
+      Programme(kStreamFormat_608_CC1, 30, u"Channel one: ", ParagraphStyleAttributes::kAnchorID_BottomCenter);
+  const auto two =
+      Programme(kStreamFormat_608_CC2, 30, u"Channel two: ", ParagraphStyleAttributes::kAnchorID_TopCenter);
   const auto tracks = testutil::Tracks({{kStreamFormat_608_CC1, one}, {kStreamFormat_608_CC2, two}});
   ExpectSameCaptions(one, *RoundTrip(tracks, kStreamFormat_608_CC1));
   const auto decoded = RoundTrip(tracks, kStreamFormat_608_CC2);
