@@ -360,6 +360,53 @@ TEST(CaptionListTest, HashFollowsContent) {
   EXPECT_NE(withHeader.CalculateHash(kStreamFormat_608_CC1, true), before);
 }
 
+// Hash values are cache keys a host may have stored: they must not change with the code that
+// computes them. A long span text takes the hash past any small buffer.
+TEST(CaptionListTest, HashValuesStayPinned) {
+  TextSpanAttributes styled;
+  styled.SetForegroundColor(CaptioningColor(0.25f, 0.5f, 0.75f, 1.0f));
+  styled.SetFontName(u"monospaceSerif");
+  styled.SetFontStyle(TextSpanAttributes::kFontStyle_BoldItalic);
+  styled.SetUnderlined(true);
+  auto caption = MakeCaption(S(1), S(3), u"Caption text \u00e9\U0001F3AC");
+  caption->GetCaptionTextParagraph(0)->GetCaptionTextSpan(0)->SetTextSpanStyleAttributes(styled);
+  auto second = std::make_shared<CaptionTextParagraph>();
+  auto lineBreak = std::make_shared<CaptionTextSpan>();
+  lineBreak->SetIsLineBreak();
+  auto longSpan = std::make_shared<CaptionTextSpan>();
+  longSpan->SetCaptionText(UTF16String(700, u'x'));
+  second->AppendCaptionTextSpan(lineBreak);
+  second->AppendCaptionTextSpan(nullptr);
+  second->AppendCaptionTextSpan(longSpan);
+  second->SetCaptionPosition(Position(boost::rational<int>(1, 4), boost::rational<int>(-2, 3)));
+  ParagraphStyleAttributes style;
+  style.SetAnchorID(ParagraphStyleAttributes::kAnchorID_BottomCenter);
+  style.SetFillColor(kCaptioningColor_Black);
+  second->SetParagraphStyleAttributes(style);
+  caption->AppendCaptionTextParagraph(second);
+  caption->SetCaptionType(kCaptionType_RollUp3);
+
+  CaptionList list;
+  list.SetStreamFormat(kStreamFormat_708_Service1);
+  list.InsertCaption(caption);
+  list.InsertCaption(MakeCaption(S(4), S(5), u"b"));
+  CaptioningMetadata metadata = list.GetMetadata();
+  metadata.SetTitle(u"title");
+  auto header = std::make_shared<STLMetadata>();
+  header->SetCreationDate(boost::gregorian::date(2024, 3, 5));
+  metadata.SetSTLMetadata(header);
+  list.SetMetadata(metadata);
+
+  EXPECT_EQ(caption->GetCaptionTextParagraph(0)->GetCaptionTextSpan(0)->CalculateHash(0).AsString(), "82ba736a-f62e-8566-c103-e22c3e93c3e6");
+  EXPECT_EQ(longSpan->CalculateHash(2).AsString(), "a6c4cd5f-3302-1654-3d09-ff4e2720f251");
+  EXPECT_EQ(caption->GetCaptionTextParagraph(0)->CalculateHash(0).AsString(), "b1ca5a20-b9cf-0a46-a430-ee9edb9e031d");
+  EXPECT_EQ(second->CalculateHash(1).AsString(), "a0bf1bd3-8c7d-1c50-d222-8a2cafbca5bc");
+  EXPECT_EQ(caption->CalculateHash(0, false).AsString(), "0a032ad2-727f-80b5-5d11-9f4f46dbfb3a");
+  EXPECT_EQ(caption->CalculateHash(7, true).AsString(), "17686b54-4c0f-c526-00aa-52259dca9eb1");
+  EXPECT_EQ(list.CalculateHash(kStreamFormat_708_Service1, false).AsString(), "ea745ec9-dd06-e97a-2239-5266a6f559e9");
+  EXPECT_EQ(list.CalculateHash(kStreamFormat_708_Service1, true).AsString(), "a27d3888-1bff-5c05-2df8-72e44e84bcce");
+}
+
 TEST(CaptionListTest, UsedFontFamilies) {
   CaptionList list;
   auto caption = MakeCaption(S(1), S(2));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +29,38 @@ TEST(HashTest, ResultDependsOnEveryByteAndItsOrder) {
 
 TEST(HashTest, EmptyInputGivesTheXXH3Value) {
   EXPECT_EQ(HashOf({}).AsString(), "99aa06d3-0147-98d8-6001-c324468d497f");
+}
+
+TEST(HashTest, PiecesHashLikeTheirConcatenation) {
+  // Values of XXH3-128 over the joined bytes, across lengths where its algorithm changes.
+  const struct {
+    std::size_t length;
+    const char* hash;
+  } cases[] = {
+      {3, "46f66cb9-3538-1565-15f7-093b173d005c"},
+      {16, "650fe308-c566-747d-f853-dd94614dfa07"},
+      {100, "7f5a1f03-462e-52b4-d61d-8dbff22d515f"},
+      {200, "8d8629a1-aef9-ef90-60ea-018811f9a437"},
+      {240, "de57aab3-1e77-a2ff-93e1-73833f75ab66"},
+      {241, "92b991a7-192f-3f08-0b3b-630948ce4a00"},
+      {600, "cd6addac-527d-98f5-2995-ea0b8d57fd72"},
+      {5000, "3bf60aa8-9c7f-eeaa-559f-ff92c2b7f8ee"},
+  };
+  for (const auto& c : cases) {
+    std::string bytes(c.length, '\0');
+    for (std::size_t i = 0; i < c.length; ++i) bytes[i] = char(i * 31 + 7);
+    EXPECT_EQ(HashOf({bytes}).AsString(), c.hash) << c.length;
+    // The same bytes in pieces of 1, 2, 4, 8 and 16 bytes, then the rest.
+    std::vector<std::string> pieces;
+    std::size_t at = 0;
+    for (std::size_t size = 1; at < c.length; size = size < 16 ? size * 2 : c.length) {
+      pieces.push_back(bytes.substr(at, size));
+      at += pieces.back().size();
+    }
+    HashValueMixerState state;
+    for (const auto& piece : pieces) UpdateHashState(state, piece.data(), piece.size());
+    EXPECT_EQ(state.Result().AsString(), c.hash) << c.length;
+  }
 }
 
 TEST(HashTest, ChildHashFeedsItsParent) {

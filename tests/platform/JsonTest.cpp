@@ -71,6 +71,34 @@ TEST(JsonTest, EveryKindRoundTripsCompactAndPretty) {
   }
 }
 
+TEST(JsonTest, TextOfEveryKindIsPinned) {
+  const auto tree = EveryKind();
+  EXPECT_EQ(GetJSONUTF8String(*tree), R"json({"huge":-1.7976931348623157e+308,"int64 max":9223372036854775807,"int64 min":-9223372036854775808,"list":[4,3,2,1,0,{},[]],"no":false,"nothing":null,"tenth":0.1,"text":"\"q\" \\ / \n\t\u0001 é 😀","tiny":5e-324,"uint64 max":18446744073709551615,"whole double":2.0,"yes":true,"€ key":""})json");
+  EXPECT_EQ(GetJSONUTF8String(*tree, true), R"json({
+  "huge": -1.7976931348623157e+308,
+  "int64 max": 9223372036854775807,
+  "int64 min": -9223372036854775808,
+  "list": [
+    4,
+    3,
+    2,
+    1,
+    0,
+    {},
+    []
+  ],
+  "no": false,
+  "nothing": null,
+  "tenth": 0.1,
+  "text": "\"q\" \\ / \n\t\u0001 é 😀",
+  "tiny": 5e-324,
+  "uint64 max": 18446744073709551615,
+  "whole double": 2.0,
+  "yes": true,
+  "€ key": ""
+})json");
+}
+
 TEST(JsonTest, CompactTextIsOrderedByKey) {
   auto root = MakeObject();
   AddToObject(*root, "b", MakeValue(std::int64_t(-1)));

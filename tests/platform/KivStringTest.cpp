@@ -42,6 +42,34 @@ TEST(KivStringTest, UTF8to16DecodesExactlyAndReplacesEachBadUnit) {
   }
 }
 
+// Every special sequence decodes the same wherever it falls among ASCII runs of any length,
+// both ways.
+TEST(KivStringTest, ConversionsAreTheSameAtEveryOffsetInASCII) {
+  const Utf8Case inner[] = {
+      {"two bytes", "\xC3\xA9", u"\u00E9"},
+      {"four bytes", "\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"bad lead", "\xFF", {R}},
+      {"cut", "\xE2\x82", {R, R}},
+      {"nul", std::string(1, '\0'), UTF16String(1, u'\0')},
+  };
+  for (const auto& c : inner) {
+    for (std::size_t before = 0; before < 20; ++before) {
+      for (std::size_t after : {0, 1, 7, 8, 9, 33}) {
+        const std::string a(before, 'a'), b(after, 'b');
+        const UTF16String wa(before, u'a'), wb(after, u'b');
+        EXPECT_EQ(UTF8to16(a + c.utf8 + b), wa + c.utf16 + wb) << c.name << " " << before << " " << after;
+        if (c.utf16.find(R) == UTF16String::npos) {
+          EXPECT_EQ(UTF16to8(wa + c.utf16 + wb), a + c.utf8 + b) << c.name << " " << before << " " << after;
+        }
+      }
+    }
+  }
+  // A lone surrogate among ASCII becomes U+FFFD on the way to UTF-8.
+  for (std::size_t before = 0; before < 20; ++before) {
+    EXPECT_EQ(UTF16to8(UTF16String(before, u'a') + char16_t(0xDC00) + u"z"), std::string(before, 'a') + "\xEF\xBF\xBDz");
+  }
+}
+
 TEST(KivStringTest, UTF16to8EncodesPairsAndReplacesLoneSurrogates) {
   const Utf8Case cases[] = {
       {"pair", "\xF0\x9F\x98\x80", u"\U0001F600"},

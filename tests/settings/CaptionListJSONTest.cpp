@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -141,7 +143,15 @@ TEST_F(CaptionListJSONTest, TwoStyledParagraphsOfAServiceOneListComeBack) {
   EXPECT_EQ(back.CalculateHash(kStreamFormat_708_Service1, true), list.CalculateHash(kStreamFormat_708_Service1, true));
 }
 
-TEST_F(CaptionListJSONTest, EveryWrittenFieldSurvivesTheTextRoundTrip) {
+// Two captions with every written member off its default, and a list whose metadata has
+// own fields that differ from its attached header's.
+struct RichList {
+  std::shared_ptr<Caption> first;
+  std::shared_ptr<Caption> second;
+  CaptionList list;
+};
+
+RichList MakeRichList() {
   // A span with every style member off its default, the edge state consistent.
   TextSpanAttributes style;
   style.SetForegroundColor(CaptioningColor(0.25f, 0.5f, 0.75f, 0.125f));
@@ -224,7 +234,11 @@ TEST_F(CaptionListJSONTest, EveryWrittenFieldSurvivesTheTextRoundTrip) {
   list.SetIsWideScreen(true);
   list.InsertCaption(first);
   list.InsertCaption(second);
+  return {first, second, list};
+}
 
+TEST_F(CaptionListJSONTest, EveryWrittenFieldSurvivesTheTextRoundTrip) {
+  const auto [first, second, list] = MakeRichList();
   const CaptionList back = RoundTrip(list);
   EXPECT_TRUE(mLog.empty());
   EXPECT_EQ(back.GetStreamFormat(), kStreamFormat_708_Service2);
@@ -283,6 +297,19 @@ TEST_F(CaptionListJSONTest, NonFiniteFloatsAreWrittenAsNullAndReadBackAsTheReade
   FloatRect area;
   bool inPercent = false;
   EXPECT_FALSE(back.GetCaption(0)->GetRegionArea(area, inPercent));  // no width left
+}
+
+// The text itself is pinned: hosts keep it, and the writer must not drift.
+TEST_F(CaptionListJSONTest, TextOfARichListIsPinned) {
+  std::ifstream file(std::string(KIV_TEST_DATA_DIR) + "/settings/RichCaptionList.json", std::ios::binary);
+  ASSERT_TRUE(file);
+  std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  while (!expected.empty() && expected.back() == '\n') expected.pop_back();
+  const std::string text = MakeRichList().list.ToJSON();
+  EXPECT_EQ(text, expected);
+  // Read back and written again, nothing changes.
+  EXPECT_EQ(CaptionList::FromJSON(text)->ToJSON(), expected);
+  EXPECT_TRUE(mLog.empty());
 }
 
 TEST_F(CaptionListJSONTest, WhatTheFormLeavesOutIsLost) {
