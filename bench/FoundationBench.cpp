@@ -27,6 +27,50 @@ void BM_UTF8to16(benchmark::State& state) {
 }
 BENCHMARK(BM_UTF8to16)->Arg(64)->Arg(4096)->Arg(1 << 20);
 
+// 10 MB of text: pure ASCII and the mixed caption text above, beside a plain widening copy
+// of the same bytes.
+constexpr std::size_t kTenMB = 10 << 20;
+
+void BM_UTF8to16_ASCII(benchmark::State& state) {
+  const std::string text(kTenMB, 'x');
+  for (auto _ : state) {
+    kivcore::UTF16String wide = kivcore::string::UTF8to16(text);
+    benchmark::DoNotOptimize(wide.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_UTF8to16_ASCII)->Unit(benchmark::kMillisecond);
+
+void BM_UTF8to16_Mixed(benchmark::State& state) {
+  const std::string text = MakeCaptionText(kTenMB);
+  for (auto _ : state) {
+    kivcore::UTF16String wide = kivcore::string::UTF8to16(text);
+    benchmark::DoNotOptimize(wide.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_UTF8to16_Mixed)->Unit(benchmark::kMillisecond);
+
+void BM_UTF16to8_ASCII(benchmark::State& state) {
+  const kivcore::UTF16String text(kTenMB, u'x');
+  for (auto _ : state) {
+    std::string narrow = kivcore::string::UTF16to8(text);
+    benchmark::DoNotOptimize(narrow.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_UTF16to8_ASCII)->Unit(benchmark::kMillisecond);
+
+void BM_Widen_Reference(benchmark::State& state) {
+  const std::string text(kTenMB, 'x');
+  for (auto _ : state) {
+    kivcore::UTF16String wide(text.begin(), text.end());
+    benchmark::DoNotOptimize(wide.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_Widen_Reference)->Unit(benchmark::kMillisecond);
+
 // One label per frame, as the SCC and MCC writers produce them.
 void BM_TimeToTimecode(benchmark::State& state) {
   using namespace kivmediatypes;

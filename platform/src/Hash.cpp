@@ -3,37 +3,52 @@
 #include <xxhash.h>
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <random>
 
 namespace kivcore::utility {
 
-struct HashValueMixerState::Impl {
+struct HashValueMixerState::Stream {
   XXH3_state_t* state = nullptr;
 };
 
-HashValueMixerState::HashValueMixerState() : mImpl(std::make_unique<Impl>()) {
-  mImpl->state = XXH3_createState();
-  if (!mImpl->state || XXH3_128bits_reset(mImpl->state) != XXH_OK) {
-    XXH3_freeState(mImpl->state);
-    throw std::bad_alloc();
-  }
-}
+namespace {
 
-HashValueMixerState::~HashValueMixerState() { XXH3_freeState(mImpl->state); }
-
-void HashValueMixerState::Update(const void* bytes, std::size_t length) {
-  if (length == 0) return;  // also covers a null pointer with no bytes
-  XXH3_128bits_update(mImpl->state, bytes, length);
-}
-
-Guid HashValueMixerState::Result() const {
+Guid ToGuid(XXH128_hash_t hash) {
   XXH128_canonical_t canonical;
-  XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(mImpl->state));
+  XXH128_canonicalFromHash(&canonical, hash);
   std::array<std::uint8_t, 16> bytes;
   static_assert(sizeof canonical.digest == 16);
   std::memcpy(bytes.data(), canonical.digest, 16);
   return Guid(bytes);
+}
+
+}  // namespace
+
+HashValueMixerState::~HashValueMixerState() {
+  if (!mStream) return;
+  XXH3_freeState(mStream->state);
+  delete mStream;
+}
+
+void HashValueMixerState::UpdateStream(const void* bytes, std::size_t length) {
+  if (!mStream) {
+    auto stream = std::make_unique<Stream>();
+    stream->state = XXH3_createState();
+    if (!stream->state || XXH3_128bits_reset(stream->state) != XXH_OK) {
+      XXH3_freeState(stream->state);
+      throw std::bad_alloc();
+    }
+    XXH3_128bits_update(stream->state, mBuffer, mSize);
+    mStream = stream.release();
+    mSize = kBufferSize;  // full: what follows goes to the stream
+  }
+  XXH3_128bits_update(mStream->state, bytes, length);
+}
+
+Guid HashValueMixerState::Result() const {
+  return ToGuid(mStream ? XXH3_128bits_digest(mStream->state) : XXH3_128bits(mBuffer, mSize));
 }
 
 Guid Guid::CreateUnique() {

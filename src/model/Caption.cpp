@@ -11,7 +11,7 @@ using kivcore::UTF16String;
 using kivcore::utility::HashValueMixerState;
 using kivcore::utility::UpdateHashGuid;
 using kivcore::utility::UpdateHashText;
-using kivcore::utility::UpdateHashValue;
+using kivcore::utility::UpdateHashValues;
 
 Caption::Caption(const Caption& other) { *this = other; }
 
@@ -186,12 +186,8 @@ bool Caption::HasSameContent(const std::shared_ptr<Caption>& other) const {
 kivcore::utility::Guid Caption::CalculateHash(std::size_t index, bool withTimes) const {
   HashValueMixerState state;
   UpdateHashText(state, "Caption");
-  UpdateHashValue(state, std::uint64_t(index));
-  UpdateHashValue(state, std::int32_t(mCaptionType));
-  if (withTimes) {
-    UpdateHashValue(state, std::int64_t(mBeginTime.GetTicks()));
-    UpdateHashValue(state, std::int64_t(mEndTime.GetTicks()));
-  }
+  UpdateHashValues(state, std::uint64_t(index), std::int32_t(mCaptionType));
+  if (withTimes) UpdateHashValues(state, std::int64_t(mBeginTime.GetTicks()), std::int64_t(mEndTime.GetTicks()));
   for (std::size_t i = 0; i < mCaptionTextParagraphs.size(); ++i) {
     if (mCaptionTextParagraphs[i]) UpdateHashGuid(state, mCaptionTextParagraphs[i]->CalculateHash(i));
   }

@@ -18,6 +18,7 @@ using kivcore::utility::HashValueMixerState;
 using kivcore::utility::UpdateHashGuid;
 using kivcore::utility::UpdateHashText;
 using kivcore::utility::UpdateHashValue;
+using kivcore::utility::UpdateHashValues;
 
 namespace {
 
@@ -103,11 +104,8 @@ bool ParagraphStyleAttributes::operator==(const ParagraphStyleAttributes& other)
 void ParagraphStyleAttributes::CalculateHash(HashValueMixerState& state) const {
   detail::UpdateHashColor(state, mFillColor);
   detail::UpdateHashColor(state, mBorderColor);
-  UpdateHashValue(state, std::int32_t(mBorderType));
-  UpdateHashValue(state, std::int32_t(mTextAlignment));
-  UpdateHashValue(state, std::int32_t(mPrintDirection));
-  UpdateHashValue(state, std::int32_t(mScrollDirection));
-  UpdateHashValue(state, std::int32_t(mAnchorID));
+  UpdateHashValues(state, std::int32_t(mBorderType), std::int32_t(mTextAlignment), std::int32_t(mPrintDirection),
+                   std::int32_t(mScrollDirection), std::int32_t(mAnchorID));
 }
 
 // CaptionTextParagraph: span list
@@ -374,10 +372,8 @@ kivcore::utility::Guid CaptionTextParagraph::CalculateHash(std::size_t index) co
   UpdateHashText(state, "CaptionTextParagraph");
   UpdateHashValue(state, std::uint64_t(index));
   mParagraphStyleAttributes.CalculateHash(state);
-  UpdateHashValue(state, std::int32_t(mOffset.GetX().numerator()));
-  UpdateHashValue(state, std::int32_t(mOffset.GetX().denominator()));
-  UpdateHashValue(state, std::int32_t(mOffset.GetY().numerator()));
-  UpdateHashValue(state, std::int32_t(mOffset.GetY().denominator()));
+  UpdateHashValues(state, std::int32_t(mOffset.GetX().numerator()), std::int32_t(mOffset.GetX().denominator()),
+                   std::int32_t(mOffset.GetY().numerator()), std::int32_t(mOffset.GetY().denominator()));
   for (std::size_t i = 0; i < mCaptionTextSpans.size(); ++i) {
     if (mCaptionTextSpans[i]) UpdateHashGuid(state, mCaptionTextSpans[i]->CalculateHash(i));
   }

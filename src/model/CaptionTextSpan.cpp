@@ -12,6 +12,7 @@ using kivcore::UTF16String;
 using kivcore::utility::HashValueMixerState;
 using kivcore::utility::UpdateHashText;
 using kivcore::utility::UpdateHashValue;
+using kivcore::utility::UpdateHashValues;
 
 const UTF16String TextSpanAttributes::kFontStyleString_Regular = u"Regular";
 const UTF16String TextSpanAttributes::kFontStyleString_Italic = u"Italic";
@@ -154,13 +155,8 @@ void TextSpanAttributes::CalculateHash(HashValueMixerState& state) const {
   detail::UpdateHashColor(state, mBackgroundColor);
   detail::UpdateHashColor(state, mForegroundEdgeColor);
   UpdateHashText(state, mFontName);
-  UpdateHashValue(state, std::int32_t(mFontStyle));
-  UpdateHashValue(state, mFontSize);
-  UpdateHashValue(state, mTextEdgeWidth);
-  UpdateHashValue(state, std::uint8_t(mUnderlined ? 1 : 0));
-  UpdateHashValue(state, std::int32_t(mTag));
-  UpdateHashValue(state, std::int32_t(mOffset));
-  UpdateHashValue(state, std::int32_t(mEdgeType));
+  UpdateHashValues(state, std::int32_t(mFontStyle), mFontSize, mTextEdgeWidth, std::uint8_t(mUnderlined ? 1 : 0),
+                   std::int32_t(mTag), std::int32_t(mOffset), std::int32_t(mEdgeType));
 }
 
 bool CaptionTextSpan::operator==(const CaptionTextSpan& other) const {

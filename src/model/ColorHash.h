@@ -7,10 +7,7 @@ namespace kivcaptioning::detail {
 
 // Red, green, blue and alpha as 32-bit floats: 16 bytes.
 inline void UpdateHashColor(kivcore::utility::HashValueMixerState& state, const CaptioningColor& color) {
-  kivcore::utility::UpdateHashValue(state, color.Red());
-  kivcore::utility::UpdateHashValue(state, color.Green());
-  kivcore::utility::UpdateHashValue(state, color.Blue());
-  kivcore::utility::UpdateHashValue(state, color.Alpha());
+  kivcore::utility::UpdateHashValues(state, color.Red(), color.Green(), color.Blue(), color.Alpha());
 }
 
 }  // namespace kivcaptioning::detail

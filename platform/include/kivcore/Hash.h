@@ -3,7 +3,7 @@
 // on their order.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <cstring>
 #include <string>
 #include <type_traits>
 
@@ -12,19 +12,32 @@
 
 namespace kivcore::utility {
 
+// The bytes of a typical model object fit the state's own buffer and are hashed in one call
+// at the end, with no allocation; only a longer input moves to a streaming state. Both give
+// the same XXH3-128 value of the bytes fed.
 class HashValueMixerState {
  public:
-  HashValueMixerState();
+  HashValueMixerState() = default;
   ~HashValueMixerState();
   HashValueMixerState(const HashValueMixerState&) = delete;
   HashValueMixerState& operator=(const HashValueMixerState&) = delete;
 
-  void Update(const void* bytes, std::size_t length);
+  void Update(const void* bytes, std::size_t length) {
+    if (length > kBufferSize - mSize) return UpdateStream(bytes, length);
+    if (length != 0) std::memcpy(mBuffer + mSize, bytes, length);  // a null pointer only with no bytes
+    mSize += length;
+  }
   Guid Result() const;
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> mImpl;
+  static constexpr std::size_t kBufferSize = 1024;
+  struct Stream;
+
+  void UpdateStream(const void* bytes, std::size_t length);
+
+  Stream* mStream = nullptr;  // owned; once set, every byte goes to it
+  std::size_t mSize = 0;
+  unsigned char mBuffer[kBufferSize];
 };
 
 inline void UpdateHashState(HashValueMixerState& state, const void* bytes, std::size_t length) {
@@ -37,6 +50,16 @@ template <class T>
 void UpdateHashValue(HashValueMixerState& state, const T& value) {
   static_assert(std::is_trivially_copyable_v<T>);
   state.Update(&value, sizeof(T));
+}
+// Several fixed-size values in order, as one update: the same bytes as one UpdateHashValue
+// each, with one bound check.
+template <class... T>
+void UpdateHashValues(HashValueMixerState& state, const T&... values) {
+  static_assert((std::is_trivially_copyable_v<T> && ...));
+  unsigned char bytes[(sizeof(T) + ...)];
+  std::size_t at = 0;
+  ((std::memcpy(bytes + at, &values, sizeof(T)), at += sizeof(T)), ...);
+  state.Update(bytes, sizeof bytes);
 }
 inline void UpdateHashText(HashValueMixerState& state, const char* ascii) {
   state.Update(ascii, std::char_traits<char>::length(ascii));
