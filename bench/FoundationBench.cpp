@@ -31,25 +31,16 @@ BENCHMARK(BM_UTF8to16)->Arg(64)->Arg(4096)->Arg(1 << 20);
 // of the same bytes.
 constexpr std::size_t kTenMB = 10 << 20;
 
-void BM_UTF8to16_ASCII(benchmark::State& state) {
-  const std::string text(kTenMB, 'x');
+// Argument 0: pure ASCII; 1: the mixed caption text.
+void BM_UTF8to16_10MB(benchmark::State& state) {
+  const std::string text = state.range(0) == 0 ? std::string(kTenMB, 'x') : MakeCaptionText(kTenMB);
   for (auto _ : state) {
     kivcore::UTF16String wide = kivcore::string::UTF8to16(text);
     benchmark::DoNotOptimize(wide.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK(BM_UTF8to16_ASCII)->Unit(benchmark::kMillisecond);
-
-void BM_UTF8to16_Mixed(benchmark::State& state) {
-  const std::string text = MakeCaptionText(kTenMB);
-  for (auto _ : state) {
-    kivcore::UTF16String wide = kivcore::string::UTF8to16(text);
-    benchmark::DoNotOptimize(wide.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
-}
-BENCHMARK(BM_UTF8to16_Mixed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UTF8to16_10MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_UTF16to8_ASCII(benchmark::State& state) {
   const kivcore::UTF16String text(kTenMB, u'x');
