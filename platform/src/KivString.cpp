@@ -3,6 +3,8 @@
 #include <boost/locale/utf.hpp>
 
 #include <charconv>
+#include <cstring>
+#include <type_traits>
 
 #include "kivcore/Numeric.h"
 
@@ -33,6 +35,43 @@ void Decode(const Char* p, const Char* end, Sink&& sink) {
       p = next;
     }
   }
+}
+
+// Caption text is mostly ASCII: runs of it are copied unit by unit, 16 at a time where the
+// compiler can vectorise, and only the rest goes through the decoder.
+constexpr std::size_t kBlock = 16;
+
+bool IsAsciiBlock(const char* p) {
+  std::uint64_t a, b;
+  std::memcpy(&a, p, 8);
+  std::memcpy(&b, p + 8, 8);
+  return ((a | b) & 0x8080808080808080ull) == 0;
+}
+
+bool IsAsciiBlock(const char16_t* p) {
+  std::uint64_t words[4];
+  std::memcpy(words, p, sizeof words);
+  return ((words[0] | words[1] | words[2] | words[3]) & 0xFF80FF80FF80FF80ull) == 0;
+}
+
+// Copies the ASCII run at `p` (at most up to `end`) to `out`, converting each unit; returns
+// the end of the run. `out` has room for every unit up to `end`.
+template <class From, class To>
+const From* CopyAsciiRun(const From* p, const From* end, To*& out) {
+  To* o = out;
+  while (std::size_t(end - p) >= kBlock && IsAsciiBlock(p)) {
+    // Through a local block, so the compiler need not fear that `o` overlaps `p`.
+    From in[kBlock];
+    To converted[kBlock];
+    std::memcpy(in, p, sizeof in);
+    for (std::size_t k = 0; k < kBlock; ++k) converted[k] = To(in[k]);
+    std::memcpy(o, converted, sizeof converted);
+    p += kBlock;
+    o += kBlock;
+  }
+  while (p != end && std::make_unsigned_t<From>(*p) < 0x80) *o++ = To(*p++);
+  out = o;
+  return p;
 }
 
 UTF16String SanitizedUTF16(const char16_t* p, const char16_t* end) {
@@ -70,16 +109,56 @@ UTF16String AsciiToUTF16(const std::string& text) { return AsciiToUTF16(text.dat
 
 UTF8String UTF16to8(const UTF16String& text) {
   UTF8String out;
-  out.reserve(text.size());
-  Decode(text.data(), text.data() + text.size(),
-         [&](utf::code_point c) { utf::utf_traits<char>::encode(c, std::back_inserter(out)); });
+  const char16_t* p = text.data();
+  const char16_t* const end = p + text.size();
+  // Room for ASCII; a longer sequence grows the text as it comes.
+  out.resize(text.size());
+  std::size_t used = 0;
+  while (p != end) {
+    char* o = out.data() + used;
+    p = CopyAsciiRun(p, end, o);
+    used = std::size_t(o - out.data());
+    if (p == end) break;
+    // One code point (or one unit that is none), then room again for the rest as ASCII.
+    const char16_t* next = p;
+    utf::code_point c = utf::utf_traits<char16_t>::decode(next, end);
+    if (c == utf::illegal || c == utf::incomplete) {
+      c = kReplacement;
+      next = p + 1;
+    }
+    char bytes[4];
+    char* const last = utf::utf_traits<char>::encode(c, bytes);
+    const std::size_t length = std::size_t(last - bytes);
+    out.resize(used + length + std::size_t(end - next));
+    std::memcpy(out.data() + used, bytes, length);
+    used += length;
+    p = next;
+  }
+  out.resize(used);
   return out;
 }
 
 UTF16String UTF8to16(const UTF8String& text) {
   UTF16String out;
-  out.reserve(text.size());
-  Decode(text.data(), text.data() + text.size(), [&](utf::code_point c) { AppendUTF16(out, c); });
+  // A byte never gives more than one unit: a pair of units takes four bytes.
+  out.resize(text.size());
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  char16_t* o = out.data();
+  while (p != end) {
+    p = CopyAsciiRun(p, end, o);
+    if (p == end) break;
+    const char* next = p;
+    const utf::code_point c = utf::utf_traits<char>::decode(next, end);
+    if (c == utf::illegal || c == utf::incomplete) {
+      *o++ = kReplacement;
+      ++p;
+    } else {
+      o = utf::utf_traits<char16_t>::encode(c, o);
+      p = next;
+    }
+  }
+  out.resize(std::size_t(o - out.data()));
   return out;
 }
 
