@@ -12,6 +12,25 @@ using Entry = detail::CaptionListEntry;
 using kivcore::UTF16String;
 using kivmediatypes::TickTime;
 
+const detail::CaptionListEntry* CaptionList::Impl::At(std::size_t index) const {
+  if (index >= mCaptions.size()) return nullptr;
+  if (mCursorTaken.test_and_set(std::memory_order_acquire)) return &*mCaptions.nth(index);
+  detail::CaptionIndex::const_iterator it;
+  if (mCursorIndex != kNoCursor && index == mCursorIndex + 1) {
+    it = std::next(mCursor);
+  } else if (mCursorIndex != kNoCursor && index + 1 == mCursorIndex) {
+    it = std::prev(mCursor);
+  } else if (index == mCursorIndex) {
+    it = mCursor;
+  } else {
+    it = mCaptions.nth(index);
+  }
+  mCursor = it;
+  mCursorIndex = index;
+  mCursorTaken.clear(std::memory_order_release);
+  return &*it;
+}
+
 CaptionList::CaptionList() : mImpl(std::make_unique<Impl>()) {}
 
 CaptionList::CaptionList(const CaptionList& other)
@@ -28,7 +47,7 @@ CaptionList::CaptionList(CaptionList&& other) : CaptionList() { *this = std::mov
 CaptionList& CaptionList::operator=(CaptionList&& other) noexcept {
   if (this == &other) return *this;
   mImpl.swap(other.mImpl);
-  other.mImpl->captions.clear();
+  other.mImpl->Edit().clear();
   mCaptionsMetadata = std::move(other.mCaptionsMetadata);
   mStreamFormat = other.mStreamFormat;
   mIsWideScreen = other.mIsWideScreen;
@@ -40,16 +59,16 @@ CaptionList& CaptionList::operator=(CaptionList&& other) noexcept {
 
 CaptionList::~CaptionList() = default;
 
-bool CaptionList::IsEmpty() const { return mImpl->captions.empty(); }
+bool CaptionList::IsEmpty() const { return mImpl->Captions().empty(); }
 
-std::size_t CaptionList::GetNumCaptions() const { return mImpl->captions.size(); }
+std::size_t CaptionList::GetNumCaptions() const { return mImpl->Captions().size(); }
 
 CaptionList& CaptionList::operator=(const CaptionList& other) {
   if (this == &other) return *this;
-  mImpl->captions.clear();
-  for (const Entry& entry : other.mImpl->captions) {
+  mImpl->Edit().clear();
+  for (const Entry& entry : other.mImpl->Captions()) {
     // Caption's copy constructor copies deeply (new paragraphs and spans).
-    if (entry.caption) mImpl->captions.insert(mImpl->captions.end(), Entry{entry.key, std::make_shared<Caption>(*entry.caption)});
+    if (entry.caption) mImpl->Insert(Entry{entry.key, std::make_shared<Caption>(*entry.caption)});
   }
   mStreamFormat = other.mStreamFormat;
   mCaptionsMetadata = other.mCaptionsMetadata;
@@ -64,59 +83,60 @@ CaptionList& CaptionList::operator=(const CaptionList& other) {
 
 bool CaptionList::InsertCaption(const CaptionPtr& caption) {
   if (!caption || caption->GetBeginTime() == kivmediatypes::kTickTime_Invalid) return true;
-  auto [it, inserted] = mImpl->captions.insert(Entry{caption->GetBeginTime(), caption});
-  if (!inserted) it->caption = caption;
+  const auto it = mImpl->Insert(Entry{caption->GetBeginTime(), caption});
+  if (it->caption != caption) it->caption = caption;  // replaces the caption stored at that time
   return true;
 }
 
 void CaptionList::RemoveCaption(const CaptionPtr& caption) {
   if (!caption) return;
-  auto it = mImpl->captions.find(caption->GetBeginTime());
-  if (it != mImpl->captions.end() && it->caption == caption) mImpl->captions.erase(it);
+  auto it = mImpl->Captions().find(caption->GetBeginTime());
+  if (it != mImpl->Captions().end() && it->caption == caption) mImpl->Edit().erase(it);
 }
 
 void CaptionList::SetCaptions(const CaptionMap& captions) {
-  mImpl->captions.clear();
-  for (const auto& [key, caption] : captions) mImpl->captions.insert(mImpl->captions.end(), Entry{key, caption});
+  mImpl->Edit().clear();
+  for (const auto& [key, caption] : captions) mImpl->Insert(Entry{key, caption});
 }
 
 void CaptionList::SetCaptions(const CaptionVector& captions) {
-  mImpl->captions.clear();
+  mImpl->Edit().clear();
+  // Of several captions with one begin time the first stays.
   for (const CaptionPtr& caption : captions) {
-    if (caption) mImpl->captions.insert(Entry{caption->GetBeginTime(), caption});
+    if (caption) mImpl->Insert(Entry{caption->GetBeginTime(), caption});
   }
 }
 
-void CaptionList::Clear() { mImpl->captions.clear(); }
+void CaptionList::Clear() { mImpl->Edit().clear(); }
 
 void CaptionList::GetCaptions(CaptionMap& out) const {
   out.clear();
-  for (const Entry& entry : mImpl->captions) out.emplace_hint(out.end(), entry.key, entry.caption);
+  for (const Entry& entry : mImpl->Captions()) out.emplace_hint(out.end(), entry.key, entry.caption);
 }
 
 void CaptionList::GetCaptions(CaptionVector& out) const {
   out.clear();
-  out.reserve(mImpl->captions.size());
-  for (const Entry& entry : mImpl->captions) out.push_back(entry.caption);
+  out.reserve(mImpl->Captions().size());
+  for (const Entry& entry : mImpl->Captions()) out.push_back(entry.caption);
 }
 
 CaptionList::CaptionPtr CaptionList::GetCaption(std::size_t index) const {
-  if (index >= mImpl->captions.size()) return nullptr;
-  return mImpl->captions.nth(index)->caption;
+  const Entry* entry = mImpl->At(index);
+  return entry ? entry->caption : nullptr;
 }
 
 bool CaptionList::GetCaption(TickTime& time, CaptionPtr& out) const {
   out.reset();
-  if (mImpl->captions.empty()) return false;
-  auto it = mImpl->captions.lower_bound(time);
+  if (mImpl->Captions().empty()) return false;
+  auto it = mImpl->Captions().lower_bound(time);
   // Empty entries (from a map handed in) are passed over like everywhere else.
-  if (it != mImpl->captions.end() && it->key == time && it->caption) {
+  if (it != mImpl->Captions().end() && it->key == time && it->caption) {
     // A caption moved after it was stored no longer begins at its key.
     if (it->caption->GetBeginTime() != time) return false;
     out = it->caption;
     return true;
   }
-  while (it != mImpl->captions.begin()) {
+  while (it != mImpl->Captions().begin()) {
     const Entry& previous = *--it;
     if (!previous.caption) continue;
     const TickTime end = previous.caption->GetEndTime();
@@ -132,14 +152,14 @@ bool CaptionList::GetCaption(TickTime& time, CaptionPtr& out) const {
 }
 
 CaptionList::CaptionPtr CaptionList::GetNextCaption(const TickTime& time) const {
-  for (auto it = mImpl->captions.lower_bound(time); it != mImpl->captions.end(); ++it) {
+  for (auto it = mImpl->Captions().lower_bound(time); it != mImpl->Captions().end(); ++it) {
     if (it->caption) return it->caption;
   }
   return nullptr;
 }
 
 CaptionList::CaptionPtr CaptionList::GetPreviousCaption(const TickTime& time) const {
-  for (auto it = mImpl->captions.lower_bound(time); it != mImpl->captions.begin();) {
+  for (auto it = mImpl->Captions().lower_bound(time); it != mImpl->Captions().begin();) {
     --it;
     if (it->caption) return it->caption;
   }
@@ -147,14 +167,14 @@ CaptionList::CaptionPtr CaptionList::GetPreviousCaption(const TickTime& time) co
 }
 
 TickTime CaptionList::GetBeginTime() const {
-  for (const Entry& entry : mImpl->captions) {
+  for (const Entry& entry : mImpl->Captions()) {
     if (entry.caption) return entry.caption->GetBeginTime();
   }
   return kivmediatypes::kTickTime_Invalid;
 }
 
 TickTime CaptionList::GetEndTime() const {
-  for (auto it = mImpl->captions.rbegin(); it != mImpl->captions.rend(); ++it) {
+  for (auto it = mImpl->Captions().rbegin(); it != mImpl->Captions().rend(); ++it) {
     if (it->caption) return it->caption->GetEndTime();
   }
   return kivmediatypes::kTickTime_Invalid;
@@ -236,7 +256,7 @@ void CaptionList::GetStyles(std::vector<StylePtr>& out) const {
 void CaptionList::GetUsedFontFamilyNameSet(std::set<UTF16String>& names) const {
   Caption::ParagraphList paragraphs;
   CaptionTextParagraph::SpanList spans;
-  for (const Entry& entry : mImpl->captions) {
+  for (const Entry& entry : mImpl->Captions()) {
     if (!entry.caption) continue;
     entry.caption->GetCaptionTextParagraphs(paragraphs);
     for (const auto& paragraph : paragraphs) {
@@ -256,7 +276,7 @@ kivcore::utility::Guid CaptionList::CalculateHash(StreamFormat format, bool with
   kivcore::utility::UpdateHashValue(state, std::uint8_t(mIsWideScreen ? 1 : 0));
   if (withMetadata) UpdateMetadataHash(state, mCaptionsMetadata);
   std::size_t position = 0;
-  for (const Entry& entry : mImpl->captions) {
+  for (const Entry& entry : mImpl->Captions()) {
     if (entry.caption) kivcore::utility::UpdateHashGuid(state, entry.caption->CalculateHash(position, true));
     ++position;
   }

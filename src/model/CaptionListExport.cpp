@@ -18,7 +18,7 @@ bool IsUsableGridSize(std::size_t count) { return count >= 1 && count <= static_
 }  // namespace
 
 void CaptionList::StripCaptionTextStyling(bool clearBoundingBoxes) {
-  for (const Entry& entry : mImpl->captions) {
+  for (const Entry& entry : mImpl->Captions()) {
     if (entry.caption) entry.caption->SetSRTAndVTTDefaultStyle(clearBoundingBoxes);
   }
 }
@@ -46,7 +46,7 @@ void CaptionList::UpdateForSTLExport(std::size_t columns, std::size_t rows, cons
   const bool fromOpen = IsOpenCaptions(from);
   const bool gridChanges = fromColumns != toColumns || fromRows != toRows;
   if (!fromOpen && !gridChanges) return;
-  for (const Entry& entry : mImpl->captions) {
+  for (const Entry& entry : mImpl->Captions()) {
     if (!entry.caption) continue;
     if (fromOpen) {
       entry.caption->RebaseOpenToClosedPositions(fromColumns, fromRows, to, toColumns, toRows);

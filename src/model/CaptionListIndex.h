@@ -1,6 +1,10 @@
 #pragma once
 // The storage behind a caption list: ordered by begin time like a map, with logarithmic
-// access by position.
+// access by position and constant-time steps from the last position asked for.
+#include <atomic>
+#include <cstddef>
+#include <utility>
+
 #include <boost/multi_index/member.hpp>
 #include <boost/multi_index/ranked_index.hpp>
 #include <boost/multi_index_container.hpp>
@@ -25,7 +29,38 @@ using CaptionIndex = boost::multi_index_container<
 }  // namespace detail
 
 struct CaptionList::Impl {
-  detail::CaptionIndex captions;
+  Impl() = default;
+  // The copy starts without a cursor: the other's points into the other's captions.
+  Impl(const Impl& other) : mCaptions(other.mCaptions) {}
+  Impl& operator=(const Impl&) = delete;
+
+  const detail::CaptionIndex& Captions() const { return mCaptions; }
+  // Every change to the captions goes through here, which forgets the cursor.
+  detail::CaptionIndex& Edit() {
+    mCursorIndex = kNoCursor;
+    return mCaptions;
+  }
+
+  // The entry at a position, null past the end. A loop by index steps from the position
+  // asked for last instead of searching again.
+  const detail::CaptionListEntry* At(std::size_t index) const;
+
+  // Stores an entry with the end as the hint, as readers fill lists in time order. An entry
+  // of the same key is kept, and returned.
+  detail::CaptionIndex::iterator Insert(detail::CaptionListEntry&& entry) {
+    detail::CaptionIndex& captions = Edit();
+    return captions.insert(captions.end(), std::move(entry));
+  }
+
+ private:
+  static constexpr std::size_t kNoCursor = std::size_t(-1);
+
+  detail::CaptionIndex mCaptions;
+  // The cursor is the one state a const reader changes. A reader that finds it taken (by a
+  // reader on another thread) searches instead, so readers never race on it.
+  mutable std::atomic_flag mCursorTaken;
+  mutable std::size_t mCursorIndex = kNoCursor;
+  mutable detail::CaptionIndex::const_iterator mCursor;
 };
 
 }  // namespace kivcaptioning

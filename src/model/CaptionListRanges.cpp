@@ -31,13 +31,14 @@ constexpr TickTime kEncoderLeadIn{3 * kivmediatypes::kTicksPerSecond};
 }  // namespace
 
 void CaptionList::ClearRange(TickTime& from, TickTime& to) {
-  if (mImpl->captions.empty()) return;
+  detail::CaptionIndex& captions = mImpl->Edit();
+  if (captions.empty()) return;
   if (from <= GetBeginTime() && to >= GetEndTime()) {
-    mImpl->captions.clear();
+    captions.clear();
     return;
   }
-  auto start = mImpl->captions.lower_bound(from);
-  if (start != mImpl->captions.begin()) {
+  auto start = captions.lower_bound(from);
+  if (start != captions.begin()) {
     const Entry& previous = *std::prev(start);
     const bool onScreen = !previous.caption || (previous.caption->GetEndTime() != kivmediatypes::kTickTime_Invalid &&
                                                 previous.caption->GetEndTime() > from);
@@ -46,22 +47,22 @@ void CaptionList::ClearRange(TickTime& from, TickTime& to) {
       from = start->key;
     }
   }
-  auto stop = mImpl->captions.lower_bound(to);
-  if (stop != mImpl->captions.end()) {
+  auto stop = captions.lower_bound(to);
+  if (stop != captions.end()) {
     to = stop->key;
   } else {
     to = std::max(to, GetEndTime());
   }
   // A range given backwards removes nothing rather than handing erase a reversed range.
-  if (mImpl->captions.rank(start) < mImpl->captions.rank(stop)) mImpl->captions.erase(start, stop);
+  if (captions.rank(start) < captions.rank(stop)) captions.erase(start, stop);
 }
 
 std::shared_ptr<CaptionList> CaptionList::Clone(const TickTime& from, const TickTime& to, const TickTime& offset,
                                                 bool clip) const {
   auto result = std::make_shared<CaptionList>();
   CaptionMap copies;
-  auto first = mImpl->captions.lower_bound(from);
-  if (clip && first != mImpl->captions.begin()) {
+  auto first = mImpl->Captions().lower_bound(from);
+  if (clip && first != mImpl->Captions().begin()) {
     const Entry& previous = *std::prev(first);
     if (previous.caption && previous.caption->GetEndTime() > from) {
       auto copy = DeepCopy(*previous.caption);
@@ -70,8 +71,8 @@ std::shared_ptr<CaptionList> CaptionList::Clone(const TickTime& from, const Tick
       copies[copy->GetBeginTime()] = copy;
     }
   }
-  auto last = mImpl->captions.lower_bound(to);
-  if (mImpl->captions.rank(last) < mImpl->captions.rank(first)) last = first;
+  auto last = mImpl->Captions().lower_bound(to);
+  if (mImpl->Captions().rank(last) < mImpl->Captions().rank(first)) last = first;
   // The last caption of the range, not the last entry: an empty entry may follow it.
   std::shared_ptr<Caption> lastCopy;
   TickTime lastEnd;
@@ -104,15 +105,15 @@ void CaptionList::GetCaptionsMap(CaptionMap& out, const FrameRate& rate, const T
   windowEnd = kCaptionList_OpenEndTime;
   // Without a frame duration there is no "two frames after"; callers treat the open window
   // as a failure.
-  if (mImpl->captions.empty() || !rate.IsValid()) return;
+  if (mImpl->Captions().empty() || !rate.IsValid()) return;
 
   auto take = [&out](const Entry& entry) { out[entry.caption->GetBeginTime()] = DeepCopy(*entry.caption); };
 
-  auto pivot = mImpl->captions.lower_bound(time);
-  while (pivot != mImpl->captions.end() && IsEmptyCaption(pivot->caption)) ++pivot;
-  if (pivot == mImpl->captions.end()) {
-    pivot = mImpl->captions.lower_bound(time);
-    while (pivot != mImpl->captions.begin()) {
+  auto pivot = mImpl->Captions().lower_bound(time);
+  while (pivot != mImpl->Captions().end() && IsEmptyCaption(pivot->caption)) ++pivot;
+  if (pivot == mImpl->Captions().end()) {
+    pivot = mImpl->Captions().lower_bound(time);
+    while (pivot != mImpl->Captions().begin()) {
       --pivot;
       if (!IsEmptyCaption(pivot->caption)) break;
     }
@@ -120,10 +121,10 @@ void CaptionList::GetCaptionsMap(CaptionMap& out, const FrameRate& rate, const T
   }
 
   // Backwards; a walk that reaches its limit at an odd position takes one caption more.
-  std::size_t position = mImpl->captions.rank(pivot);
+  std::size_t position = mImpl->Captions().rank(pivot);
   int taken = 0;
   int limit = countBefore;
-  for (auto it = pivot; taken < limit && it != mImpl->captions.begin();) {
+  for (auto it = pivot; taken < limit && it != mImpl->Captions().begin();) {
     --it;
     --position;
     if (IsEmptyCaption(it->caption)) continue;
@@ -138,7 +139,7 @@ void CaptionList::GetCaptionsMap(CaptionMap& out, const FrameRate& rate, const T
   // Forwards; a caption that follows `time` within two frames is taken but not counted.
   const TickTime closeAfter = time + TickTime(2, rate);
   int counted = 0;
-  for (auto it = std::next(pivot); it != mImpl->captions.end() && counted < countAfter; ++it) {
+  for (auto it = std::next(pivot); it != mImpl->Captions().end() && counted < countAfter; ++it) {
     if (IsEmptyCaption(it->caption)) continue;
     take(*it);
     if (counted == 0 && it->caption->GetBeginTime() < closeAfter) continue;
@@ -149,15 +150,15 @@ void CaptionList::GetCaptionsMap(CaptionMap& out, const FrameRate& rate, const T
 TickTime CaptionList::GetEarliestChunkPos(int count, TickTime time, const FrameRate& rate) const {
   if (!IsCEA608(mStreamFormat) && !IsCEA708(mStreamFormat)) return TickTime(0);
   // Frame arithmetic needs a frame duration; encoding then simply starts at the beginning.
-  if (!rate.IsValid() || mImpl->captions.empty()) return TickTime(0);
+  if (!rate.IsValid() || mImpl->Captions().empty()) return TickTime(0);
 
-  auto it = mImpl->captions.lower_bound(time);
-  for (int step = 0; step < count && it != mImpl->captions.begin(); ++step) --it;
+  auto it = mImpl->Captions().lower_bound(time);
+  for (int step = 0; step < count && it != mImpl->Captions().begin(); ++step) --it;
 
   // Past every caption with no step back, the requested time itself is the starting point.
-  const TickTime start = it == mImpl->captions.end() ? time : it->key;
+  const TickTime start = it == mImpl->Captions().end() ? time : it->key;
   TickTime result = std::max(start - kEncoderLeadIn, TickTime(0));
-  if (it != mImpl->captions.begin()) {
+  if (it != mImpl->Captions().begin()) {
     TickTime afterPrevious = std::prev(it)->key;
     afterPrevious.AddFrames(1, rate);
     result = std::max(result, afterPrevious);

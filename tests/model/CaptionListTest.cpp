@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <numeric>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace kivcaptioning {
@@ -186,6 +188,46 @@ TEST(CaptionListTest, IndexFollowsEveryMutator) {
   assigned = list;
   EXPECT_EQ(assigned.GetCaption(398)->GetBeginTime(), S(499));
   EXPECT_EQ(assigned.GetCaption(399), nullptr);
+}
+
+// Access by index steps from the last position asked for; every order of access, a change
+// in between, a copy and readers on two threads must all see the same captions.
+TEST(CaptionListTest, AccessByIndexInAnyOrder) {
+  CaptionList list;
+  for (int s = 0; s < 300; ++s) list.InsertCaption(MakeCaption(S(s), S(s) + Ms(500)));
+  const std::size_t orders[][6] = {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {7, 7, 8, 6, 299, 0}, {150, 10, 11, 9, 298, 299}};
+  for (const auto& order : orders) {
+    for (std::size_t i : order) EXPECT_EQ(list.GetCaption(i)->GetBeginTime(), S(std::int64_t(i))) << i;
+  }
+  EXPECT_EQ(list.GetCaption(300), nullptr);
+  EXPECT_EQ(list.GetCaption(299)->GetBeginTime(), S(299));
+
+  // A change between two neighbouring accesses moves every later caption one place.
+  EXPECT_EQ(list.GetCaption(10)->GetBeginTime(), S(10));
+  list.RemoveCaption(list.GetCaption(5));
+  EXPECT_EQ(list.GetCaption(11)->GetBeginTime(), S(12));
+  list.InsertCaption(MakeCaption(S(5), S(6)));
+  EXPECT_EQ(list.GetCaption(10)->GetBeginTime(), S(10));
+
+  const CaptionList copy(list);
+  EXPECT_EQ(copy.GetCaption(11)->GetBeginTime(), S(11));
+  list.Clear();
+  EXPECT_EQ(list.GetCaption(0), nullptr);
+  EXPECT_EQ(copy.GetCaption(12)->GetBeginTime(), S(12));
+
+  std::vector<std::thread> readers;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 2; ++t) {
+    readers.emplace_back([&copy, &wrong] {
+      for (int round = 0; round < 20; ++round) {
+        for (std::size_t i = 0; i < copy.GetNumCaptions(); ++i) {
+          if (copy.GetCaption(i)->GetBeginTime() != S(std::int64_t(i))) ++wrong;
+        }
+      }
+    });
+  }
+  for (auto& reader : readers) reader.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(CaptionListTest, WideScreenAndGridLimits) {
