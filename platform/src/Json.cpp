@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <limits>
+#include <stdexcept>
+#include <string_view>
 #include <typeinfo>
 
 namespace kivcore::serialization {
@@ -84,43 +86,6 @@ bool HasLoneSurrogate(const UTF16String& text) {
   return false;
 }
 
-// False for a kind the tree cannot hold or nesting past kMaxJSONDepth (which also stops a
-// tree that contains itself).
-bool ToJson(const std::any& value, int depth, json& out) {
-  if (depth > kMaxJSONDepth) return false;
-  const std::type_info& type = value.type();
-  if (!value.has_value() || type == typeid(JSONNull)) {
-    out = nullptr;
-  } else if (type == typeid(bool)) {
-    out = std::any_cast<bool>(value);
-  } else if (type == typeid(std::int64_t)) {
-    out = std::any_cast<std::int64_t>(value);
-  } else if (type == typeid(std::uint64_t)) {
-    out = std::any_cast<std::uint64_t>(value);
-  } else if (type == typeid(double)) {
-    out = std::any_cast<double>(value);
-  } else if (type == typeid(JSONString)) {
-    out = std::any_cast<const JSONString&>(value);
-  } else if (type == typeid(JSONArray)) {
-    out = json::array();
-    for (const auto& element : std::any_cast<const JSONArray&>(value)) {
-      json child;
-      if (element && !ToJson(*element, depth + 1, child)) return false;
-      out.push_back(std::move(child));
-    }
-  } else if (type == typeid(JSONObject)) {
-    out = json::object();
-    for (const auto& [key, element] : std::any_cast<const JSONObject&>(value)) {
-      json child;
-      if (element && !ToJson(*element, depth + 1, child)) return false;
-      out[key] = std::move(child);
-    }
-  } else {
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void AddToObject(std::any& object, const char* key, JSONValuePtr value, bool) {
@@ -173,11 +138,170 @@ JSONValuePtr JSONParse(const UTF16String& text) {
   return JSONParse(string::UTF16to8(text));
 }
 
+struct JSONTextWriter::Impl {
+  // An open object or array: how many members or elements it has so far and, for an object,
+  // the last key, which the next must follow.
+  struct Frame {
+    bool object = false;
+    std::size_t count = 0;
+    std::string lastKey;
+  };
+
+  explicit Impl(bool prettyText)
+      : adapter(std::make_shared<nlohmann::detail::output_string_adapter<char, std::string>>(text)),
+        serializer(adapter, ' ', json::error_handler_t::replace),
+        pretty(prettyText) {}
+
+  void Write(const char* bytes, std::size_t length) { text.append(bytes, length); }
+  void Write(char c) { text.push_back(c); }
+
+  void NewLine(std::size_t depth) {
+    Write('\n');
+    text.append(2 * depth, ' ');
+  }
+
+  // Before an element of an array, or the key of a member.
+  void BeforeEntry() {
+    if (frames.empty()) return;
+    Frame& frame = frames.back();
+    if (frame.count++ != 0) Write(',');
+    if (pretty) NewLine(frames.size());
+  }
+
+  // Before a value: in an array it is an element, in an object its key came first.
+  void BeforeValue() {
+    if (!frames.empty() && !frames.back().object) BeforeEntry();
+  }
+
+  void Scalar(const json& value) {
+    BeforeValue();
+    serializer.dump(value, false, false, 0);
+  }
+
+  void Open(bool object, char bracket) {
+    BeforeValue();
+    Write(bracket);
+    frames.push_back(Frame{object, 0, {}});
+  }
+
+  void Close(char bracket) {
+    const bool empty = frames.back().count == 0;
+    frames.pop_back();
+    if (pretty && !empty) NewLine(frames.size());
+    Write(bracket);
+  }
+
+  std::string text;
+  nlohmann::detail::output_adapter_t<char> adapter;
+  nlohmann::detail::serializer<json> serializer;
+  json scratch = json::value_t::string;  // strings and keys pass through it, its storage reused
+  std::vector<Frame> frames;
+  bool pretty;
+};
+
+JSONTextWriter::JSONTextWriter(bool pretty) : mImpl(std::make_unique<Impl>(pretty)) {}
+JSONTextWriter::~JSONTextWriter() = default;
+
+void JSONTextWriter::BeginObject() { mImpl->Open(true, '{'); }
+void JSONTextWriter::EndObject() { mImpl->Close('}'); }
+void JSONTextWriter::BeginArray() { mImpl->Open(false, '['); }
+void JSONTextWriter::EndArray() { mImpl->Close(']'); }
+
+void JSONTextWriter::Key(const char* key) {
+  Impl::Frame& frame = mImpl->frames.back();
+  if (frame.count != 0 && std::string_view(key) <= frame.lastKey) {
+    throw std::logic_error(std::string("JSON member \"") + key + "\" out of key order");
+  }
+  frame.lastKey = key;
+  mImpl->BeforeEntry();
+  std::string& scratch = mImpl->scratch.get_ref<std::string&>();
+  scratch = key;
+  mImpl->serializer.dump(mImpl->scratch, false, false, 0);
+  if (mImpl->pretty) {
+    mImpl->Write(": ", 2);
+  } else {
+    mImpl->Write(':');
+  }
+}
+
+void JSONTextWriter::Null() { mImpl->Scalar(json(nullptr)); }
+void JSONTextWriter::Bool(bool value) { mImpl->Scalar(json(value)); }
+void JSONTextWriter::Int(std::int64_t value) { mImpl->Scalar(json(value)); }
+void JSONTextWriter::UInt(std::uint64_t value) { mImpl->Scalar(json(value)); }
+void JSONTextWriter::Double(double value) { mImpl->Scalar(json(value)); }
+
+void JSONTextWriter::String(const std::string& utf8) {
+  mImpl->scratch.get_ref<std::string&>() = utf8;
+  mImpl->Scalar(mImpl->scratch);
+}
+
+void JSONTextWriter::String(const UTF16String& text) {
+  string::UTF16to8(text, mImpl->scratch.get_ref<std::string&>());
+  mImpl->Scalar(mImpl->scratch);
+}
+
+namespace {
+
+// False for a kind the tree cannot hold or nesting past kMaxJSONDepth (which also stops a
+// tree that contains itself).
+bool WriteTree(JSONTextWriter& writer, const std::any& value, int depth) {
+  if (depth > kMaxJSONDepth) return false;
+  const std::type_info& type = value.type();
+  if (!value.has_value() || type == typeid(JSONNull)) {
+    writer.Null();
+  } else if (type == typeid(bool)) {
+    writer.Bool(std::any_cast<bool>(value));
+  } else if (type == typeid(std::int64_t)) {
+    writer.Int(std::any_cast<std::int64_t>(value));
+  } else if (type == typeid(std::uint64_t)) {
+    writer.UInt(std::any_cast<std::uint64_t>(value));
+  } else if (type == typeid(double)) {
+    writer.Double(std::any_cast<double>(value));
+  } else if (type == typeid(JSONString)) {
+    writer.String(std::any_cast<const JSONString&>(value));
+  } else if (type == typeid(JSONArray)) {
+    writer.BeginArray();
+    for (const auto& element : std::any_cast<const JSONArray&>(value)) {
+      if (!element) {
+        writer.Null();
+      } else if (!WriteTree(writer, *element, depth + 1)) {
+        return false;
+      }
+    }
+    writer.EndArray();
+  } else if (type == typeid(JSONObject)) {
+    writer.BeginObject();
+    // The map keeps its keys in the order the writer wants.
+    for (const auto& [key, element] : std::any_cast<const JSONObject&>(value)) {
+      writer.Key(key.c_str());
+      if (!element) {
+        writer.Null();
+      } else if (!WriteTree(writer, *element, depth + 1)) {
+        return false;
+      }
+    }
+    writer.EndObject();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool JSONTextWriter::Value(const std::any& value) { return WriteTree(*this, value, 0); }
+
+std::string JSONTextWriter::TakeText() {
+  std::string text = std::move(mImpl->text);
+  mImpl->text.clear();
+  mImpl->frames.clear();
+  return text;
+}
+
 std::string GetJSONUTF8String(const std::any& value, bool pretty) {
-  json tree;
-  if (!ToJson(value, 0, tree)) return {};
-  // Invalid UTF-8 in a string is written as U+FFFD instead of throwing.
-  return tree.dump(pretty ? 2 : -1, ' ', false, json::error_handler_t::replace);
+  JSONTextWriter writer(pretty);
+  if (!writer.Value(value)) return {};
+  return writer.TakeText();
 }
 
 UTF16String GetJSONString(const std::any& value, bool pretty) {

@@ -109,6 +109,11 @@ UTF16String AsciiToUTF16(const std::string& text) { return AsciiToUTF16(text.dat
 
 UTF8String UTF16to8(const UTF16String& text) {
   UTF8String out;
+  UTF16to8(text, out);
+  return out;
+}
+
+void UTF16to8(const UTF16String& text, UTF8String& out) {
   const char16_t* p = text.data();
   const char16_t* const end = p + text.size();
   // Room for ASCII; a longer sequence grows the text as it comes.
@@ -135,7 +140,6 @@ UTF8String UTF16to8(const UTF16String& text) {
     p = next;
   }
   out.resize(used);
-  return out;
 }
 
 UTF16String UTF8to16(const UTF8String& text) {

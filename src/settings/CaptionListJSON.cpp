@@ -39,102 +39,94 @@ const ser::JSONArray& RequireArray(const std::any& object, const char* key) {
 }
 
 // ---- Writers ----
+// Straight into text, members in key order (see TextMembers).
 
-std::any TextStyleToJSON(const TextSpanAttributes& style) {
-  std::any object = NewJSONObject();
-  AddColorToObject(object, "mForegroundColor", style.GetForegroundColor());
-  AddColorToObject(object, "mBackgroundColor", style.GetBackgroundColor());
-  AddColorToObject(object, "mForegroundEdgeColor", style.GetForegroundEdgeColor());
-  AddFloatToObject(object, "mTextEdgeWidth", style.GetTextEdgeWidth());
-  AddStringToObject(object, "mFontName", style.GetFontName());
-  AddUIntToObject(object, "mFontStyle", SignExtended(style.GetFontStyle()));
-  AddFloatToObject(object, "mFontSize", style.GetFontSize());
-  AddBoolToObject(object, "mUnderlined", style.IsUnderlined());
-  AddUIntToObject(object, "mTag", SignExtended(style.GetTextTag()));
-  AddUIntToObject(object, "mOffset", SignExtended(style.GetTextOffset()));
-  AddUIntToObject(object, "mEdgeType", SignExtended(style.GetTextEdge()));
-  return object;
+void TextStyleToJSON(TextMembers& object, const TextSpanAttributes& style) {
+  object.Object("mBackgroundColor", [&](TextMembers& c) { ColorMembers(c, style.GetBackgroundColor()); });
+  object.UInt("mEdgeType", SignExtended(style.GetTextEdge()));
+  object.String("mFontName", style.GetFontName());
+  object.Float("mFontSize", style.GetFontSize());
+  object.UInt("mFontStyle", SignExtended(style.GetFontStyle()));
+  object.Object("mForegroundColor", [&](TextMembers& c) { ColorMembers(c, style.GetForegroundColor()); });
+  object.Object("mForegroundEdgeColor", [&](TextMembers& c) { ColorMembers(c, style.GetForegroundEdgeColor()); });
+  object.UInt("mOffset", SignExtended(style.GetTextOffset()));
+  object.UInt("mTag", SignExtended(style.GetTextTag()));
+  object.Float("mTextEdgeWidth", style.GetTextEdgeWidth());
+  object.Bool("mUnderlined", style.IsUnderlined());
 }
 
-std::any ParagraphStyleToJSON(const ParagraphStyleAttributes& style) {
-  std::any object = NewJSONObject();
-  AddColorToObject(object, "mFillColor", style.GetFillColor());
-  AddColorToObject(object, "mBorderColor", style.GetBorderColor());
-  AddUIntToObject(object, "mBorderType", SignExtended(style.GetBorderType()));
-  AddUIntToObject(object, "mTextAlignment", SignExtended(style.GetTextAlignment()));
-  AddUIntToObject(object, "mPrintDirection", SignExtended(style.GetPrintDirection()));
-  AddUIntToObject(object, "mScrollDirection", SignExtended(style.GetScrollDirection()));
-  AddUIntToObject(object, "mAnchorID", SignExtended(style.GetAnchorID()));
-  AddFloatToObject(object, "mLineHeightToTextRatio", style.GetLineHeightToTextRatio());
-  return object;
+void ParagraphStyleToJSON(TextMembers& object, const ParagraphStyleAttributes& style) {
+  object.UInt("mAnchorID", SignExtended(style.GetAnchorID()));
+  object.Object("mBorderColor", [&](TextMembers& c) { ColorMembers(c, style.GetBorderColor()); });
+  object.UInt("mBorderType", SignExtended(style.GetBorderType()));
+  object.Object("mFillColor", [&](TextMembers& c) { ColorMembers(c, style.GetFillColor()); });
+  object.Float("mLineHeightToTextRatio", style.GetLineHeightToTextRatio());
+  object.UInt("mPrintDirection", SignExtended(style.GetPrintDirection()));
+  object.UInt("mScrollDirection", SignExtended(style.GetScrollDirection()));
+  object.UInt("mTextAlignment", SignExtended(style.GetTextAlignment()));
 }
 
-std::any SpanToJSON(const CaptionTextSpan& span) {
-  std::any object = NewJSONObject();
-  AddStringToObject(object, "mSpanText", span.GetSpanText());
-  AddValueToObject(object, "mTextSpanStyleAttributes", TextStyleToJSON(span.GetTextSpanStyleAttributes()));
-  AddBoolToObject(object, "mIsLineBreak", span.GetIsLineBreak());
-  return object;
+void SpanToJSON(TextMembers& object, const CaptionTextSpan& span) {
+  object.Bool("mIsLineBreak", span.GetIsLineBreak());
+  object.String("mSpanText", span.GetSpanText());
+  object.Object("mTextSpanStyleAttributes",
+                [&](TextMembers& style) { TextStyleToJSON(style, span.GetTextSpanStyleAttributes()); });
 }
 
-std::any ParagraphToJSON(const CaptionTextParagraph& paragraph) {
-  std::any object = NewJSONObject();
+void ParagraphToJSON(TextMembers& object, const CaptionTextParagraph& paragraph) {
   CaptionTextParagraph::SpanList spans;
   paragraph.GetCaptionTextSpans(spans);
-  AddValueToObject(object, "mCaptionTextSpans", ObjectArrayToJSON(spans, SpanToJSON));
-  AddValueToObject(object, "mParagraphStyleAttributes", ParagraphStyleToJSON(paragraph.GetParagraphStyleAttributes()));
-  AddPositionToObject(object, "mOffset", paragraph.GetCaptionPosition());
-  AddIntToObject(object, "mLineHeight", paragraph.GetParagraphLineHeight());
-  AddIntToObject(object, "mLineWidth", paragraph.GetParagraphLineWidth());
+  object.ObjectArray("mCaptionTextSpans", spans, SpanToJSON);
+  object.Int("mLineHeight", paragraph.GetParagraphLineHeight());
+  object.Int("mLineWidth", paragraph.GetParagraphLineWidth());
+  object.Object("mOffset", [&](TextMembers& position) { PositionMembers(position, paragraph.GetCaptionPosition()); });
+  object.Object("mParagraphStyleAttributes",
+                [&](TextMembers& style) { ParagraphStyleToJSON(style, paragraph.GetParagraphStyleAttributes()); });
   UTF16String styleID;
   paragraph.GetReferencedStyleID(styleID);
-  AddStringToObject(object, "mReferencedStyleID", styleID);
-  return object;
+  object.String("mReferencedStyleID", styleID);
 }
 
-std::any CaptionToJSON(const Caption& caption) {
-  std::any object = NewJSONObject();
-  AddValueToObject(object, "mCaptionTextParagraphs",
-                   ObjectArrayToJSON(caption.GetCaptionTextParagraphs(), ParagraphToJSON));
-  AddIntToObject(object, "mBeginTime", caption.GetBeginTime().GetTicks());
-  AddIntToObject(object, "mEndTime", caption.GetEndTime().GetTicks());
-  AddUIntToObject(object, "mCaptionType", SignExtended(caption.GetCaptionType()));
+void CaptionToJSON(TextMembers& object, const Caption& caption) {
+  object.Int("mBeginTime", caption.GetBeginTime().GetTicks());
+  Caption::ParagraphList paragraphs;
+  caption.GetCaptionTextParagraphs(paragraphs);
+  object.ObjectArray("mCaptionTextParagraphs", paragraphs, ParagraphToJSON);
+  object.UInt("mCaptionType", SignExtended(caption.GetCaptionType()));
+  object.Int("mEndTime", caption.GetEndTime().GetTicks());
+  UTF16String regionID;
+  caption.GetReferencedRegionID(regionID);
+  object.String("mReferencedRegionID", regionID);
   // An area without a positive size is no area: it goes out as zeros.
   FloatRect area(0.0f, 0.0f, 0.0f, 0.0f);
   bool inPercent = false;
   caption.GetRegionArea(area, inPercent);
-  AddRectToObject(object, "mRegionArea", area);
-  AddBoolToObject(object, "mRegionAreaInPercent", inPercent);
-  AddUIntToObject(object, "mRegionDisplayAlignment", SignExtended(caption.GetRegionDisplayAlignment()));
-  UTF16String regionID;
-  caption.GetReferencedRegionID(regionID);
-  AddStringToObject(object, "mReferencedRegionID", regionID);
-  return object;
+  object.Object("mRegionArea", [&](TextMembers& rect) { RectMembers(rect, area); });
+  object.Bool("mRegionAreaInPercent", inPercent);
+  object.UInt("mRegionDisplayAlignment", SignExtended(caption.GetRegionDisplayAlignment()));
 }
 
 }  // namespace
 
 // The metadata's fields as stored: while a header is attached the getters answer from it.
 struct CaptioningMetadataJSON {
-  static std::any ToJSON(const CaptioningMetadata& m) {
-    std::any object = NewJSONObject();
-    AddFloatToObject(object, "mCaptionsAreaRatio", m.mCaptionsAreaRatio);
-    AddStringToObject(object, "mTitle", m.mTitle);
-    AddStringToObject(object, "mDescription", m.mDescription);
-    AddStringToObject(object, "mCopyright", m.mCopyright);
-    AddStringToObject(object, "mLanguage", m.mLanguage);
-    AddUIntToObject(object, "mTimeBase", SignExtended(m.mTimeBase));
-    AddStringToObject(object, "mData", m.mData);
-    AddIntToObject(object, "mSmpteBeginTime", m.mSmpteBeginTime.GetTicks());
-    AddStringToObject(object, "mSmpteDataType", m.mSmpteDataType);
-    AddStringToObject(object, "mSmpteDataEncoding", m.mSmpteDataEncoding);
-    AddUIntToObject(object, "mLanguageCode", SignExtended(m.mLanguageCode));
-    AddUIntToObject(object, "mLanguageGroup", SignExtended(m.mLanguageGroup));
-    AddIntToObject(object, "mMaxCharactersInRow", m.mMaxCharactersInRow);
-    AddIntToObject(object, "mMaxNumberOfRow", m.mMaxNumberOfRow);
-    if (m.mSTLMetadata) AddSTLMetadataToObject(object, "mSTLMetadata", m.mSTLMetadata);
-    AddBoolToObject(object, "mEasyReader", m.mEasyReader);
-    return object;
+  static void ToJSON(TextMembers& object, const CaptioningMetadata& m) {
+    object.Float("mCaptionsAreaRatio", m.mCaptionsAreaRatio);
+    object.String("mCopyright", m.mCopyright);
+    object.String("mData", m.mData);
+    object.String("mDescription", m.mDescription);
+    object.Bool("mEasyReader", m.mEasyReader);
+    object.String("mLanguage", m.mLanguage);
+    object.UInt("mLanguageCode", SignExtended(m.mLanguageCode));
+    object.UInt("mLanguageGroup", SignExtended(m.mLanguageGroup));
+    object.Int("mMaxCharactersInRow", m.mMaxCharactersInRow);
+    object.Int("mMaxNumberOfRow", m.mMaxNumberOfRow);
+    if (m.mSTLMetadata) object.Tree("mSTLMetadata", STLMetadataToJSON(m.mSTLMetadata));
+    object.Int("mSmpteBeginTime", m.mSmpteBeginTime.GetTicks());
+    object.String("mSmpteDataEncoding", m.mSmpteDataEncoding);
+    object.String("mSmpteDataType", m.mSmpteDataType);
+    object.UInt("mTimeBase", SignExtended(m.mTimeBase));
+    object.String("mTitle", m.mTitle);
   }
 
   // Only present members are read, over the defaults of a default-constructed metadata.
@@ -290,15 +282,19 @@ std::shared_ptr<Caption> CaptionFromJSON(const std::any& value) {
 }  // namespace
 
 kivcore::UTF8String CaptionList::ToJSON() const {
+  // Written as the captions are walked: no tree of the whole list is ever built.
   CaptionVector captions;
   GetCaptions(captions);
-  std::any object = NewJSONObject();
-  AddValueToObject(object, "mCaptions", ObjectArrayToJSON(captions, CaptionToJSON));
+  ser::JSONTextWriter writer(false);
+  TextMembers object(writer);
+  writer.BeginObject();
+  object.ObjectArray("mCaptions", captions, CaptionToJSON);
+  object.Object("mCaptionsMetadata", [&](TextMembers& metadata) { CaptioningMetadataJSON::ToJSON(metadata, mCaptionsMetadata); });
   // The stored flag, not the answer of GetIsWideScreen.
-  AddBoolToObject(object, "mIsWideScreen", mIsWideScreen);
-  AddUIntToObject(object, "mStreamFormat", SignExtended(static_cast<std::int32_t>(mStreamFormat)));
-  AddValueToObject(object, "mCaptionsMetadata", CaptioningMetadataJSON::ToJSON(mCaptionsMetadata));
-  return ser::GetJSONUTF8String(object, false);
+  object.Bool("mIsWideScreen", mIsWideScreen);
+  object.UInt("mStreamFormat", SignExtended(static_cast<std::int32_t>(mStreamFormat)));
+  writer.EndObject();
+  return writer.TakeText();
 }
 
 std::shared_ptr<CaptionList> CaptionList::FromJSON(const kivcore::UTF8String& json) {

@@ -3,6 +3,7 @@
 
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace kivcaptioning {
@@ -98,8 +99,8 @@ void AddPixelAspectRatioToObject(std::any& object, const char* key, const kivmed
 
 std::any RationalToJSON(const boost::rational<int>& value) {
   std::any object = NewJSONObject();
-  AddIntToObject(object, "numerator", value.numerator());
-  AddIntToObject(object, "denominator", value.denominator());
+  TreeMembers members(object);
+  RationalMembers(members, value);
   return object;
 }
 
@@ -109,8 +110,8 @@ void AddRationalToObject(std::any& object, const char* key, const boost::rationa
 
 std::any PositionToJSON(const Position& position) {
   std::any object = NewJSONObject();
-  AddRationalToObject(object, "mX", position.GetX());
-  AddRationalToObject(object, "mY", position.GetY());
+  TreeMembers members(object);
+  PositionMembers(members, position);
   return object;
 }
 
@@ -120,10 +121,8 @@ void AddPositionToObject(std::any& object, const char* key, const Position& posi
 
 std::any RectToJSON(const FloatRect& rect) {
   std::any object = NewJSONObject();
-  AddFloatToObject(object, "left", rect.left);
-  AddFloatToObject(object, "top", rect.top);
-  AddFloatToObject(object, "width", rect.width);
-  AddFloatToObject(object, "height", rect.height);
+  TreeMembers members(object);
+  RectMembers(members, rect);
   return object;
 }
 
@@ -133,10 +132,8 @@ void AddRectToObject(std::any& object, const char* key, const FloatRect& rect) {
 
 std::any ColorToJSON(const CaptioningColor& color) {
   std::any object = NewJSONObject();
-  AddFloatToObject(object, "red", color.Red());
-  AddFloatToObject(object, "green", color.Green());
-  AddFloatToObject(object, "blue", color.Blue());
-  AddFloatToObject(object, "alpha", color.Alpha());
+  TreeMembers members(object);
+  ColorMembers(members, color);
   return object;
 }
 
@@ -152,6 +149,12 @@ std::any TickTimeToJSON(const kivmediatypes::TickTime& time) {
 
 void AddTickTimeToObject(std::any& object, const char* key, const kivmediatypes::TickTime& time) {
   AddValueToObject(object, key, TickTimeToJSON(time));
+}
+
+void TextMembers::Tree(const char* key, const std::any& value) {
+  mWriter.Key(key);
+  // The trees of the settings objects hold only kinds the writer takes.
+  if (!mWriter.Value(value)) throw std::logic_error(std::string("JSON member \"") + key + "\" cannot be written");
 }
 
 int GetIntInObject(const std::any& object, const char* key) {

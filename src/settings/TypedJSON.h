@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include <boost/rational.hpp>
 
@@ -71,6 +72,113 @@ void AddColorToObject(std::any& object, const char* key, const CaptioningColor& 
 // {"ticks": signed}
 std::any TickTimeToJSON(const kivmediatypes::TickTime& time);
 void AddTickTimeToObject(std::any& object, const char* key, const kivmediatypes::TickTime& time);
+
+// ---- Members of one object, into a tree or straight into text ----
+//
+// One member list serves both forms: TreeMembers adds the members to an std::any object,
+// TextMembers writes them through a JSONTextWriter without a tree. Text needs the members in
+// ascending key order (the order the host's text has either way), so the lists are written
+// in that order.
+
+class TreeMembers {
+ public:
+  explicit TreeMembers(std::any& object) : mObject(object) {}
+  void Int(const char* key, std::int64_t value) { AddIntToObject(mObject, key, value); }
+  void UInt(const char* key, std::uint64_t value) { AddUIntToObject(mObject, key, value); }
+  void Bool(const char* key, bool value) { AddBoolToObject(mObject, key, value); }
+  void Float(const char* key, double value) { AddFloatToObject(mObject, key, value); }
+  void String(const char* key, const kivcore::UTF16String& value) { AddStringToObject(mObject, key, value); }
+  template <class Fill>
+  void Object(const char* key, Fill&& fill) {
+    std::any inner = NewJSONObject();
+    TreeMembers members(inner);
+    fill(members);
+    AddValueToObject(mObject, key, std::move(inner));
+  }
+
+ private:
+  std::any& mObject;
+};
+
+class TextMembers {
+ public:
+  explicit TextMembers(kivcore::serialization::JSONTextWriter& writer) : mWriter(writer) {}
+  void Int(const char* key, std::int64_t value) {
+    mWriter.Key(key);
+    mWriter.Int(value);
+  }
+  void UInt(const char* key, std::uint64_t value) {
+    mWriter.Key(key);
+    mWriter.UInt(value);
+  }
+  void Bool(const char* key, bool value) {
+    mWriter.Key(key);
+    mWriter.Bool(value);
+  }
+  void Float(const char* key, double value) {
+    mWriter.Key(key);
+    mWriter.Double(value);
+  }
+  void String(const char* key, const kivcore::UTF16String& value) {
+    mWriter.Key(key);
+    mWriter.String(value);
+  }
+  // A tree built elsewhere (the shared settings objects).
+  void Tree(const char* key, const std::any& value);
+  template <class Fill>
+  void Object(const char* key, Fill&& fill) {
+    mWriter.Key(key);
+    mWriter.BeginObject();
+    fill(*this);
+    mWriter.EndObject();
+  }
+  // The objects of the non-null elements of a container of (smart) pointers, in order;
+  // `fill(members, element)` writes one element's members.
+  template <class Container, class Fill>
+  void ObjectArray(const char* key, const Container& elements, Fill&& fill) {
+    mWriter.Key(key);
+    mWriter.BeginArray();
+    for (const auto& element : elements) {
+      if (!element) continue;
+      mWriter.BeginObject();
+      fill(*this, *element);
+      mWriter.EndObject();
+    }
+    mWriter.EndArray();
+  }
+
+ private:
+  kivcore::serialization::JSONTextWriter& mWriter;
+};
+
+// The members of the small value objects, for either form.
+template <class Members>
+void ColorMembers(Members& members, const CaptioningColor& color) {
+  members.Float("alpha", color.Alpha());
+  members.Float("blue", color.Blue());
+  members.Float("green", color.Green());
+  members.Float("red", color.Red());
+}
+
+template <class Members>
+void RectMembers(Members& members, const FloatRect& rect) {
+  members.Float("height", rect.height);
+  members.Float("left", rect.left);
+  members.Float("top", rect.top);
+  members.Float("width", rect.width);
+}
+
+template <class Members>
+void RationalMembers(Members& members, const boost::rational<int>& value) {
+  members.Int("denominator", value.denominator());
+  members.Int("numerator", value.numerator());
+}
+
+template <class Members>
+void PositionMembers(Members& members, const Position& position) {
+  members.Object("mX", [&](Members& x) { RationalMembers(x, position.GetX()); });
+  members.Object("mY", [&](Members& y) { RationalMembers(y, position.GetY()); });
+}
 
 // The objects of a container of (smart) pointers to model objects, in container order;
 // null elements are skipped. `toJSON` maps an element to its object.

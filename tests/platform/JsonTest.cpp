@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <stdexcept>
 
 namespace {
 
@@ -97,6 +98,34 @@ TEST(JsonTest, TextOfEveryKindIsPinned) {
   "yes": true,
   "€ key": ""
 })json");
+}
+
+TEST(JsonTest, TextWriterWritesWhatTheTreeWould) {
+  JSONTextWriter writer(true);
+  writer.BeginObject();
+  writer.Key("a");
+  writer.BeginArray();
+  writer.String(kivcore::UTF16String(u"\u00e9\"") + char16_t(0xD800));
+  writer.BeginObject();
+  writer.EndObject();
+  writer.UInt(18446744073709551615ull);
+  writer.EndArray();
+  writer.Key("b");
+  writer.Double(0.5f);
+  writer.EndObject();
+  const std::string text = writer.TakeText();
+  EXPECT_EQ(text, "{\n  \"a\": [\n    \"\xC3\xA9\\\"\xEF\xBF\xBD\",\n    {},\n    18446744073709551615\n  ],\n  \"b\": 0.5\n}");
+  EXPECT_EQ(GetJSONUTF8String(*JSONParse(text), true), text);
+  EXPECT_EQ(writer.TakeText(), "");
+
+  // Keys out of order, or repeated, would give text the host's own writer never gives.
+  for (const char* second : {"a", "B", "b"}) {
+    JSONTextWriter keys;
+    keys.BeginObject();
+    keys.Key("b");
+    keys.Null();
+    EXPECT_THROW(keys.Key(second), std::logic_error) << second;
+  }
 }
 
 TEST(JsonTest, CompactTextIsOrderedByKey) {

@@ -48,6 +48,43 @@ JSONValuePtr GetVariantInObject(const JSONValuePtr& object, const char* key);
 JSONValuePtr JSONParse(const std::string& utf8);
 JSONValuePtr JSONParse(const UTF16String& text);
 
+// Writes JSON text as values come, into one buffer, without building a tree: nlohmann
+// serialises every key, string and number, the writer adds only the punctuation. An object's
+// members must come in ascending key order, the order of every text the host writes; a key
+// out of that order throws std::logic_error. Invalid UTF-8 in a string is written as U+FFFD.
+class JSONTextWriter {
+ public:
+  explicit JSONTextWriter(bool pretty = false);
+  ~JSONTextWriter();
+  JSONTextWriter(const JSONTextWriter&) = delete;
+  JSONTextWriter& operator=(const JSONTextWriter&) = delete;
+
+  void BeginObject();
+  void EndObject();
+  void BeginArray();
+  void EndArray();
+  // The key of the next value, which must follow inside an object (UTF-8).
+  void Key(const char* key);
+
+  void Null();
+  void Bool(bool value);
+  void Int(std::int64_t value);
+  void UInt(std::uint64_t value);
+  void Double(double value);
+  void String(const std::string& utf8);
+  void String(const UTF16String& text);
+  // A whole tree; false (with nothing written) for a kind the tree cannot hold or nesting
+  // past kMaxJSONDepth, in which case the text is no longer usable.
+  bool Value(const std::any& value);
+
+  // The text written so far; the writer is left empty.
+  std::string TakeText();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> mImpl;
+};
+
 // Text of a value; empty text for a value of a kind the tree cannot hold.
 UTF16String GetJSONString(const std::any& value, bool pretty = false);
 std::string GetJSONUTF8String(const std::any& value, bool pretty = false);

@@ -20,6 +20,8 @@ UTF16String AsciiToUTF16(const std::string& text);
 
 // Exact conversions with surrogate pairs; invalid input gives U+FFFD, never a crash.
 UTF8String UTF16to8(const UTF16String& text);
+// The same into `out`, whose old text is replaced and whose storage is reused.
+void UTF16to8(const UTF16String& text, UTF8String& out);
 UTF16String UTF8to16(const UTF8String& text);
 std::wstring UTF16ToWstring(const UTF16String& text);
 UTF16String WcharToUTF16(const std::wstring& text);
