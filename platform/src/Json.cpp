@@ -13,64 +13,42 @@ namespace {
 
 using nlohmann::json;
 
-// Builds the tree straight from parser events. nlohmann's SAX parser keeps its own state
-// on the heap, and the depth check here stops it before a deep nest can grow the tree
-// (whose destruction would recurse).
-class TreeBuilder {
+// Turns nlohmann's SAX events into the handler's. The depth check stops a deep nest before
+// a handler (or the tree it builds, whose destruction would recurse) grows with it;
+// nlohmann's SAX parser keeps its own state on the heap.
+class EventAdapter {
  public:
-  JSONValuePtr TakeRoot() { return std::move(mRoot); }
+  explicit EventAdapter(JSONEventHandler& handler) : mHandler(handler) {}
 
-  bool null() { return Attach(MakeValue(JSONNull{})); }
-  bool boolean(bool value) { return Attach(MakeValue(value)); }
-  bool number_integer(json::number_integer_t value) { return Attach(MakeValue(std::int64_t(value))); }
+  bool null() { return mHandler.Null(); }
+  bool boolean(bool value) { return mHandler.Bool(value); }
+  bool number_integer(json::number_integer_t value) { return mHandler.Int(std::int64_t(value)); }
   bool number_unsigned(json::number_unsigned_t value) {
     // The parser reports every non-negative integer here; int64 wherever it fits.
-    if (value <= std::uint64_t(std::numeric_limits<std::int64_t>::max())) {
-      return Attach(MakeValue(std::int64_t(value)));
-    }
-    return Attach(MakeValue(std::uint64_t(value)));
+    if (value <= std::uint64_t(std::numeric_limits<std::int64_t>::max())) return mHandler.Int(std::int64_t(value));
+    return mHandler.UInt(std::uint64_t(value));
   }
-  bool number_float(json::number_float_t value, const json::string_t&) { return Attach(MakeValue(double(value))); }
-  bool string(json::string_t& value) { return Attach(MakeValue(JSONString(std::move(value)))); }
+  bool number_float(json::number_float_t value, const json::string_t&) { return mHandler.Double(double(value)); }
+  bool string(json::string_t& value) { return mHandler.String(value); }
   bool binary(json::binary_t&) { return false; }
-  bool key(json::string_t& value) {
-    mKey = std::move(value);
-    return true;
+  bool key(json::string_t& value) { return mHandler.Key(value); }
+  bool start_object(std::size_t) { return Deeper() && mHandler.BeginObject(); }
+  bool start_array(std::size_t) { return Deeper() && mHandler.BeginArray(); }
+  bool end_object() {
+    --mDepth;
+    return mHandler.EndObject();
   }
-  bool start_object(std::size_t) { return Open(MakeObject()); }
-  bool start_array(std::size_t) { return Open(MakeArray()); }
-  bool end_object() { return Close(); }
-  bool end_array() { return Close(); }
+  bool end_array() {
+    --mDepth;
+    return mHandler.EndArray();
+  }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
  private:
-  bool Attach(JSONValuePtr value) {
-    if (mOpen.empty()) {
-      mRoot = std::move(value);
-      return true;
-    }
-    std::any& parent = *mOpen.back();
-    if (auto* object = std::any_cast<JSONObject>(&parent)) {
-      (*object)[mKey] = std::move(value);  // a repeated key: the last one wins
-    } else {
-      std::any_cast<JSONArray&>(parent).push_back(std::move(value));
-    }
-    return true;
-  }
-  bool Open(JSONValuePtr container) {
-    if (mOpen.size() >= std::size_t(kMaxJSONDepth)) return false;
-    Attach(container);
-    mOpen.push_back(std::move(container));
-    return true;
-  }
-  bool Close() {
-    mOpen.pop_back();
-    return true;
-  }
+  bool Deeper() { return ++mDepth <= kMaxJSONDepth; }
 
-  JSONValuePtr mRoot;
-  std::vector<JSONValuePtr> mOpen;
-  std::string mKey;
+  JSONEventHandler& mHandler;
+  int mDepth = 0;
 };
 
 bool HasLoneSurrogate(const UTF16String& text) {
@@ -120,13 +98,60 @@ JSONValuePtr GetVariantInObject(const JSONValuePtr& object, const char* key) {
   return object ? GetVariantInObject(*object, key) : JSONValuePtr{};
 }
 
-JSONValuePtr JSONParse(const std::string& utf8) {
+bool JSONTreeBuilder::Null() { return Attach(MakeValue(JSONNull{})); }
+bool JSONTreeBuilder::Bool(bool value) { return Attach(MakeValue(value)); }
+bool JSONTreeBuilder::Int(std::int64_t value) { return Attach(MakeValue(value)); }
+bool JSONTreeBuilder::UInt(std::uint64_t value) { return Attach(MakeValue(value)); }
+bool JSONTreeBuilder::Double(double value) { return Attach(MakeValue(value)); }
+bool JSONTreeBuilder::String(std::string& utf8) { return Attach(MakeValue(JSONString(std::move(utf8)))); }
+
+bool JSONTreeBuilder::Key(std::string& utf8) {
+  mKey = std::move(utf8);
+  return true;
+}
+
+bool JSONTreeBuilder::BeginObject() { return Open(MakeObject()); }
+bool JSONTreeBuilder::BeginArray() { return Open(MakeArray()); }
+bool JSONTreeBuilder::EndObject() { return Close(); }
+bool JSONTreeBuilder::EndArray() { return Close(); }
+
+bool JSONTreeBuilder::Attach(JSONValuePtr value) {
+  if (mOpen.empty()) {
+    mRoot = std::move(value);
+    return true;
+  }
+  std::any& parent = *mOpen.back();
+  if (auto* object = std::any_cast<JSONObject>(&parent)) {
+    (*object)[mKey] = std::move(value);  // a repeated key: the last one wins
+  } else {
+    std::any_cast<JSONArray&>(parent).push_back(std::move(value));
+  }
+  return true;
+}
+
+bool JSONTreeBuilder::Open(JSONValuePtr container) {
+  Attach(container);
+  mOpen.push_back(std::move(container));
+  return true;
+}
+
+bool JSONTreeBuilder::Close() {
+  mOpen.pop_back();
+  return true;
+}
+
+bool JSONParseEvents(const std::string& utf8, JSONEventHandler& handler) {
   // nlohmann's lexer takes a NUL byte for the end of input and would ignore what follows;
   // a raw NUL is never part of JSON text.
-  if (utf8.find('\0') != std::string::npos) return {};
+  if (utf8.find('\0') != std::string::npos) return false;
+  EventAdapter adapter(handler);
+  return json::sax_parse(utf8, &adapter);
+}
+
+JSONValuePtr JSONParse(const std::string& utf8) {
   try {
-    TreeBuilder builder;
-    if (!json::sax_parse(utf8, &builder)) return {};
+    JSONTreeBuilder builder;
+    if (!JSONParseEvents(utf8, builder)) return {};
     return builder.TakeRoot();
   } catch (const std::exception&) {
     return {};

@@ -37,7 +37,7 @@ std::uint64_t IntegerBits(const std::any& value) {
 // document the library writes reads back.
 const std::any* FloatMember(const std::any& object, const char* key) {
   const std::any* value = Member(object, key);
-  return value && std::any_cast<ser::JSONNull>(value) ? nullptr : value;
+  return value && IsAbsentFloat(*value) ? nullptr : value;
 }
 
 float NarrowToFloat(double value) {
@@ -157,18 +157,36 @@ void TextMembers::Tree(const char* key, const std::any& value) {
   if (!mWriter.Value(value)) throw std::logic_error(std::string("JSON member \"") + key + "\" cannot be written");
 }
 
+int GetIntFromVariant(const std::any& value) {
+  // Conversion to a narrower signed type is modular since C++20.
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(IntegerBits(value)));
+}
+
+std::int64_t GetInt64FromVariant(const std::any& value) { return static_cast<std::int64_t>(IntegerBits(value)); }
+
+bool IsAbsentFloat(const std::any& value) { return std::any_cast<ser::JSONNull>(&value) != nullptr; }
+
+float GetFloatFromVariant(const std::any& value) {
+  if (const auto* u = std::any_cast<std::uint64_t>(&value)) return static_cast<float>(*u);
+  if (const auto* s = std::any_cast<std::int64_t>(&value)) return static_cast<float>(*s);
+  if (const auto* d = std::any_cast<double>(&value)) return NarrowToFloat(*d);
+  throw std::bad_any_cast();
+}
+
+UTF16String GetStringFromVariant(const std::any& value) {
+  return kivcore::string::UTF8to16(std::any_cast<const ser::JSONString&>(value));
+}
+
 int GetIntInObject(const std::any& object, const char* key) {
   const std::any* value = Member(object, key);
-  if (!value) return 0;
-  // Conversion to a narrower signed type is modular since C++20.
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(IntegerBits(*value)));
+  return value ? GetIntFromVariant(*value) : 0;
 }
 
 void GetIntInObject(const std::any& object, const char* key, int& out) { out = GetIntInObject(object, key); }
 
 std::int64_t GetInt64InObject(const std::any& object, const char* key) {
   const std::any* value = Member(object, key);
-  return value ? static_cast<std::int64_t>(IntegerBits(*value)) : 0;
+  return value ? GetInt64FromVariant(*value) : 0;
 }
 
 void GetInt64InObject(const std::any& object, const char* key, std::int64_t& out) {
@@ -204,19 +222,14 @@ void GetBoolInObject(const std::any& object, const char* key, bool& out) { out =
 
 float GetFloatInObject(const std::any& object, const char* key) {
   const std::any* value = FloatMember(object, key);
-  if (!value) return 0.0f;
-  if (const auto* u = std::any_cast<std::uint64_t>(value)) return static_cast<float>(*u);
-  if (const auto* s = std::any_cast<std::int64_t>(value)) return static_cast<float>(*s);
-  if (const auto* d = std::any_cast<double>(value)) return NarrowToFloat(*d);
-  throw std::bad_any_cast();
+  return value ? GetFloatFromVariant(*value) : 0.0f;
 }
 
 void GetFloatInObject(const std::any& object, const char* key, float& out) { out = GetFloatInObject(object, key); }
 
 UTF16String GetStringInObject(const std::any& object, const char* key) {
   const std::any* value = Member(object, key);
-  if (!value) return {};
-  return kivcore::string::UTF8to16(std::any_cast<const ser::JSONString&>(*value));
+  return value ? GetStringFromVariant(*value) : UTF16String();
 }
 
 void GetStringInObject(const std::any& object, const char* key, UTF16String& out) {

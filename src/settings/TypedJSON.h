@@ -202,6 +202,16 @@ void RequireObject(const std::any& value);
 // object throws std::bad_any_cast.
 std::optional<std::uint32_t> GetVersionInObject(const std::any& value, const char* key);
 
+// The conversions of one present value behind the readers of members below, for a reader
+// that has the value without its object.
+int GetIntFromVariant(const std::any& value);
+std::int64_t GetInt64FromVariant(const std::any& value);
+float GetFloatFromVariant(const std::any& value);
+// A float member holding this reads as if it were missing: null, the text form of a NaN or
+// an infinity.
+bool IsAbsentFloat(const std::any& value);
+kivcore::UTF16String GetStringFromVariant(const std::any& value);
+
 // An unsigned or signed integer; the low 32 bits are kept, so -1, 2^32-1 and 2^64-1 all
 // read as -1. Missing: 0.
 int GetIntInObject(const std::any& object, const char* key);

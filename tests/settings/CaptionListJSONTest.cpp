@@ -312,6 +312,47 @@ TEST_F(CaptionListJSONTest, TextOfARichListIsPinned) {
   EXPECT_TRUE(mLog.empty());
 }
 
+// Text is read straight from the parser's events, and read through the whole tree when that
+// reader refuses it. A leading "mCaptions" that is no array makes it refuse; the tree keeps
+// the last member of a name, so it reads the rest as usual. Both must read the same.
+TEST_F(CaptionListJSONTest, EventAndTreeReadersReadTheSame) {
+  auto treeOnly = [](const std::string& text) { return R"({"mCaptions": 0, )" + text.substr(1); };
+  const std::string span = R"({"mSpanText": "x", "mTextSpanStyleAttributes": {"mForegroundColor": {"red": 0.5},
+      "mFontSize": 20, "mUnderlined": "true", "mEdgeType": 18446744073709551615, "mFontName": "f",
+      "mForegroundEdgeColor": {"alpha": 1, "red": 1}, "mTextEdgeWidth": 2.5, "mFontName": "g", "extra": [1, {"a": []}]},
+      "mIsLineBreak": false, "unknown": {"mSpanText": 5}})";
+  const std::string cases[] = {
+      MakeRichList().list.ToJSON(),
+      // Members in another order, unknown members at every level, repeated members (the
+      // last counts, objects as a whole), integers for floats and words for booleans.
+      R"({"other": [null, {"x": 1}], "mStreamFormat": 928216625, "mCaptions": [{"mEndTime": 9,
+          "mCaptionTextParagraphs": [{"mReferencedStyleID": [1], "mLineWidth": -3, "mCaptionTextSpans": [)" + span +
+          R"(, {}], "mParagraphStyleAttributes": {"mFillColor": {"blue": 1}, "mAnchorID": 4294967295,
+          "mFillColor": {"green": 0.25}, "mLineHeightToTextRatio": 3}, "mOffset": {"mY": {"numerator": 6,
+          "denominator": -4}, "mX": {"numerator": 1, "denominator": 3}, "mY": {"numerator": 2, "denominator": 4}}}, {"mCaptionTextSpans": []}],
+          "mBeginTime": 5, "mRegionArea": {"top": 7, "width": 1.5}, "mRegionAreaInPercent": "false",
+          "mCaptionTextParagraphs": [{"mCaptionTextSpans": [)" + span + R"(]}], "mReferencedRegionID": "r",
+          "mCaptionType": 2, "mRegionDisplayAlignment": -1},
+          {"mCaptionTextParagraphs": [], "mBeginTime": 5}, {"mCaptionTextParagraphs": [], "mBeginTime": -5}],
+          "mCaptionsMetadata": {"mTitle": "t", "mMaxCharactersInRow": 42}, "mIsWideScreen": "false", "mCaptions2": {}})",
+      R"({"mCaptions": [], "mCaptions": [{"mCaptionTextParagraphs": []}]})",
+      // A null float (the text of a NaN or an infinity) reads as a missing one.
+      R"({"mCaptions": [{"mCaptionTextParagraphs": [{"mCaptionTextSpans": [{"mTextSpanStyleAttributes":
+          {"mFontSize": 5, "mFontSize": null, "mBackgroundColor": {"red": null, "green": 1}}}],
+          "mParagraphStyleAttributes": {"mLineHeightToTextRatio": null}}], "mRegionArea": {"width": null, "height": 2}}],
+          "mCaptionsMetadata": {"mCaptionsAreaRatio": null}})",
+  };
+  for (const std::string& text : cases) {
+    const auto events = CaptionList::FromJSON(text);
+    const auto tree = CaptionList::FromJSON(treeOnly(text));
+    EXPECT_EQ(events->ToJSON(), tree->ToJSON()) << text;
+    EXPECT_EQ(events->GetIsWideScreen(), tree->GetIsWideScreen()) << text;
+    EXPECT_EQ(events->GetNumCaptions(), tree->GetNumCaptions()) << text;
+  }
+  EXPECT_TRUE(mLog.empty());
+  EXPECT_EQ(CaptionList::FromJSON(cases[1])->GetNumCaptions(), 2u);
+}
+
 TEST_F(CaptionListJSONTest, WhatTheFormLeavesOutIsLost) {
   auto caption = OneLineCaption(kSecond, u"boxed");
   auto paragraph = caption->GetCaptionTextParagraph(0);

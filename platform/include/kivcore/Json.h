@@ -85,6 +85,59 @@ class JSONTextWriter {
   std::unique_ptr<Impl> mImpl;
 };
 
+// The events of a parse, for a reader that builds its own values straight from the text
+// instead of from a tree. Numbers come as the tree would hold them: Int for every integer
+// in the int64 range, UInt only above it, Double for the rest. Each function returns false
+// to stop the parse, which then fails.
+class JSONEventHandler {
+ public:
+  virtual ~JSONEventHandler() = default;
+  virtual bool Null() = 0;
+  virtual bool Bool(bool value) = 0;
+  virtual bool Int(std::int64_t value) = 0;
+  virtual bool UInt(std::uint64_t value) = 0;
+  virtual bool Double(double value) = 0;
+  virtual bool String(std::string& utf8) = 0;  // may be moved from
+  virtual bool Key(std::string& utf8) = 0;     // may be moved from
+  virtual bool BeginObject() = 0;
+  virtual bool EndObject() = 0;
+  virtual bool BeginArray() = 0;
+  virtual bool EndArray() = 0;
+};
+
+// Parses with the same checks as JSONParse; false for text JSONParse refuses or when the
+// handler stops. The handler may have seen events before a failure.
+bool JSONParseEvents(const std::string& utf8, JSONEventHandler& handler);
+
+// Builds the tree of one value from its events (what JSONParse returns).
+class JSONTreeBuilder : public JSONEventHandler {
+ public:
+  bool Null() override;
+  bool Bool(bool value) override;
+  bool Int(std::int64_t value) override;
+  bool UInt(std::uint64_t value) override;
+  bool Double(double value) override;
+  bool String(std::string& utf8) override;
+  bool Key(std::string& utf8) override;
+  bool BeginObject() override;
+  bool EndObject() override;
+  bool BeginArray() override;
+  bool EndArray() override;
+
+  // Whether the value is whole: a scalar, or a container that was closed.
+  bool IsComplete() const { return mRoot && mOpen.empty(); }
+  JSONValuePtr TakeRoot() { return std::move(mRoot); }
+
+ private:
+  bool Attach(JSONValuePtr value);
+  bool Open(JSONValuePtr container);
+  bool Close();
+
+  JSONValuePtr mRoot;
+  std::vector<JSONValuePtr> mOpen;
+  std::string mKey;
+};
+
 // Text of a value; empty text for a value of a kind the tree cannot hold.
 UTF16String GetJSONString(const std::any& value, bool pretty = false);
 std::string GetJSONUTF8String(const std::any& value, bool pretty = false);
