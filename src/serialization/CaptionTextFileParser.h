@@ -1,0 +1,107 @@
+#pragma once
+// The skeleton of the line-oriented caption readers: check the stream, set the default
+// styles, read the file line by line, then decode what was collected. The concrete reader
+// supplies the format's steps; two bases supply the lines, from bytes or from UTF-16 text.
+#include <istream>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "kivcaptioning/CaptionTextParagraph.h"
+#include "kivcaptioning/CaptionTextSpan.h"
+#include "kivcaptioning/CaptioningImportFile.h"
+#include "kivcaptioning/DataChunk.h"
+#include "kivcore/File.h"
+#include "kivcore/KivString.h"
+#include "kivcore/UTF16StringStream.h"
+#include "kivmediatypes/MediaTypes.h"
+
+namespace kivcaptioning {
+
+class CaptionTextFileParser : public CaptioningImportFile {
+ public:
+  enum ReadLineResult : int {
+    kReadLine_Line = 0,
+    kReadLine_EndOfInput = 1,
+  };
+
+  ~CaptionTextFileParser() override = default;
+
+  bool IsValid() override;
+  bool ReadAndDecodeCaptionsStream(EncodedStream& out, const kivmediatypes::TickTime& start, int frameWidth,
+                                   int frameHeight,
+                                   const std::shared_ptr<CaptioningImportSettings>& settings) override;
+  bool ReadAndDecodeCaptions(CaptionTrackList& out, kivcore::ProgressCallbacks* progress, int& frameWidth,
+                             int& frameHeight, kivmediatypes::PixelAspectRatio& pixelAspectRatio,
+                             const std::shared_ptr<CaptioningImportSettings>& settings) override;
+  kivmediatypes::TimeDisplay GetTimeDisplayFormat() override { return mTimeDisplay; }
+
+  // The next ReadLine returns `line` without reading; several lines come back last first.
+  void PutBackLine(const kivcore::UTF16String& line) { mPushedBackLines.push_back(line); }
+
+ protected:
+  CaptionTextFileParser() = default;
+
+  [[nodiscard]] virtual bool ValidateHeader() = 0;
+  virtual void SetDefaultStyle() = 0;
+  [[nodiscard]] virtual bool DecodeNativeDataIntoCaptions(std::shared_ptr<CaptionTrackList>& out,
+                                                          const kivmediatypes::TickTime& start) = 0;
+  [[nodiscard]] virtual bool DecodeNativeDataIntoCaptions(EncodedStream& out,
+                                                          const kivmediatypes::TickTime& start) = 0;
+  // False ends the reading; what was read until then is still decoded.
+  [[nodiscard]] virtual bool ParseInputLine(const kivcore::UTF16String& line) = 0;
+  [[nodiscard]] virtual bool ParseNextCaption();
+  [[nodiscard]] virtual bool ConvertTextToBinaryData(const kivcore::UTF16String& text, BinaryData& out) = 0;
+  // kReadLine_Line with the next line, kReadLine_EndOfInput (line untouched) at the end.
+  [[nodiscard]] virtual int ReadLine(kivcore::UTF16String& line) = 0;
+  virtual bool IsStreamGood() const = 0;
+
+  // The line given back last, if any.
+  bool TakePushedBackLine(kivcore::UTF16String& line);
+  // Whether the import settings hold this attribute fixed (false without settings).
+  bool IsMandatory(CaptioningSettings setting) const;
+
+  std::vector<kivcore::UTF16String> mPushedBackLines;
+  kivcore::UTF16String mFileFormatName;
+  std::shared_ptr<CaptioningImportSettings> mSettings;
+  ParagraphStyleAttributes mDefaultParagraphStyle;
+  TextSpanAttributes mDefaultTextStyle;
+  int mFrameWidth = 0;
+  int mFrameHeight = 0;
+  kivmediatypes::FrameRate mFrameRate;
+  kivmediatypes::TimeDisplay mTimeDisplay;
+  std::vector<std::pair<kivmediatypes::TickTime, kivcore::UTF16String>> mNativeData;
+
+ private:
+  // The frame size of one read.
+  void BeginRead(int frameWidth, int frameHeight);
+};
+
+// Lines of an 8-bit byte stream: a run of CR and LF ends a line, TAB reads as a space,
+// trailing white space goes, a zero byte cuts the line.
+class CaptionTextFileParserStream : public CaptionTextFileParser {
+ protected:
+  explicit CaptionTextFileParserStream(std::unique_ptr<std::istream>&& stream) : mStream(std::move(stream)) {}
+
+  int ReadLine(kivcore::UTF16String& line) override;
+  bool IsStreamGood() const override;
+
+  std::unique_ptr<std::istream> mStream;
+};
+
+// Lines of UTF-16 text, either given or decoded from a whole file by its byte-order mark;
+// LF ends a line and a CR before it goes, nothing else is trimmed.
+class CaptionTextFileParserWStream : public CaptionTextFileParser {
+ protected:
+  explicit CaptionTextFileParserWStream(std::unique_ptr<kivcore::iUTF16StringStream>&& stream)
+      : mStream(std::move(stream)) {}
+  // Reads the whole file now; a file that is missing or cannot be read leaves no stream.
+  explicit CaptionTextFileParserWStream(const kivcore::filesupport::File& file);
+
+  int ReadLine(kivcore::UTF16String& line) override;
+  bool IsStreamGood() const override;
+
+  std::unique_ptr<kivcore::iUTF16StringStream> mStream;
+};
+
+}  // namespace kivcaptioning

@@ -1,0 +1,237 @@
+#include "serialization/CaptionTextFileParser.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kivcore/Logging.h"
+#include "serialization/SerializationTestUtil.h"
+
+namespace kivcaptioning {
+namespace {
+
+using kivcore::UTF16String;
+using Lines = std::vector<UTF16String>;
+
+// A reader that records what the driver does with each line: a line "STOP" ends the
+// reading, a line "THROW" raises.
+template <class Base>
+class RecordingReader final : public Base {
+ public:
+  template <class Source>
+  explicit RecordingReader(Source&& source) : Base(std::forward<Source>(source)) {}
+
+  using Base::IsStreamGood;
+  using Base::ReadLine;
+
+  Lines AllLines() {
+    Lines lines;
+    UTF16String line;
+    while (ReadLine(line) == CaptionTextFileParser::kReadLine_Line) lines.push_back(line);
+    return lines;
+  }
+
+  Lines parsed;
+  int decodes = 0;
+  bool settingsHeld = false;
+  int frameWidth = 0;
+
+ protected:
+  bool ValidateHeader() override {
+    UTF16String line;
+    return IsStreamGood() && ReadLine(line) == CaptionTextFileParser::kReadLine_Line && line == u"HEADER";
+  }
+  void SetDefaultStyle() override { settingsHeld = this->mSettings != nullptr; }
+  bool DecodeNativeDataIntoCaptions(std::shared_ptr<CaptionTrackList>& out, const kivmediatypes::TickTime&) override {
+    ++decodes;
+    frameWidth = this->mFrameWidth;
+    auto list = std::make_shared<CaptionList>();
+    auto caption = std::make_shared<Caption>();
+    caption->SetBeginTime(kivmediatypes::TickTime(std::int64_t(parsed.size())));
+    list->InsertCaption(caption);
+    out->InsertCaptionList(list, kStreamFormat_Open, false);
+    return true;
+  }
+  bool DecodeNativeDataIntoCaptions(EncodedStream&, const kivmediatypes::TickTime&) override {
+    ++decodes;
+    return true;
+  }
+  bool ParseInputLine(const UTF16String& line) override {
+    if (line == u"THROW") throw std::runtime_error("bad line");
+    if (line == u"STOP") return false;
+    parsed.push_back(line);
+    return true;
+  }
+  bool ConvertTextToBinaryData(const UTF16String&, BinaryData&) override { return false; }
+};
+
+// As a host reads, without asking IsValid.
+bool Read(CaptionTextFileParser& reader, CaptionTrackList& tracks,
+          const std::shared_ptr<CaptioningImportSettings>& settings = nullptr) {
+  int width = 0;
+  int height = 0;
+  kivmediatypes::PixelAspectRatio par;
+  return reader.ReadAndDecodeCaptions(tracks, nullptr, width, height, par, settings);
+}
+
+using ByteReader = RecordingReader<CaptionTextFileParserStream>;
+using WideReader = RecordingReader<CaptionTextFileParserWStream>;
+
+ByteReader Bytes(const std::string& bytes) { return ByteReader(std::make_unique<std::istringstream>(bytes)); }
+WideReader Wide(const UTF16String& text) { return WideReader(std::make_unique<kivcore::iUTF16StringStream>(text)); }
+
+TEST(CaptionTextFileParserTest, ByteAndWideLinesFollowTheirOwnRules) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines byteLines;
+    Lines wideLines;
+  };
+  const Case cases[] = {
+      {"a run of line ends is one", "A\r\n\r\n\r\nB", {u"A", u"B"}, {u"A", u"", u"", u"B"}},
+      {"tab and trailing spaces", "\tX  \r\n", {u" X"}, {u"\tX  "}},
+      {"no line end at the end", "A\nB", {u"A", u"B"}, {u"A", u"B"}},
+      {"a leading line end", "\r\nA", {u"", u"A"}, {u"", u"A"}},
+      {"only line ends", "\r\n\r\n", {}, {u"", u""}},
+      {"empty", "", {}, {}},
+      {"inner CR", "a\rb\r", {u"a", u"b"}, {u"a\rb"}},
+      {"zero byte cuts a byte line", std::string("ab\0cd\nef", 8), {u"ab", u"ef"}, {std::u16string(u"ab\0cd", 5), u"ef"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Bytes(c.bytes).AllLines(), c.byteLines) << c.name;
+    EXPECT_EQ(Wide(kivcore::string::UTF8to16(c.bytes)).AllLines(), c.wideLines) << c.name;
+  }
+}
+
+TEST(CaptionTextFileParserTest, TheEndOfBytesLeavesTheLineAsItIs) {
+  auto reader = Bytes("A\r\n");
+  UTF16String line;
+  ASSERT_EQ(reader.ReadLine(line), CaptionTextFileParser::kReadLine_Line);
+  line = u"kept";
+  EXPECT_EQ(reader.ReadLine(line), CaptionTextFileParser::kReadLine_EndOfInput);
+  EXPECT_EQ(line, u"kept");
+}
+
+TEST(CaptionTextFileParserTest, APushedBackLineComesFirst) {
+  auto bytes = Bytes("A\nB\n");
+  auto wide = Wide(u"A\nB\n");
+  for (CaptionTextFileParser* reader : {static_cast<CaptionTextFileParser*>(&bytes),
+                                        static_cast<CaptionTextFileParser*>(&wide)}) {
+    reader->PutBackLine(u"second");
+    reader->PutBackLine(u"first");
+  }
+  EXPECT_EQ(bytes.AllLines(), (Lines{u"first", u"second", u"A", u"B"}));
+  EXPECT_EQ(wide.AllLines(), (Lines{u"first", u"second", u"A", u"B"}));
+}
+
+TEST(CaptionTextFileParserTest, TheDriverReadsEveryLineThenDecodesOnce) {
+  auto reader = Wide(u"HEADER\none\ntwo\nSTOP\nthree\n");
+  ASSERT_TRUE(reader.IsValid());
+  CaptionTrackList tracks;
+  int width = 640;
+  int height = 360;
+  kivmediatypes::PixelAspectRatio par(10, 11);
+  auto settings = testutil::SubRipSettings();
+  ASSERT_TRUE(reader.ReadAndDecodeCaptions(tracks, nullptr, width, height, par, settings));
+  // A line that stops the reading still lets what came before be decoded.
+  EXPECT_EQ(reader.parsed, (Lines{u"one", u"two"}));
+  EXPECT_EQ(reader.decodes, 1);
+  EXPECT_TRUE(reader.settingsHeld);
+  EXPECT_EQ(settings.use_count(), 1) << "the settings are held only while reading";
+  EXPECT_EQ(reader.frameWidth, 640);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 360);
+  EXPECT_EQ(par, kivmediatypes::PixelAspectRatio(10, 11));
+  EXPECT_FALSE(tracks.IsEmpty());
+}
+
+TEST(CaptionTextFileParserTest, ASpentOrMissingStreamReadsNothing) {
+  auto reader = Wide(u"HEADER\none\n");
+  ASSERT_TRUE(reader.IsValid());
+  CaptionTrackList tracks;
+  ASSERT_TRUE(Read(reader, tracks));
+  CaptionTrackList again;
+  EXPECT_FALSE(Read(reader, again));
+  EXPECT_TRUE(again.IsEmpty());
+  EXPECT_EQ(reader.decodes, 1);
+
+  WideReader missing(kivcore::filesupport::File("/nonexistent/folder/file.srt"));
+  EXPECT_FALSE(missing.IsStreamGood());
+  EXPECT_FALSE(missing.IsValid());
+  EXPECT_FALSE(Read(missing, again));
+  EXPECT_EQ(missing.decodes, 0);
+
+  ByteReader unopened(std::make_unique<std::ifstream>("/nonexistent/folder/file.scc"));
+  EXPECT_FALSE(unopened.IsValid());
+  EXPECT_EQ(unopened.AllLines(), Lines{});
+}
+
+TEST(CaptionTextFileParserTest, AnExceptionInsideIsOneLogLineAndFalse) {
+  std::vector<std::string> log;
+  kivcore::logging::SetLogSink([&](const std::string& line) { log.push_back(line); });
+  auto reader = Wide(u"HEADER\none\nTHROW\n");
+  ASSERT_TRUE(reader.IsValid());
+  CaptionTrackList tracks;
+  EXPECT_FALSE(Read(reader, tracks));
+  kivcore::logging::SetLogSink({});
+  EXPECT_TRUE(tracks.IsEmpty()) << "a failed read leaves the track list untouched";
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("kivcaptioning::CaptionTextFileParser::ReadAndDecodeCaptions"), std::string::npos);
+}
+
+class CaptionTextFileParserFileTest : public testutil::ScratchFolder {};
+
+#if !defined(__SANITIZE_ADDRESS__)
+// In a child process whose address space cannot hold the file: exits 0 when the reader is
+// left without a stream.
+[[noreturn]] void ReadWithLittleMemory(const kivcore::filesupport::File& file) {
+  const rlim_t bytes = rlim_t(2) << 30;
+  const rlimit limit{bytes, bytes};
+  ::setrlimit(RLIMIT_AS, &limit);
+  WideReader reader(file);
+  std::exit(reader.IsStreamGood() ? 1 : 0);
+}
+#endif
+
+TEST_F(CaptionTextFileParserFileTest, WholeFilesDecodeByTheirByteOrderMark) {
+  const std::string lines = "HEADER\r\n\xE2\x99\xAA one\r\ntwo";
+  std::string utf16le = "\xFF\xFE";
+  std::string utf16be = "\xFE\xFF";
+  for (char16_t c : kivcore::string::UTF8to16(lines)) {
+    utf16le += char(c & 0xFF);
+    utf16le += char(c >> 8);
+    utf16be += char(c >> 8);
+    utf16be += char(c & 0xFF);
+  }
+  const std::string encodings[] = {lines, "\xEF\xBB\xBF" + lines, utf16le, utf16be};
+  for (const std::string& bytes : encodings) {
+    const auto file = FileNamed("lines.txt");
+    testutil::WriteBytes(file, bytes);
+    WideReader reader(file);
+    EXPECT_EQ(reader.AllLines(), (Lines{u"HEADER", u"\u266A one", u"two"}));
+  }
+}
+
+TEST_F(CaptionTextFileParserFileTest, AFileTooLargeForMemoryIsOneLogLineAndNoStream) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#else
+  const auto file = FileNamed("huge.srt");
+  {
+    std::ofstream create(file.FullPath());
+  }
+  ASSERT_EQ(::truncate(file.FullPath().c_str(), 16LL << 30), 0);  // sparse: no disk space used
+  EXPECT_EXIT(ReadWithLittleMemory(file), ::testing::ExitedWithCode(0),
+              "kivcaptioning::CaptionTextFileParserWStream::CaptionTextFileParserWStream");
+#endif
+}
+
+}  // namespace
+}  // namespace kivcaptioning
