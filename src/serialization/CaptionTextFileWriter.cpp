@@ -1,0 +1,101 @@
+#include "serialization/CaptionTextFileWriter.h"
+
+#include "kivcore/Exception.h"
+#include "model/CatchAtBoundary.h"
+
+namespace kivcaptioning {
+
+using kivcore::UTF16String;
+
+namespace {
+
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+bool IsLineEnd(kivcore::UTF16Char c) { return c == u'\r' || c == u'\n'; }
+
+void AppendEscaped(UTF16String& out, const UTF16String& text, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) {
+    switch (text[i]) {
+      case u'&': out += u"&amp;"; break;
+      case u'<': out += u"&lt;"; break;
+      case u'>': out += u"&gt;"; break;
+      default: out += text[i]; break;
+    }
+  }
+}
+
+}  // namespace
+
+void CaptionTextOutput::Write(std::string_view bytes) {
+  if (bytes.empty()) return;
+  mBuffer.append(bytes);
+  mLineHasContent = true;
+  if (mBuffer.size() >= kBlockSize) Drain();
+}
+
+void CaptionTextOutput::WriteText(const UTF16String& text, bool escapeMarkup) {
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    std::size_t to = from;
+    while (to < text.size() && !IsLineEnd(text[to])) ++to;
+    if (to > from) {
+      if (escapeMarkup) {
+        UTF16String escaped;
+        AppendEscaped(escaped, text, from, to);
+        Write(escaped);
+      } else {
+        Write(UTF16String(text, from, to - from));
+      }
+    }
+    if (to == text.size()) break;
+    BreakLine();
+    from = to + 1;
+  }
+}
+
+void CaptionTextOutput::EndLine() {
+  mBuffer.append("\r\n");
+  mLineHasContent = false;
+  if (mBuffer.size() >= kBlockSize) Drain();
+}
+
+void CaptionTextOutput::BreakLine() {
+  if (mLineHasContent) EndLine();
+}
+
+void CaptionTextOutput::Drain() {
+  // A failed write dooms the save; Commit then reports it.
+  if (!mBuffer.empty()) mSave.Write(mBuffer);
+  mBuffer.clear();
+}
+
+void CaptionTextOutput::Commit() {
+  Drain();
+  mSave.Commit();
+}
+
+bool CaptionTextFileWriter::EncodeAndWriteCaptionsFromStream(const EncodedStream& in) {
+  return WriteFile("kivcaptioning::CaptionTextFileWriter::EncodeAndWriteCaptionsFromStream",
+                   [&] { return WriteHeader(mStream.get()) && WriteCCData(in, mStream.get()); });
+}
+
+bool CaptionTextFileWriter::WriteFile(const char* context, const std::function<bool()>& write) {
+  return detail::CatchAtBoundary(kivcore::utility::StringValue(context, ""), false, [&] {
+    // The output lives for one write; an early return discards its temporary file.
+    struct Release {
+      std::unique_ptr<CaptionTextOutput>& stream;
+      ~Release() { stream.reset(); }
+    } release{mStream};
+    mStream.reset();
+    try {
+      mStream = std::make_unique<CaptionTextOutput>(mFile);
+    } catch (const kivcore::config::kiv_exception&) {
+      return false;
+    }
+    if (!write()) return false;
+    mStream->Commit();
+    return true;
+  });
+}
+
+}  // namespace kivcaptioning

@@ -1,0 +1,74 @@
+#pragma once
+// The skeleton of the text caption writers: the file is written to a safe-save temporary
+// beside the target and put in place only when all of it was written.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "kivcaptioning/CaptioningExportFile.h"
+#include "kivcaptioning/DataChunk.h"
+#include "kivcore/File.h"
+#include "kivcore/KivString.h"
+#include "kivmediatypes/MediaTypes.h"
+
+namespace kivcaptioning {
+
+// The bytes of one caption file being written: UTF-8 with CR LF line ends, handed to the
+// safe save in large blocks, every write checked.
+class CaptionTextOutput {
+ public:
+  // Throws kiv_exception when no temporary file can be made beside the target.
+  explicit CaptionTextOutput(const kivcore::filesupport::File& target) : mSave(target) {}
+  CaptionTextOutput(const CaptionTextOutput&) = delete;
+  CaptionTextOutput& operator=(const CaptionTextOutput&) = delete;
+
+  void Write(std::string_view bytes);
+  void Write(const kivcore::UTF16String& text) { Write(kivcore::string::UTF16to8(text)); }
+  // Caption text: every CR or LF in it ends the line, and no line of it stays empty.
+  // `escapeMarkup` writes "&", "<" and ">" as character references.
+  void WriteText(const kivcore::UTF16String& text, bool escapeMarkup);
+  // CR LF.
+  void EndLine();
+  // CR LF, unless nothing was written on the line.
+  void BreakLine();
+  bool LineIsEmpty() const { return !mLineHasContent; }
+  // Hands over the rest and puts the file in place; throws kiv_exception when any write
+  // failed or the file cannot be put in place, leaving the target as it was.
+  void Commit();
+
+ private:
+  void Drain();
+
+  kivcore::filesupport::SafeSave mSave;
+  std::string mBuffer;
+  bool mLineHasContent = false;
+};
+
+class CaptionTextFileWriter : public CaptioningExportFile {
+ public:
+  explicit CaptionTextFileWriter(const kivcore::filesupport::File& file) : mFile(file) {}
+  ~CaptionTextFileWriter() override = default;
+
+  // Writes the header and the lines of the encoded data.
+  bool EncodeAndWriteCaptionsFromStream(const EncodedStream& in) override;
+
+ protected:
+  [[nodiscard]] virtual bool EncodeCaptions(const CaptionTrackList& in, EncodedStream& out) = 0;
+  [[nodiscard]] virtual bool WriteHeader(CaptionTextOutput* out) = 0;
+  [[nodiscard]] virtual bool WriteCCData(const EncodedStream& in, CaptionTextOutput* out) = 0;
+  virtual void ConvertBinaryDataToText(const BinaryData& in, kivcore::UTF16String& out) = 0;
+
+  // Opens the output on a new temporary file as mStream, runs `write` and commits when it
+  // succeeds. A temporary that cannot be made or a failed `write` gives false without a log
+  // line; an exception (a failed commit among them) is logged with `context`.
+  bool WriteFile(const char* context, const std::function<bool()>& write);
+
+  kivcore::filesupport::File mFile;
+  std::unique_ptr<CaptionTextOutput> mStream;
+  kivmediatypes::FrameRate mFrameRate;
+  kivmediatypes::TimeDisplay mTimeDisplay;
+};
+
+}  // namespace kivcaptioning
