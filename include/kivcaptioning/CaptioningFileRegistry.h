@@ -1,0 +1,55 @@
+#pragma once
+// The host's way into the caption-file readers and writers: the formats each side offers,
+// their descriptions, extensions and time displays, and a reader or writer for a file.
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "kivcaptioning/CaptioningExportFile.h"
+#include "kivcaptioning/CaptioningFormats.h"
+#include "kivcaptioning/CaptioningImportFile.h"
+#include "kivcaptioning/Export.h"
+#include "kivcaptioning/StreamFormat.h"
+#include "kivcore/File.h"
+#include "kivcore/KivString.h"
+#include "kivmediatypes/MediaTypes.h"
+
+namespace kivcaptioning {
+
+// Reading.
+
+// Every readable format as (localised description, extension without a dot); `formats` is
+// emptied first.
+KIVCAPTIONING_API void GetCaptionImportFormats(
+    std::map<CaptioningImportFormat, std::pair<kivcore::UTF16String, kivcore::UTF16String>>& formats);
+// A reader chosen by the file's extension alone (exact, case-sensitive); the file is not
+// opened to look at its content. Null when no reader takes the extension; `*format` (when
+// given) receives the reader's format, and is left as it was when there is none.
+KIVCAPTIONING_API std::unique_ptr<CaptioningImportFile> OpenCaptionFile(const kivcore::filesupport::File& file,
+                                                                        CaptioningImportFormat* format);
+
+// Writing.
+
+// The writable formats that fit the given stream formats (all of them for an empty set);
+// WebVTT only while the host's feature "VttCaptionExport" is on. True when any is offered.
+KIVCAPTIONING_API bool GetCaptionExportFormats(std::set<CaptioningExportFormat>& formats,
+                                               const std::set<StreamFormat>& streamFormats);
+// The localised description, with " (.ext)" appended when asked; empty for a format that is
+// not written.
+KIVCAPTIONING_API kivcore::UTF16String GetDescriptionForFormat(CaptioningExportFormat format, bool withExtension);
+// Without a dot; empty for a format that is not written.
+KIVCAPTIONING_API kivcore::UTF16String GetFileExtensionForFormat(CaptioningExportFormat format);
+// The notations the format's writer accepts; false (and an empty set) for a format that is
+// not written.
+KIVCAPTIONING_API bool GetSupportedTimeDisplaysForFormat(CaptioningExportFormat format,
+                                                         std::set<kivmediatypes::TimeDisplay>& displays);
+// Whether the extension (with or without its leading dot, case-sensitive) names a caption
+// file: scc, mcc, xml, stl or srt.
+KIVCAPTIONING_API bool IsCaptionExtension(const kivcore::UTF16String& extension);
+// A writer for the format on a copy of `file`, which is not opened before writing; null for
+// a format that is not written.
+KIVCAPTIONING_API std::unique_ptr<CaptioningExportFile> OpenCaptionFileForWrite(
+    CaptioningExportFormat format, const kivcore::filesupport::File& file);
+
+}  // namespace kivcaptioning

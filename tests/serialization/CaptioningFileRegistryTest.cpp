@@ -1,0 +1,147 @@
+#include "kivcaptioning/CaptioningFileRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "kivappsupport/Feature.h"
+#include "serialization/ExportFormatFit.h"
+#include "serialization/SerializationTestUtil.h"
+#include "serialization/SubRipFileParser.h"
+#include "serialization/SubRipFileWriter.h"
+#include "serialization/WebVideoTextTrackFileWriter.h"
+
+namespace kivcaptioning {
+namespace {
+
+using kivcore::UTF16String;
+using Formats = std::set<CaptioningExportFormat>;
+
+constexpr CaptioningExportFormat kAllFormats[] = {
+    kCaptioningExportFormat_SCC,    kCaptioningExportFormat_MCC,    kCaptioningExportFormat_TimedTextXML,
+    kCaptioningExportFormat_EbuN19, kCaptioningExportFormat_SubRip, kCaptioningExportFormat_WebVTT,
+};
+
+// The numbers of the formats that fit, whether their writers are registered yet or not.
+std::set<int> Fitting(const std::set<StreamFormat>& streams) {
+  std::set<int> formats;
+  const detail::ExportStreamKinds kinds(streams);
+  for (CaptioningExportFormat format : kAllFormats) {
+    if (detail::FitsStreamKinds(format, kinds)) formats.insert(format);
+  }
+  return formats;
+}
+
+TEST(CaptioningFileRegistryTest, WhichFormatsFitWhichStreams) {
+  struct Case {
+    std::set<StreamFormat> streams;
+    std::set<int> formats;  // WebVTT left aside: it always fits
+  };
+  const Case cases[] = {
+      {{}, {0, 1, 2, 3, 4}},
+      {{kStreamFormat_608_CC1}, {0, 1, 2, 4}},
+      {{kStreamFormat_708_Service1}, {1, 2, 4}},
+      {{kStreamFormat_608_CC1, kStreamFormat_708_Service1}, {0, 1, 2, 4}},
+      {{kStreamFormat_608_CC1, kStreamFormat_Teletext_Level1}, {0, 1, 2, 3, 4}},
+      {{kStreamFormat_Teletext_Level1}, {2, 3, 4}},
+      {{kStreamFormat_Open_Ebu, kStreamFormat_OP_47}, {2, 3, 4}},
+      {{kStreamFormat_OP_Any}, {2, 3, 4}},
+      {{kStreamFormat_Open}, {4}},
+      {{kStreamFormat_Open, kStreamFormat_Teletext_Level1}, {2, 4}},
+  };
+  for (const Case& c : cases) {
+    std::set<int> expected = c.formats;
+    expected.insert(kCaptioningExportFormat_WebVTT);
+    EXPECT_EQ(Fitting(c.streams), expected) << c.streams.size();
+  }
+}
+
+class CaptioningExportRegistryTest : public ::testing::Test {
+ protected:
+  void TearDown() override { kivappsupport::feature::SetFeatureEnabled("VttCaptionExport", false); }
+};
+
+TEST_F(CaptioningExportRegistryTest, WebVttIsOfferedOnlyWithItsFeature) {
+  Formats formats{kCaptioningExportFormat_SCC};
+  kivappsupport::feature::SetFeatureEnabled("VttCaptionExport", false);
+  EXPECT_TRUE(GetCaptionExportFormats(formats, {}));
+  EXPECT_EQ(formats, Formats{kCaptioningExportFormat_SubRip});
+  kivappsupport::feature::SetFeatureEnabled("VttCaptionExport", true);
+  EXPECT_TRUE(GetCaptionExportFormats(formats, {kStreamFormat_Open}));
+  EXPECT_EQ(formats, (Formats{kCaptioningExportFormat_SubRip, kCaptioningExportFormat_WebVTT}));
+}
+
+TEST_F(CaptioningExportRegistryTest, DescriptionsExtensionsAndTimeDisplays) {
+  EXPECT_EQ(GetDescriptionForFormat(kCaptioningExportFormat_SubRip, true), u"SubRip Subtitle Format (.srt)");
+  EXPECT_EQ(GetDescriptionForFormat(kCaptioningExportFormat_WebVTT, false), u"Web Video Text Tracks Format");
+  EXPECT_EQ(GetDescriptionForFormat(CaptioningExportFormat(6), true), u"");
+  EXPECT_EQ(GetFileExtensionForFormat(kCaptioningExportFormat_WebVTT), u"vtt");
+  EXPECT_EQ(GetFileExtensionForFormat(kCaptioningExportFormat_SubRip), u"srt");
+  EXPECT_EQ(GetFileExtensionForFormat(CaptioningExportFormat(-1)), u"");
+
+  std::set<kivmediatypes::TimeDisplay> vtt{kivmediatypes::TimeDisplay(999)};
+  std::set<kivmediatypes::TimeDisplay> srt;
+  EXPECT_TRUE(GetSupportedTimeDisplaysForFormat(kCaptioningExportFormat_WebVTT, vtt));
+  EXPECT_TRUE(GetSupportedTimeDisplaysForFormat(kCaptioningExportFormat_SubRip, srt));
+  EXPECT_EQ(vtt, (std::set{kivmediatypes::TimeDisplay(201)}));
+  EXPECT_EQ(vtt, srt);
+  EXPECT_FALSE(GetSupportedTimeDisplaysForFormat(CaptioningExportFormat(6), vtt));
+  EXPECT_TRUE(vtt.empty());
+}
+
+TEST_F(CaptioningExportRegistryTest, CaptionExtensions) {
+  struct Case {
+    const char16_t* extension;
+    bool caption;
+  };
+  const Case cases[] = {
+      {u"scc", true}, {u".scc", true}, {u"srt", true},  {u"mcc", true},   {u"xml", true}, {u"stl", true},
+      {u"SCC", false}, {u"vtt", false}, {u"dfxp", false}, {u".", false}, {u"", false},  {u"..scc", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsCaptionExtension(c.extension), c.caption) << kivcore::string::UTF16to8(c.extension);
+}
+
+TEST_F(CaptioningExportRegistryTest, WritersForTheirFormats) {
+  const kivcore::filesupport::File file("/nowhere/out.txt");  // name and place are not looked at
+  const auto srt = OpenCaptionFileForWrite(kCaptioningExportFormat_SubRip, file);
+  const auto vtt = OpenCaptionFileForWrite(kCaptioningExportFormat_WebVTT, file);
+  EXPECT_NE(dynamic_cast<SubRipFileWriter*>(srt.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<WebVideoTextTrackFileWriter*>(srt.get()), nullptr);
+  EXPECT_NE(dynamic_cast<WebVideoTextTrackFileWriter*>(vtt.get()), nullptr);
+  EXPECT_EQ(OpenCaptionFileForWrite(CaptioningExportFormat(6), file), nullptr);
+}
+
+TEST(CaptioningImportRegistryTest, ReadersByExactExtension) {
+  struct Case {
+    const char* path;
+    bool reader;
+  };
+  const Case cases[] = {
+      {"/missing/a.srt", true}, {"a.b/c.srt", true}, {"a.SRT", false}, {"a.Srt", false},
+      {"a.vtt", false},         {"srt", false},      {".srt", false},  {"a.srt.", false},
+  };
+  for (const Case& c : cases) {
+    auto format = CaptioningImportFormat(-7);
+    const auto reader = OpenCaptionFile(kivcore::filesupport::File(c.path), &format);
+    EXPECT_EQ(reader != nullptr, c.reader) << c.path;
+    EXPECT_EQ(format, c.reader ? kCaptioningImportFormat_SubRip : CaptioningImportFormat(-7)) << c.path;
+    if (reader) {
+      EXPECT_NE(dynamic_cast<SubRipFileParser*>(reader.get()), nullptr);
+      EXPECT_FALSE(reader->IsValid()) << "the file does not exist";
+    }
+  }
+  EXPECT_NE(OpenCaptionFile(kivcore::filesupport::File("x.srt"), nullptr), nullptr);
+}
+
+TEST(CaptioningImportRegistryTest, TheFormatListIsReplaced) {
+  std::map<CaptioningImportFormat, std::pair<UTF16String, UTF16String>> formats{
+      {CaptioningImportFormat(9), {u"old", u"old"}}};
+  GetCaptionImportFormats(formats);
+  const std::map<CaptioningImportFormat, std::pair<UTF16String, UTF16String>> expected{
+      {kCaptioningImportFormat_SubRip, {u"SubRip Subtitle Format", u"srt"}}};
+  EXPECT_EQ(formats, expected);
+}
+
+}  // namespace
+}  // namespace kivcaptioning
