@@ -1,5 +1,8 @@
 #include "serialization/CaptionTextFileWriter.h"
 
+#include <boost/intrusive_ptr.hpp>
+
+#include "kivcaptioning/EncodedStream.h"
 #include "kivcore/Exception.h"
 #include "model/CatchAtBoundary.h"
 
@@ -77,6 +80,14 @@ void CaptionTextOutput::Commit() {
 bool CaptionTextFileWriter::EncodeAndWriteCaptionsFromStream(const EncodedStream& in) {
   return WriteFile("kivcaptioning::CaptionTextFileWriter::EncodeAndWriteCaptionsFromStream",
                    [&] { return WriteHeader(mStream.get()) && WriteCCData(in, mStream.get()); });
+}
+
+bool CaptionTextFileWriter::EncodeAndWriteCaptions(const CaptionTrackList& in, int, int) {
+  return detail::CatchAtBoundary(
+      kivcore::utility::StringValue("kivcaptioning::CaptionTextFileWriter::EncodeAndWriteCaptions", ""), false, [&] {
+        const boost::intrusive_ptr<EncodedStream> stream(new EncodedStream);
+        return EncodeCaptions(in, *stream) && EncodeAndWriteCaptionsFromStream(*stream);
+      });
 }
 
 bool CaptionTextFileWriter::WriteFile(const char* context, const std::function<bool()>& write) {

@@ -53,6 +53,9 @@ class CaptionTextFileWriter : public CaptioningExportFile {
 
   // Writes the header and the lines of the encoded data.
   bool EncodeAndWriteCaptionsFromStream(const EncodedStream& in) override;
+  // Encodes the captions, then writes the encoded data; a failed encoding touches no file.
+  // The frame size is not used.
+  bool EncodeAndWriteCaptions(const CaptionTrackList& in, int frameWidth, int frameHeight) override;
 
  protected:
   [[nodiscard]] virtual bool EncodeCaptions(const CaptionTrackList& in, EncodedStream& out) = 0;
