@@ -5,11 +5,14 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "kivappsupport/Feature.h"
 #include "kivcaptioning/CaptionList.h"
+#include "kivcaptioning/CaptioningFileRegistry.h"
 #include "kivcaptioning/CaptioningImportSettings.h"
 #include "kivcaptioning/CaptioningLanguage.h"
 #include "kivcaptioning/StreamFormat.h"
@@ -44,6 +47,8 @@ TEST_F(HostPlatformTest, TranslationsInstalledByTheHostReachTheLibrarysLabels) {
        [] { return kivcaptioning::GetShortStreamFormatLabel(kivcaptioning::kStreamFormat_OP_Any); }},
       {"$$$/kivcaptioning/EbuN19DataModel/kEbuEncoding_437",
        [] { return kivcaptioning::GetCodePageNumberDescription(u"437"); }},
+      {"$$$/kivcaptioning/serialization/SubRipFileWriter/Description",
+       [] { return kivcaptioning::GetDescriptionForFormat(kivcaptioning::kCaptioningExportFormat_SubRip, false); }},
   };
   for (const Case& c : cases) {
     const UTF16String english = c.label();
@@ -52,6 +57,28 @@ TEST_F(HostPlatformTest, TranslationsInstalledByTheHostReachTheLibrarysLabels) {
     EXPECT_EQ(c.label(), u"\u00DCbersetzt") << c.path;
     kivcore::config::Localizer::Get().InstallTranslations({});
     EXPECT_EQ(c.label(), english) << c.path;
+  }
+}
+
+TEST_F(HostPlatformTest, FeatureFlagsTheHostTurnsOnReachTheLibrary) {
+  struct Case {
+    const char* flag;
+    std::function<bool()> shows;
+  };
+  const Case cases[] = {
+      {"VttCaptionExport",
+       [] {
+         std::set<kivcaptioning::CaptioningExportFormat> formats;
+         kivcaptioning::GetCaptionExportFormats(formats, {});
+         return formats.count(kivcaptioning::kCaptioningExportFormat_WebVTT) == 1;
+       }},
+  };
+  for (const Case& c : cases) {
+    kivappsupport::feature::SetFeatureEnabled(c.flag, false);
+    EXPECT_FALSE(c.shows()) << c.flag;
+    kivappsupport::feature::SetFeatureEnabled(c.flag, true);
+    EXPECT_TRUE(c.shows()) << c.flag;
+    kivappsupport::feature::SetFeatureEnabled(c.flag, false);
   }
 }
 
