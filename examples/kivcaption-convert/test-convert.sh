@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs kivcaption-convert as a user would: lists the formats, converts the SubRip fixture to
+# SubRip and WebVTT and compares with the files it is known to write, converts its own
+# output again (the same bytes), and refuses what it cannot do.
+set -uo pipefail
+if (($# != 2)); then
+  echo "usage: $0 kivcaption-convert tests/data"
+  exit 2
+fi
+convert=$1
+data=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+fail() {
+  echo "FAIL: $1"
+  status=1
+}
+
+list=$("$convert" --list) || fail "--list exits with $?"
+for line in "read  5 .srt SubRip Subtitle Format" "write 4 .srt SubRip Subtitle Format" \
+            "write 5 .vtt Web Video Text Tracks Format"; do
+  grep -qxF "$line" <<<"$list" || fail "--list lacks: $line"
+done
+
+for ext in srt vtt; do
+  "$convert" "$data/SubRipStyled.srt" "$work/out.$ext" >/dev/null || fail "to .$ext exits with $?"
+  cmp -s "$work/out.$ext" "$data/SubRipStyled.converted.$ext" || fail "to .$ext differs from SubRipStyled.converted.$ext"
+done
+"$convert" "$work/out.srt" "$work/again.srt" >/dev/null || fail "the written file does not convert"
+cmp -s "$work/out.srt" "$work/again.srt" || fail "converting the written file changes it"
+"$convert" --format 5 "$data/SubRipStyled.srt" "$work/chosen.txt" >/dev/null || fail "--format 5 exits with $?"
+cmp -s "$work/chosen.txt" "$data/SubRipStyled.converted.vtt" || fail "--format 5 does not write WebVTT"
+
+expect_exit() {
+  local code=$1
+  shift
+  "$@" >/dev/null 2>&1
+  local got=$?
+  ((got == code)) || fail "exit $got (not $code): ${*#"$convert"}"
+}
+expect_exit 1 "$convert" "$data/SubRipStyled.srt" "$work/out.scc"
+expect_exit 1 "$convert" --format 9 "$data/SubRipStyled.srt" "$work/out.srt"
+expect_exit 1 "$convert" "$work/missing.srt" "$work/out.srt"
+expect_exit 1 "$convert" "$data/SubRipStyled.converted.vtt" "$work/out.srt"
+expect_exit 2 "$convert" "$data/SubRipStyled.srt"
+expect_exit 2 "$convert" --format x "$data/SubRipStyled.srt" "$work/out.srt"
+[[ -e $work/out.scc ]] && fail "a refused conversion wrote a file"
+
+((status == 0)) && echo "kivcaption-convert: every case passed"
+exit $status
