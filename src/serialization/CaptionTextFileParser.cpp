@@ -69,8 +69,9 @@ bool CaptionTextFileParser::ReadAndDecodeCaptions(CaptionTrackList& out, kivcore
         }
         auto decoded = std::make_shared<CaptionTrackList>();
         const bool ok = DecodeNativeDataIntoCaptions(decoded, kivmediatypes::kTickTime_Zero);
-        // Only a finished read reaches the caller's track list.
-        out = *decoded;
+        // Only a finished read reaches the caller's track list. The decoded lists are handed
+        // over, not copied: a reader serves one read, and keeps none of them.
+        out = std::move(*decoded);
         return ok;
       });
 }

@@ -89,6 +89,9 @@ bool SubRipFileParser::DecodeNativeDataIntoCaptions(std::shared_ptr<CaptionTrack
     mTimeDisplay = kivmediatypes::TimeDisplay(kivmediatypes::kTimeDisplay_30DropTimecode);
   }
   out->InsertCaptionList(mCaptionList, mStreamFormat, false);
+  // The list is the caller's now.
+  mCaptionList = std::make_shared<CaptionList>();
+  mCurrentCaption.reset();
   return true;
 }
 

@@ -114,12 +114,17 @@ CaptioningColor ParseSubRipColor(const UTF16String& value) {
 }
 
 SubRipTaggedText::SubRipTaggedText(UTF16String entryText) : text(std::move(entryText)) {
-  for (const ToggleTag& toggle : kToggleTags) {
-    firstOpen[toggle.tag] = text.find(toggle.open);
-    lastClose[toggle.tag] = text.rfind(toggle.close);
+  firstOpen.fill(npos);
+  lastClose.fill(npos);
+  // One pass over the "<" of the text.
+  auto note = [&](std::size_t at, Tag tag, std::u16string_view open, std::u16string_view close) {
+    if (firstOpen[tag] == npos && TagAt(text, at, open)) firstOpen[tag] = at;
+    if (TagAt(text, at, close)) lastClose[tag] = at;
+  };
+  for (std::size_t at = text.find(u'<'); at != npos; at = text.find(u'<', at + 1)) {
+    for (const ToggleTag& toggle : kToggleTags) note(at, toggle.tag, toggle.open, toggle.close);
+    note(at, kFont, kFontOpen, kFontClose);
   }
-  firstOpen[kFont] = text.find(kFontOpen);
-  lastClose[kFont] = text.rfind(kFontClose);
 }
 
 bool SubRipFileParser::GetStyleUpdate(const SubRipTaggedText& tagged, std::size_t& position,
