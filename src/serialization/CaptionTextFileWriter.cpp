@@ -67,8 +67,8 @@ void CaptionTextOutput::BreakLine() {
 }
 
 void CaptionTextOutput::Drain() {
-  // A failed write dooms the save; Commit then reports it.
-  if (!mBuffer.empty()) mSave.Write(mBuffer);
+  // A failed write dooms the save, and Commit reports it.
+  if (!mFailed && !mBuffer.empty() && !mSave.Write(mBuffer)) mFailed = true;
   mBuffer.clear();
 }
 

@@ -33,7 +33,6 @@ class CaptionTextOutput {
   void EndLine();
   // CR LF, unless nothing was written on the line.
   void BreakLine();
-  bool LineIsEmpty() const { return !mLineHasContent; }
   // Hands over the rest and puts the file in place; throws kiv_exception when any write
   // failed or the file cannot be put in place, leaving the target as it was.
   void Commit();
@@ -44,6 +43,7 @@ class CaptionTextOutput {
   kivcore::filesupport::SafeSave mSave;
   std::string mBuffer;
   bool mLineHasContent = false;
+  bool mFailed = false;  // once a write failed, nothing more is handed over
 };
 
 class CaptionTextFileWriter : public CaptioningExportFile {

@@ -1,7 +1,10 @@
 #include "serialization/SubRipFileWriter.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -128,6 +131,28 @@ TEST_F(SubRipFileWriterTest, AFailedWriteLeavesTheTargetAsItWas) {
   EXPECT_NE(log[0].find("kivcaptioning::SubRipFileWriter::EncodeAndWriteCaptions"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_directory(mFolder / "dir.srt" / "inside"));
   EXPECT_EQ(Names().size(), 2u) << "no temporary file is left";
+}
+
+// In a child process that may write only small files: exits 0 when the write fails with
+// one log line and leaves the target as it was.
+[[noreturn]] void WriteBeyondTheFileSizeLimit(const kivcore::filesupport::File& target) {
+  ::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{4096, 4096};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::vector<std::shared_ptr<Caption>> captions;
+  for (int i = 0; i < 2000; ++i) captions.push_back(MakeCaption(i * 1000, i * 1000 + 500, {{TextSpan("text")}}));
+  int lines = 0;
+  kivcore::logging::SetLogSink([&](const std::string&) { ++lines; });
+  SubRipFileWriter writer(target);
+  const bool written = writer.EncodeAndWriteCaptions(MakeTrackList(captions), 0, 0);
+  std::exit(!written && lines == 1 && testutil::ReadBytes(target) == "old" ? 0 : 1);
+}
+
+TEST_F(SubRipFileWriterTest, AWriteThatFailsOnTheWayIsCaught) {
+  const auto target = FileNamed("keep.srt");
+  testutil::WriteBytes(target, "old");
+  EXPECT_EXIT(WriteBeyondTheFileSizeLimit(target), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Names(), std::vector<std::string>{"keep.srt"});
 }
 
 // Written and read back with plain white default text: the same times, texts and styles.
