@@ -41,6 +41,11 @@ struct CDPFrameRate {
   constexpr std::uint8_t RateByte() const { return static_cast<std::uint8_t>(code << 4 | 0x0F); }
   // The count byte and the triplets.
   constexpr std::size_t SectionBytes() const { return 1 + 3 * std::size_t{ccCount}; }
+  // CEA-608 triplets every frame carries: both fields, or one field a frame.
+  constexpr std::size_t Triplets608() const { return mode608 == 1 ? 2 : 1; }
+  // DTVCC data bytes that fit one frame beside its CEA-608 triplets: the packet's header and
+  // data, padded to whole triplets, take the triplets that remain.
+  constexpr std::size_t MaxDTVCCDataBytes() const { return 2 * (ccCount - Triplets608()) - 1; }
 };
 
 inline constexpr std::array<CDPFrameRate, 8> kCDPFrameRates{{
@@ -74,6 +79,9 @@ static_assert(FindCDPFrameRate(kivmediatypes::kFrameRate_25)->SectionBytes() == 
 static_assert(FindCDPFrameRate(kivmediatypes::kFrameRate_50)->SectionBytes() == 37);
 static_assert(FindCDPFrameRate(kivmediatypes::kFrameRate_59_94)->SectionBytes() == 31);
 static_assert(FindCDPFrameRateByCode(0x7F)->rate == kivmediatypes::kFrameRate_59_94);
+static_assert(FindCDPFrameRate(kivmediatypes::kFrameRate_59_94)->MaxDTVCCDataBytes() == 17);
+static_assert(FindCDPFrameRate(kivmediatypes::kFrameRate_50)->MaxDTVCCDataBytes() == 21);
+static_assert(FindCDPFrameRate(kivmediatypes::kFrameRate_29_97)->MaxDTVCCDataBytes() == 35);
 static_assert(FindCDPFrameRate(kivmediatypes::kFrameRate_Millisecond) == nullptr);
 
 // The 8-bit sum of a byte range.
