@@ -9,6 +9,7 @@
 #include "cea708/CaptionDistributionPacketLayout.h"
 #include "cea708/CaptionDistributionPacketReader.h"
 #include "kivcaptioning/CaptionList.h"
+#include "kivcore/Logging.h"
 
 namespace kivcaptioning {
 namespace {
@@ -17,6 +18,7 @@ using kivmediatypes::FrameRate;
 using kivmediatypes::TickTime;
 using testutil::Bytes;
 using testutil::Hex;
+using testutil::operator+;
 
 using Triplet = std::array<std::uint8_t, 3>;
 
@@ -192,6 +194,22 @@ TEST(Caption708PacketStreamTest, OneFieldPerFrameAtTheHighRates) {
     EXPECT_EQ(frames[2].DTVCC(), Hex("02 22 8C FF"));
     EXPECT_EQ(frames[5].DTVCC(), Hex("42 42 8C FF"));
   }
+}
+
+// A block larger than a frame carries cannot go out: the frame keeps its CEA-608 pair and
+// the loss is logged once.
+TEST(Caption708PacketStreamTest, ABlockTooLargeForTheFrameIsLoggedAndLeftOut) {
+  std::vector<std::string> lines;
+  kivcore::logging::SetLogSink([&](const std::string& line) { lines.push_back(line); });
+  const FrameRate rate = kivmediatypes::kFrameRate_59_94;
+  const auto frames =
+      Mux({At(rate, 0, Hex("14 2C 94 2C"))}, {At(rate, 0, Hex("32") + BinaryData(18, 0x41)), At(rate, 1, Hex("22 8C FF"))},
+          rate);
+  kivcore::logging::SetLogSink({});
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].triplets, (std::vector<Triplet>{{0xFD, 0x94, 0x2C}}));
+  EXPECT_EQ(frames[1].DTVCC(), Hex("02 22 8C FF"));
+  EXPECT_EQ(lines.size(), 1u);
 }
 
 // The CEA-608 encoder works on the 29.97 grid; at 50 frames per second a run of samples on
