@@ -182,6 +182,20 @@ constexpr bool GetCaption708G2Character(std::uint8_t code, kivcore::UTF16Char& c
   character = it->character;
   return true;
 }
+// The G2 code of a character, the same table read the other way; false for a character
+// outside it.
+constexpr bool GetCaption708G2Code(kivcore::UTF16Char character, std::uint8_t& code) {
+  const auto* it = std::find_if(kCaption708G2Characters.begin(), kCaption708G2Characters.end(),
+                                [character](const Caption708G2Entry& e) { return e.character == character; });
+  if (it == kCaption708G2Characters.end()) return false;
+  code = it->code;
+  return true;
+}
+static_assert(std::all_of(kCaption708G2Characters.begin(), kCaption708G2Characters.end(), [](const Caption708G2Entry& e) {
+  std::uint8_t code = 0;
+  kivcore::UTF16Char character = 0;
+  return GetCaption708G2Code(e.character, code) && GetCaption708G2Character(code, character) && character == e.character;
+}));
 
 constexpr kivcore::UTF16Char GetCaption708G0Character(std::uint8_t code) {
   return code == 0x7F ? kCaption708MusicNote : static_cast<kivcore::UTF16Char>(code);
