@@ -191,11 +191,13 @@ constexpr bool GetCaption708G2Code(kivcore::UTF16Char character, std::uint8_t& c
   code = it->code;
   return true;
 }
-static_assert(std::all_of(kCaption708G2Characters.begin(), kCaption708G2Characters.end(), [](const Caption708G2Entry& e) {
-  std::uint8_t code = 0;
-  kivcore::UTF16Char character = 0;
-  return GetCaption708G2Code(e.character, code) && GetCaption708G2Character(code, character) && character == e.character;
-}));
+static_assert(std::all_of(kCaption708G2Characters.begin(), kCaption708G2Characters.end(),
+                          [](const Caption708G2Entry& e) {
+                            std::uint8_t code = 0;
+                            kivcore::UTF16Char character = 0;
+                            return GetCaption708G2Code(e.character, code) &&
+                                   GetCaption708G2Character(code, character) && character == e.character;
+                          }));
 
 constexpr kivcore::UTF16Char GetCaption708G0Character(std::uint8_t code) {
   return code == 0x7F ? kCaption708MusicNote : static_cast<kivcore::UTF16Char>(code);

@@ -15,7 +15,7 @@ namespace {
 using kivmediatypes::FrameRate;
 using kivmediatypes::TickTime;
 
-constexpr TickTime kPopOnPreparation{762048000000LL};  // 3 s before a pop-on caption shows
+constexpr TickTime kPopOnPreparation{762048000000LL};    // 3 s before a pop-on caption shows
 constexpr TickTime kLongestRollUpLine{4064256000000LL};  // 16 s: a longer line starts a new window
 constexpr std::int64_t kPopOnFlipFrames = 3;
 constexpr std::int64_t kRollUpGapFrames = 4;
@@ -312,7 +312,8 @@ bool Caption708Encoder::EncodeRollUpCaption(const CaptionPtr& previous, const Ca
 }
 
 bool Caption708Encoder::EncodePaintOnCaption(const CaptionPtr& previous, const CaptionPtr& caption,
-                                             const CaptionPtr& next, std::size_t index, Caption708CommandMap& commands) {
+                                             const CaptionPtr& next, std::size_t index,
+                                             Caption708CommandMap& commands) {
   if (!caption || caption->IsEmpty(false)) return false;
   const TickTime end = caption->GetEndTime();
   const TickTime start = caption->GetBeginTime() - TickTime(1, mFrameRate);

@@ -10,12 +10,11 @@
 // that pen commands go out only on change and window ids and masks name what the decoder
 // really holds.
 #include <array>
+#include <boost/intrusive_ptr.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include <boost/intrusive_ptr.hpp>
 
 #include "kivcaptioning/Caption.h"
 #include "kivcaptioning/CaptionTrackList.h"
@@ -143,8 +142,8 @@ class Caption708Encoder : public kivcore::utility::RefCountedObject {
                                         std::size_t index, Caption708CommandMap& commands);
   [[nodiscard]] bool EncodeRollUpCaption(const CaptionPtr& previous, const CaptionPtr& caption, const CaptionPtr& next,
                                          std::size_t index, Caption708CommandMap& commands);
-  [[nodiscard]] bool EncodePaintOnCaption(const CaptionPtr& previous, const CaptionPtr& caption,
-                                          const CaptionPtr& next, std::size_t index, Caption708CommandMap& commands);
+  [[nodiscard]] bool EncodePaintOnCaption(const CaptionPtr& previous, const CaptionPtr& caption, const CaptionPtr& next,
+                                          std::size_t index, Caption708CommandMap& commands);
   // The caption goes on in the window of the previous roll-up caption.
   bool IsRollUpContinuation(const CaptionPtr& previous, const CaptionPtr& caption) const;
 

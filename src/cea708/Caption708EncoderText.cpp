@@ -88,7 +88,9 @@ Encode708Pen::Encode708Pen(const TextSpanAttributes& style)
       mForegroundColor(style.GetForegroundColor()),
       mEdgeColor(style.GetForegroundEdgeColor()),
       mFontStyle(GetFontStyleFromName(style.GetFontName())),
-      mPenSize(style.GetFontSize() < 40.0f ? 0 : style.GetFontSize() == 40.0f ? 1 : 2),
+      mPenSize(style.GetFontSize() < 40.0f    ? 0
+               : style.GetFontSize() == 40.0f ? 1
+                                              : 2),
       mTextTag(style.GetTextTag()),
       mTextOffset(style.GetTextOffset()),
       mEdgeType(style.GetTextEdge()) {}
@@ -133,7 +135,8 @@ void AppendPenCommands(const Encode708Pen& pen, const Position& windowPosition, 
                                std::max(windowRows - 1, 0));
     const int column = std::clamp(ValueWithScale(pen.mPosition.GetX() - windowPosition.GetX(), GridColumns(wide), true),
                                   0, std::max(windowColumns - 1, 0));
-    AppendBytes(out, Caption708SetPenLocation{static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)}.ToBytes());
+    AppendBytes(out,
+                Caption708SetPenLocation{static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)}.ToBytes());
   }
 }
 
@@ -204,8 +207,8 @@ void Encode708WindowSet::NewLine() {
   if (!window || !mPen) return;
   const Fraction row(1, kGridRows);
   const Fraction y = mPen->mPosition.GetY();
-  const bool horizontal = window->mPrintDirection == kPrintDirection_LeftToRight ||
-                          window->mPrintDirection == kPrintDirection_RightToLeft;
+  const bool horizontal =
+      window->mPrintDirection == kPrintDirection_LeftToRight || window->mPrintDirection == kPrintDirection_RightToLeft;
   mPen->mPosition.SetX(window->mPosition.GetX());
   if (horizontal && window->mScrollDirection == kScrollDirection_TopToBottom) {
     if (y - row >= window->mPosition.GetY()) mPen->mPosition.SetY(y - row);

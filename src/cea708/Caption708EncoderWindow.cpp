@@ -30,15 +30,22 @@ struct AnchorPoint {
   Fraction b;
 };
 const std::array<AnchorPoint, 9> kAnchorPoints{{
-    {Fraction(0), Fraction(0)},       {Fraction(1, 2), Fraction(0)},       {Fraction(1), Fraction(0)},
-    {Fraction(0), Fraction(1, 2)},    {Fraction(1, 2), Fraction(1, 2)},    {Fraction(1), Fraction(1, 2)},
-    {Fraction(0), Fraction(1)},       {Fraction(1, 2), Fraction(1)},       {Fraction(1), Fraction(1)},
+    {Fraction(0), Fraction(0)},
+    {Fraction(1, 2), Fraction(0)},
+    {Fraction(1), Fraction(0)},
+    {Fraction(0), Fraction(1, 2)},
+    {Fraction(1, 2), Fraction(1, 2)},
+    {Fraction(1), Fraction(1, 2)},
+    {Fraction(0), Fraction(1)},
+    {Fraction(1, 2), Fraction(1)},
+    {Fraction(1), Fraction(1)},
 }};
 
 // The anchor ID a window takes from a paragraph: the nine grid anchors as they are; a free
 // positioned, unset or multiple anchor is the window's top-left corner.
 std::int32_t WindowAnchorID(ParagraphStyleAttributes::AnchorID anchor) {
-  if (anchor >= ParagraphStyleAttributes::kAnchorID_TopLeft && anchor <= ParagraphStyleAttributes::kAnchorID_BottomRight) {
+  if (anchor >= ParagraphStyleAttributes::kAnchorID_TopLeft &&
+      anchor <= ParagraphStyleAttributes::kAnchorID_BottomRight) {
     return anchor;
   }
   return ParagraphStyleAttributes::kAnchorID_TopLeft;
@@ -159,7 +166,8 @@ void Encode708Window::ComputeGeometry(const Caption& caption, const Caption708Pa
   }
   int rows = VWS(bottom - top, kGridRows);
   int columns = VWS(right - left, columnsOfGrid);
-  const bool horizontal = mPrintDirection == kPrintDirection_LeftToRight || mPrintDirection == kPrintDirection_RightToLeft;
+  const bool horizontal =
+      mPrintDirection == kPrintDirection_LeftToRight || mPrintDirection == kPrintDirection_RightToLeft;
 
   const CaptionType type = caption.GetCaptionType();
   if (!IsRollUp(type)) {

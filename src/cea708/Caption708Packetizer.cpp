@@ -13,7 +13,8 @@ namespace {
 
 using kivmediatypes::TickTime;
 
-constexpr std::uint8_t kDeleteWindowsCode = Caption708WindowsCommand{Caption708WindowsOperation::kDelete, 0}.ToBytes()[0];
+constexpr std::uint8_t kDeleteWindowsCode =
+    Caption708WindowsCommand{Caption708WindowsOperation::kDelete, 0}.ToBytes()[0];
 constexpr auto kDeleteAllWindows = Caption708WindowsCommand{Caption708WindowsOperation::kDelete, 0xFF}.ToBytes();
 
 bool IsDeleteWindows(const DataChunk& chunk) {

@@ -32,8 +32,12 @@ TEST(Caption708EncoderTest, FrameRatesSnapToTheLongestSupportedDurationNotLonger
     std::int64_t snapped;
   };
   const Row rows[] = {
-      {8475667200, 8475667200},           {8470000000, 8467200000}, {4000000000, 4233600000},
-      {FrameRate::kUnsetTicks, 10594584000}, {20000000000, 10594584000}, {5080320000, 5080320000},
+      {8475667200, 8475667200},
+      {8470000000, 8467200000},
+      {4000000000, 4233600000},
+      {FrameRate::kUnsetTicks, 10594584000},
+      {20000000000, 10594584000},
+      {5080320000, 5080320000},
       {0, 4233600000},
   };
   for (const Row& row : rows) {
@@ -61,8 +65,8 @@ TEST(Caption708EncoderTest, TheClockPutsOneChunkOnEachFrameAndTheFirstAtAFrameWi
 // 10 s to 12 s on service 1 at 30 frames per second.
 TEST(Caption708EncoderTest, WorkedPopOnAndRollUpExamples) {
   EXPECT_EQ(Encode708(Tracks({{kStreamFormat_708_Service1, {Hello(kCaptionType_PopOn, u"HELLO")}}}), k30),
-            (Lines{"210: 22 8C FF", "211: 27 98 00 4B 00 60 0E 11",
-                   "212: 2D 91 3F C0 00 92 00 0A 48 45 4C 4C 4F 03", "300: 24 88 00 8B FF", "360: 22 8C FF"}));
+            (Lines{"210: 22 8C FF", "211: 27 98 00 4B 00 60 0E 11", "212: 2D 91 3F C0 00 92 00 0A 48 45 4C 4C 4F 03",
+                   "300: 24 88 00 8B FF", "360: 22 8C FF"}));
   EXPECT_EQ(Encode708(Tracks({{kStreamFormat_708_Service1, {Hello(kCaptionType_RollUp2, u"HI")}}}), k30),
             (Lines{"300: 2D 8C FF 98 20 4B 00 61 1F 11 92 01 00 0D", "301: 2A 91 3F C0 00 92 01 0A 48 49 03",
                    "360: 22 8C FF"}));
@@ -175,11 +179,11 @@ TEST(Caption708EncoderTest, RollUpContinuationScrollsTheWindow) {
   const auto style = Anchored(ParagraphStyleAttributes::kAnchorID_BottomLeft);
   for (const double firstLength : {2.0, 17.0}) {
     SCOPED_TRACE(firstLength);
-    const auto first = MakeCaption(Seconds(10), Seconds(10 + firstLength), kCaptionType_RollUp2,
-                                   {Line708(0, 14, u"ONE", style)});
+    const auto first =
+        MakeCaption(Seconds(10), Seconds(10 + firstLength), kCaptionType_RollUp2, {Line708(0, 14, u"ONE", style)});
     const TickTime secondBegin = Seconds(10 + firstLength) + TickTime(4, k30);
-    const auto second = MakeCaption(secondBegin, secondBegin + Seconds(2), kCaptionType_RollUp2,
-                                    {Line708(0, 14, u"TWO", style)});
+    const auto second =
+        MakeCaption(secondBegin, secondBegin + Seconds(2), kCaptionType_RollUp2, {Line708(0, 14, u"TWO", style)});
     const auto lines = Encode708(Tracks({{kStreamFormat_708_Service1, {first, second}}}), k30);
     int defines = 0, deletes = 0;
     for (const std::string& line : lines) {
@@ -189,8 +193,7 @@ TEST(Caption708EncoderTest, RollUpContinuationScrollsTheWindow) {
     if (firstLength < 16) {
       EXPECT_EQ(defines, 1);
       EXPECT_EQ(deletes, 1);  // at the second's end only
-      EXPECT_NE(std::find(lines.begin(), lines.end(),
-                          std::to_string(secondBegin.ToFrame64(k30)) + ": 21 0D"),
+      EXPECT_NE(std::find(lines.begin(), lines.end(), std::to_string(secondBegin.ToFrame64(k30)) + ": 21 0D"),
                 lines.end());
     } else {
       EXPECT_EQ(defines, 2);
@@ -203,10 +206,10 @@ TEST(Caption708EncoderTest, ACaptionOfAnUnknownTypeIsSkipped) {
   const auto style = Anchored(ParagraphStyleAttributes::kAnchorID_BottomLeft);
   const auto odd =
       MakeCaption(Seconds(12.01), Seconds(12.03), static_cast<CaptionType>(5), {Line708(0, 14, u"ODD", style)});
-  const auto lines = Encode708(
-      Tracks({{kStreamFormat_708_Service1,
-               {Hello(kCaptionType_PopOn, u"A", 10, 12), odd, Hello(kCaptionType_PopOn, u"B", 12.05, 14)}}}),
-      k30);
+  const auto lines =
+      Encode708(Tracks({{kStreamFormat_708_Service1,
+                         {Hello(kCaptionType_PopOn, u"A", 10, 12), odd, Hello(kCaptionType_PopOn, u"B", 12.05, 14)}}}),
+                k30);
   std::string all;
   for (const std::string& line : lines) all += line + "\n";
   EXPECT_EQ(all.find(" 4F 44 44"), std::string::npos);  // "ODD"
@@ -221,8 +224,8 @@ TEST(Caption708EncoderTest, ACaptionOfAnUnknownTypeIsSkipped) {
 TEST(Caption708EncoderTest, TheClockNeverRunsBackWithinAService) {
   const auto style = Anchored(ParagraphStyleAttributes::kAnchorID_BottomLeft);
   const auto longText = kivcore::UTF16String(100, u'a');
-  const auto first = MakeCaption(Seconds(10), Seconds(10) + TickTime(2, k30), kCaptionType_PaintOn,
-                                 {Line708(0, 14, longText, style)});
+  const auto first =
+      MakeCaption(Seconds(10), Seconds(10) + TickTime(2, k30), kCaptionType_PaintOn, {Line708(0, 14, longText, style)});
   const auto second = MakeCaption(Seconds(20), Seconds(21), kCaptionType_PaintOn, {Line708(0, 14, u"B", style)});
   const auto lines = Encode708(Tracks({{kStreamFormat_708_Service1, {first, second}}}), k30);
   // Definition, six text chunks (100 letters, 19 a chunk), then the DeleteWindows.

@@ -31,7 +31,7 @@ TEST(Caption708EncoderTextTest, ColorBytes) {
       {kCaptioningColor_708_White, 0x2A},
       {CaptioningColor(1.0f, 1.0f, 0.0f, kAlphaValue_Flashing), 0x3C},
       {CaptioningColor(1.0f / 3.0f, 0.5f, 0.16f, 0.5f), 0x18},  // 0.5 x 3 rounds up; other alpha is solid
-      {CaptioningColor(7.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f), 0x30},           // levels held to 0..3
+      {CaptioningColor(7.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f), 0x30},  // levels held to 0..3
   };
   for (const Row& row : rows) EXPECT_EQ(GetColorByte(row.color), row.byte) << row.byte;
 }
@@ -78,11 +78,14 @@ TEST(Caption708EncoderTextTest, PenFromASpanStyle) {
     style.SetFontSize(size);
     EXPECT_EQ(Encode708Pen(style).mPenSize, penSize);
   }
-  const kivcore::UTF16String names[] = {
-      TextSpanAttributes::kFontFamily_Default, TextSpanAttributes::kFontFamily_MonospacedWithSerifs,
-      TextSpanAttributes::kFontFamily_ProportionalWithSerifs, TextSpanAttributes::kFontFamily_MonospacedWithoutSerifs,
-      TextSpanAttributes::kFontFamily_ProportionalWithoutSerifs, TextSpanAttributes::kFontFamily_Casual,
-      TextSpanAttributes::kFontFamily_Cursive, TextSpanAttributes::kFontFamily_SmallCapitals};
+  const kivcore::UTF16String names[] = {TextSpanAttributes::kFontFamily_Default,
+                                        TextSpanAttributes::kFontFamily_MonospacedWithSerifs,
+                                        TextSpanAttributes::kFontFamily_ProportionalWithSerifs,
+                                        TextSpanAttributes::kFontFamily_MonospacedWithoutSerifs,
+                                        TextSpanAttributes::kFontFamily_ProportionalWithoutSerifs,
+                                        TextSpanAttributes::kFontFamily_Casual,
+                                        TextSpanAttributes::kFontFamily_Cursive,
+                                        TextSpanAttributes::kFontFamily_SmallCapitals};
   for (std::int32_t i = 0; i < 8; ++i) EXPECT_EQ(GetFontStyleFromName(names[i]), i);
   EXPECT_EQ(GetFontStyleFromName(u"Casual"), 0);
   EXPECT_EQ(GetFontStyleFromName(u"Arial"), 0);
@@ -134,8 +137,9 @@ TEST(Caption708EncoderTextTest, SpanTextIsCutIntoChunksOfAFrame) {
     FrameRate rate;
     std::vector<std::size_t> letters;
   };
-  for (const Row& row : {Row{kivmediatypes::kFrameRate_29_97, {12, 18}}, Row{kivmediatypes::kFrameRate_50, {12, 18}},
-                         Row{kivmediatypes::kFrameRate_59_94, {8, 15, 7}}, Row{kivmediatypes::kFrameRate_60, {8, 15, 7}}}) {
+  for (const Row& row :
+       {Row{kivmediatypes::kFrameRate_29_97, {12, 18}}, Row{kivmediatypes::kFrameRate_50, {12, 18}},
+        Row{kivmediatypes::kFrameRate_59_94, {8, 15, 7}}, Row{kivmediatypes::kFrameRate_60, {8, 15, 7}}}) {
     Caption708Encoder encoder(CaptionTrackList(), row.rate);
     Caption708CommandMap commands;
     encoder.WriteSpanText(prefix, text, false, commands);

@@ -14,7 +14,8 @@ using testutil::Seconds;
 
 using Anchor = ParagraphStyleAttributes;
 
-std::shared_ptr<Caption> CaptionOf(CaptionType type, std::initializer_list<std::shared_ptr<CaptionTextParagraph>> rows) {
+std::shared_ptr<Caption> CaptionOf(CaptionType type,
+                                   std::initializer_list<std::shared_ptr<CaptionTextParagraph>> rows) {
   return MakeCaption(Seconds(1), Seconds(2), type, rows);
 }
 
@@ -59,10 +60,10 @@ TEST(Caption708EncoderWindowTest, ParagraphsGroupByTheirDistanceFromTheHead) {
     std::vector<std::size_t> sizes;
   };
   const Row rows[] = {
-      {{{0, 2}, {4, 13}}, {1, 1}},   // the top one further left: two windows
-      {{{4, 2}, {0, 13}}, {2}},      // the bottom one further left comes first: one window
+      {{{0, 2}, {4, 13}}, {1, 1}},  // the top one further left: two windows
+      {{{4, 2}, {0, 13}}, {2}},     // the bottom one further left comes first: one window
       {{{0, 10}, {0, 12}, {0, 14}}, {2, 1}},
-      {{{3, 5}, {3, 5}}, {1}},       // one position counts once
+      {{{3, 5}, {3, 5}}, {1}},  // one position counts once
   };
   for (const Row& row : rows) {
     auto caption = std::make_shared<Caption>();
@@ -113,12 +114,10 @@ TEST(Caption708EncoderWindowTest, AnchorPoints) {
     int anchorID, horizontal, vertical;
   };
   const Row rows[] = {
-      {Anchor::kAnchorID_FreePositioned, false, 8, 5, 0, 0, 25},
-      {Anchor::kAnchorID_Unset, false, 8, 5, 0, 0, 25},
-      {Anchor::kAnchorID_Multiple, false, 8, 5, 0, 0, 25},
-      {Anchor::kAnchorID_TopLeft, false, 8, 5, 0, 0, 25},
-      {Anchor::kAnchorID_CenterCenter, false, 8, 5, 4, 25, 27},    // 27.5 rounds down
-      {Anchor::kAnchorID_TopRight, true, 40, 0, 2, 210, 0},          // to the right edge
+      {Anchor::kAnchorID_FreePositioned, false, 8, 5, 0, 0, 25},  {Anchor::kAnchorID_Unset, false, 8, 5, 0, 0, 25},
+      {Anchor::kAnchorID_Multiple, false, 8, 5, 0, 0, 25},        {Anchor::kAnchorID_TopLeft, false, 8, 5, 0, 0, 25},
+      {Anchor::kAnchorID_CenterCenter, false, 8, 5, 4, 25, 27},  // 27.5 rounds down
+      {Anchor::kAnchorID_TopRight, true, 40, 0, 2, 210, 0},      // to the right edge
       {Anchor::kAnchorID_BottomRight, false, 30, 14, 8, 160, 75},
   };
   for (const Row& row : rows) {

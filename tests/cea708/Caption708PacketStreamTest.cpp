@@ -82,8 +82,9 @@ constexpr Triplet kNullField2{0xFD, 0x80, 0x80};
 TEST(Caption708PacketStreamTest, NothingToMergeGivesNoPackets) {
   for (const CDPFrameRate& row : kCDPFrameRates) EXPECT_TRUE(Mux({}, {}, row.rate).empty());
   // No packet can be written at a rate outside the table.
-  EXPECT_TRUE(Mux({At(kivmediatypes::kFrameRate_29_97, 0, Hex("94 20 80 80"))}, {}, kivmediatypes::kFrameRate_Millisecond)
-                  .empty());
+  EXPECT_TRUE(
+      Mux({At(kivmediatypes::kFrameRate_29_97, 0, Hex("94 20 80 80"))}, {}, kivmediatypes::kFrameRate_Millisecond)
+          .empty());
   EXPECT_TRUE(Mux({At(kivmediatypes::kFrameRate_29_97, 0, Hex("94 20 80 80"))}, {}, FrameRate()).empty());
 }
 
@@ -177,8 +178,8 @@ TEST(Caption708PacketStreamTest, SpanBookkeepingOfTheCounter) {
 // At 50 to 60 frames per second a sample takes two frames, field 2 first; frames in
 // between carry a null field-1 pair, and the last sample's field-1 pair gets its frame.
 TEST(Caption708PacketStreamTest, OneFieldPerFrameAtTheHighRates) {
-  for (const FrameRate rate : {kivmediatypes::kFrameRate_50, kivmediatypes::kFrameRate_59_94,
-                               kivmediatypes::kFrameRate_60}) {
+  for (const FrameRate rate :
+       {kivmediatypes::kFrameRate_50, kivmediatypes::kFrameRate_59_94, kivmediatypes::kFrameRate_60}) {
     SCOPED_TRACE(rate.GetTicksPerFrame());
     auto frames = Mux({At(rate, 0, Hex("14 2C 94 2C"))}, {}, rate);
     ASSERT_EQ(frames.size(), 2u);
@@ -188,8 +189,8 @@ TEST(Caption708PacketStreamTest, OneFieldPerFrameAtTheHighRates) {
     frames = Mux({At(rate, 0, Hex("14 20 80 80")), At(rate, 4, Hex("14 2F 80 80"))},
                  {At(rate, 2, Hex("22 8C FF")), At(rate, 5, Hex("42 8C FF"))}, rate);
     ASSERT_EQ(frames.size(), 6u);
-    const std::vector<std::vector<Triplet>> expected{{kNullField2},        {{0xFC, 0x14, 0x20}}, {kNullField1},
-                                                     {kNullField1},        {kNullField2},        {{0xFC, 0x14, 0x2F}}};
+    const std::vector<std::vector<Triplet>> expected{{kNullField2}, {{0xFC, 0x14, 0x20}}, {kNullField1},
+                                                     {kNullField1}, {kNullField2},        {{0xFC, 0x14, 0x2F}}};
     for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].CEA608(), expected[i]) << i;
     EXPECT_EQ(frames[2].DTVCC(), Hex("02 22 8C FF"));
     EXPECT_EQ(frames[5].DTVCC(), Hex("42 42 8C FF"));
@@ -202,9 +203,8 @@ TEST(Caption708PacketStreamTest, ABlockTooLargeForTheFrameIsLoggedAndLeftOut) {
   std::vector<std::string> lines;
   kivcore::logging::SetLogSink([&](const std::string& line) { lines.push_back(line); });
   const FrameRate rate = kivmediatypes::kFrameRate_59_94;
-  const auto frames =
-      Mux({At(rate, 0, Hex("14 2C 94 2C"))}, {At(rate, 0, Hex("32") + BinaryData(18, 0x41)), At(rate, 1, Hex("22 8C FF"))},
-          rate);
+  const auto frames = Mux({At(rate, 0, Hex("14 2C 94 2C"))},
+                          {At(rate, 0, Hex("32") + BinaryData(18, 0x41)), At(rate, 1, Hex("22 8C FF"))}, rate);
   kivcore::logging::SetLogSink({});
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[0].triplets, (std::vector<Triplet>{{0xFD, 0x94, 0x2C}}));

@@ -45,7 +45,8 @@ TEST(Caption708PacketizerTest, EveryServiceEndsWithItsWindowsDeleted) {
     Lines blocks;
   };
   const Row rows[] = {
-      {{Command(10, "8C FF"), Command(11, "41 03"), Command(40, "8C FF")}, {"10: 22 8C FF", "11: 22 41 03", "40: 22 8C FF"}},
+      {{Command(10, "8C FF"), Command(11, "41 03"), Command(40, "8C FF")},
+       {"10: 22 8C FF", "11: 22 41 03", "40: 22 8C FF"}},
       {{Command(10, "41 03")}, {"10: 22 41 03", "40: 22 8C FF"}},
       // A DeleteWindows closes a group; the commands after it form the next.
       {{Command(10, "41 03"), Command(11, "8C 01"), Command(12, "42 03")},
@@ -69,12 +70,17 @@ TEST(Caption708PacketizerTest, BlocksFitTheFrameAndAreCutBetweenCodes) {
     Lines blocks;
   };
   const Row rows[] = {
-      {kivmediatypes::kFrameRate_59_94, 16,
+      {kivmediatypes::kFrameRate_59_94,
+       16,
        {"0: 2E 8C FF 98 20 4B 00 61 1F 11 97 00 00 4C 00", "1: 24 92 01 00 0D", "2: 22 41 03"}},
-      {kivmediatypes::kFrameRate_60, 16,
+      {kivmediatypes::kFrameRate_60,
+       16,
        {"0: 2E 8C FF 98 20 4B 00 61 1F 11 97 00 00 4C 00", "1: 24 92 01 00 0D", "2: 22 41 03"}},
-      {kivmediatypes::kFrameRate_50, 20, {"0: 32 8C FF 98 20 4B 00 61 1F 11 97 00 00 4C 00 92 01 00 0D", "1: 22 41 03"}},
-      {kivmediatypes::kFrameRate_23_976, 31,
+      {kivmediatypes::kFrameRate_50,
+       20,
+       {"0: 32 8C FF 98 20 4B 00 61 1F 11 97 00 00 4C 00 92 01 00 0D", "1: 22 41 03"}},
+      {kivmediatypes::kFrameRate_23_976,
+       31,
        {"0: 32 8C FF 98 20 4B 00 61 1F 11 97 00 00 4C 00 92 01 00 0D", "1: 22 41 03"}},
   };
   for (const Row& row : rows) {
