@@ -138,6 +138,7 @@ void BM_CEA608LatenessAt50(benchmark::State& state) {
     ++sample;
   }
   state.counters["samples"] = static_cast<double>(sample);
+  state.counters["chunks"] = static_cast<double>(chunks608.size());
   state.counters["latest_ms"] = static_cast<double>(latest) / kTicksPerMs;
   state.counters["mean_ms"] = sample ? static_cast<double>(total) / static_cast<double>(sample) / kTicksPerMs : 0.0;
 }
