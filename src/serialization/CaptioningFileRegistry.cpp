@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "kivappsupport/Feature.h"
+#include "serialization/CaptioningFileRegistration.h"
 #include "serialization/ExportFormatFit.h"
 #include "serialization/SubRipFileParser.h"
 #include "serialization/SubRipFileWriter.h"
@@ -16,51 +18,75 @@ using kivcore::filesupport::File;
 
 namespace {
 
-// One row a reader, in the order their extensions are tried.
-struct ImportRow {
-  CaptioningImportFormat format;
-  UTF16String (*name)();
-  UTF16String (*extension)();
-  std::unique_ptr<CaptioningImportFile> (*open)(const File& file);
-};
+using detail::ExportFormatRow;
+using detail::ImportFormatRow;
 
-const std::array<ImportRow, 1> kImportRows{{
-    {kCaptioningImportFormat_SubRip, &SubRipFileParser::GetFileFormatName, &SubRipFileParser::GetFileFormatExtension,
-     [](const File& file) -> std::unique_ptr<CaptioningImportFile> { return std::make_unique<SubRipFileParser>(file); }},
-}};
+template <class Row>
+std::vector<Row>& Rows();
 
-// One row a writer; `feature` names the host flag it needs, if any.
-struct ExportRow {
-  CaptioningExportFormat format;
-  UTF16String (*name)();
-  UTF16String (*extension)();
-  void (*timeDisplays)(std::set<kivmediatypes::TimeDisplay>& displays);
-  std::unique_ptr<CaptioningExportFile> (*open)(const File& file);
-  const char* feature;
-};
+// The formats this folder reads and writes itself; the others register at load time.
+template <>
+std::vector<ImportFormatRow>& Rows() {
+  static std::vector<ImportFormatRow> rows{
+      {kCaptioningImportFormat_SubRip, &SubRipFileParser::GetFileFormatName, &SubRipFileParser::GetFileFormatExtension,
+       [](const File& file) -> std::unique_ptr<CaptioningImportFile> {
+         return std::make_unique<SubRipFileParser>(file);
+       }},
+  };
+  return rows;
+}
 
-const std::array<ExportRow, 2> kExportRows{{
-    {kCaptioningExportFormat_SubRip, &SubRipFileWriter::GetFileFormatName, &SubRipFileWriter::GetFileFormatExtension,
-     &SubRipFileWriter::GetSupportedTimeDisplays,
-     [](const File& file) -> std::unique_ptr<CaptioningExportFile> { return std::make_unique<SubRipFileWriter>(file); },
-     nullptr},
-    {kCaptioningExportFormat_WebVTT, &WebVideoTextTrackFileWriter::GetFileFormatName,
-     &WebVideoTextTrackFileWriter::GetFileFormatExtension, &SubRipFileWriter::GetSupportedTimeDisplays,
-     [](const File& file) -> std::unique_ptr<CaptioningExportFile> {
-       return std::make_unique<WebVideoTextTrackFileWriter>(file);
-     },
-     "VttCaptionExport"},
-}};
+template <>
+std::vector<ExportFormatRow>& Rows() {
+  static std::vector<ExportFormatRow> rows{
+      {kCaptioningExportFormat_SubRip, &SubRipFileWriter::GetFileFormatName, &SubRipFileWriter::GetFileFormatExtension,
+       &SubRipFileWriter::GetSupportedTimeDisplays,
+       [](const File& file) -> std::unique_ptr<CaptioningExportFile> {
+         return std::make_unique<SubRipFileWriter>(file);
+       },
+       nullptr},
+      {kCaptioningExportFormat_WebVTT, &WebVideoTextTrackFileWriter::GetFileFormatName,
+       &WebVideoTextTrackFileWriter::GetFileFormatExtension, &SubRipFileWriter::GetSupportedTimeDisplays,
+       [](const File& file) -> std::unique_ptr<CaptioningExportFile> {
+         return std::make_unique<WebVideoTextTrackFileWriter>(file);
+       },
+       "VttCaptionExport"},
+  };
+  return rows;
+}
 
-const ExportRow* FindExportRow(CaptioningExportFormat format) {
-  const auto row = std::find_if(kExportRows.begin(), kExportRows.end(),
-                                [&](const ExportRow& r) { return r.format == format; });
-  return row == kExportRows.end() ? nullptr : &*row;
+template <class Row>
+void Register(const Row& row) {
+  std::vector<Row>& rows = Rows<Row>();
+  const auto at = std::lower_bound(rows.begin(), rows.end(), row.format,
+                                   [](const Row& r, auto format) { return r.format < format; });
+  if (at != rows.end() && at->format == row.format) {
+    *at = row;
+  } else {
+    rows.insert(at, row);
+  }
+}
+
+template <class Row, class Format>
+void Unregister(Format format) {
+  std::vector<Row>& rows = Rows<Row>();
+  rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const Row& r) { return r.format == format; }), rows.end());
+}
+
+const ExportFormatRow* FindExportRow(CaptioningExportFormat format) {
+  const auto& rows = Rows<ExportFormatRow>();
+  const auto row = std::find_if(rows.begin(), rows.end(), [&](const ExportFormatRow& r) { return r.format == format; });
+  return row == rows.end() ? nullptr : &*row;
 }
 
 }  // namespace
 
 namespace detail {
+
+void RegisterImportFormat(const ImportFormatRow& row) { Register(row); }
+void RegisterExportFormat(const ExportFormatRow& row) { Register(row); }
+void UnregisterImportFormat(CaptioningImportFormat format) { Unregister<ImportFormatRow>(format); }
+void UnregisterExportFormat(CaptioningExportFormat format) { Unregister<ExportFormatRow>(format); }
 
 ExportStreamKinds::ExportStreamKinds(const std::set<StreamFormat>& formats) : count(formats.size()) {
   for (StreamFormat format : formats) {
@@ -88,13 +114,13 @@ bool FitsStreamKinds(CaptioningExportFormat format, const ExportStreamKinds& kin
 
 void GetCaptionImportFormats(std::map<CaptioningImportFormat, std::pair<UTF16String, UTF16String>>& formats) {
   formats.clear();
-  for (const ImportRow& row : kImportRows) formats[row.format] = {row.name(), row.extension()};
+  for (const ImportFormatRow& row : Rows<ImportFormatRow>()) formats[row.format] = {row.name(), row.extension()};
 }
 
 std::unique_ptr<CaptioningImportFile> OpenCaptionFile(const File& file, CaptioningImportFormat* format) {
   UTF16String extension = file.GetExtension(true);
   if (!extension.empty()) extension.erase(0, 1);
-  for (const ImportRow& row : kImportRows) {
+  for (const ImportFormatRow& row : Rows<ImportFormatRow>()) {
     if (extension != row.extension()) continue;
     auto reader = row.open(file);
     if (format != nullptr) *format = row.format;
@@ -106,7 +132,7 @@ std::unique_ptr<CaptioningImportFile> OpenCaptionFile(const File& file, Captioni
 bool GetCaptionExportFormats(std::set<CaptioningExportFormat>& formats, const std::set<StreamFormat>& streamFormats) {
   formats.clear();
   const detail::ExportStreamKinds kinds(streamFormats);
-  for (const ExportRow& row : kExportRows) {
+  for (const ExportFormatRow& row : Rows<ExportFormatRow>()) {
     if (row.feature != nullptr && !kivappsupport::feature::IsFeatureEnabled(row.feature)) continue;
     if (detail::FitsStreamKinds(row.format, kinds)) formats.insert(row.format);
   }
@@ -114,7 +140,7 @@ bool GetCaptionExportFormats(std::set<CaptioningExportFormat>& formats, const st
 }
 
 UTF16String GetDescriptionForFormat(CaptioningExportFormat format, bool withExtension) {
-  const ExportRow* row = FindExportRow(format);
+  const ExportFormatRow* row = FindExportRow(format);
   if (row == nullptr) return {};
   UTF16String description = row->name();
   if (withExtension) description += u" (." + row->extension() + u")";
@@ -122,13 +148,13 @@ UTF16String GetDescriptionForFormat(CaptioningExportFormat format, bool withExte
 }
 
 UTF16String GetFileExtensionForFormat(CaptioningExportFormat format) {
-  const ExportRow* row = FindExportRow(format);
+  const ExportFormatRow* row = FindExportRow(format);
   return row == nullptr ? UTF16String() : row->extension();
 }
 
 bool GetSupportedTimeDisplaysForFormat(CaptioningExportFormat format, std::set<kivmediatypes::TimeDisplay>& displays) {
   displays.clear();
-  const ExportRow* row = FindExportRow(format);
+  const ExportFormatRow* row = FindExportRow(format);
   if (row != nullptr) row->timeDisplays(displays);
   return !displays.empty();
 }
@@ -142,7 +168,7 @@ bool IsCaptionExtension(const UTF16String& extension) {
 }
 
 std::unique_ptr<CaptioningExportFile> OpenCaptionFileForWrite(CaptioningExportFormat format, const File& file) {
-  const ExportRow* row = FindExportRow(format);
+  const ExportFormatRow* row = FindExportRow(format);
   return row == nullptr ? nullptr : row->open(file);
 }
 

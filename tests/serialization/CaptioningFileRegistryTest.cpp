@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kivappsupport/Feature.h"
+#include "serialization/CaptioningFileRegistration.h"
 #include "serialization/ExportFormatFit.h"
 #include "serialization/SerializationTestUtil.h"
 #include "serialization/SubRipFileParser.h"
@@ -141,6 +142,42 @@ TEST(CaptioningImportRegistryTest, TheFormatListIsReplaced) {
   const std::map<CaptioningImportFormat, std::pair<UTF16String, UTF16String>> expected{
       {kCaptioningImportFormat_SubRip, {u"SubRip Subtitle Format", u"srt"}}};
   EXPECT_EQ(formats, expected);
+}
+
+// Readers and writers of the folders above (EBU N19, timed text) join through registrars.
+TEST(CaptioningRegistrationTest, RegisteredFormatsTakeTheirPlaceInFormatOrder) {
+  const detail::ImportFormatRow reader{
+      kCaptioningImportFormat_DFXP, [] { return UTF16String(u"Test reader"); }, [] { return UTF16String(u"dfxp"); },
+      [](const kivcore::filesupport::File& file) -> std::unique_ptr<CaptioningImportFile> {
+        return std::make_unique<SubRipFileParser>(file);
+      }};
+  const detail::ExportFormatRow writer{
+      kCaptioningExportFormat_EbuN19, [] { return UTF16String(u"Test writer"); }, [] { return UTF16String(u"stl"); },
+      &SubRipFileWriter::GetSupportedTimeDisplays,
+      [](const kivcore::filesupport::File& file) -> std::unique_ptr<CaptioningExportFile> {
+        return std::make_unique<SubRipFileWriter>(file);
+      },
+      nullptr};
+  {
+    const detail::CaptioningFormatRegistrar importing(reader);
+    const detail::CaptioningFormatRegistrar exporting(writer);
+    std::map<CaptioningImportFormat, std::pair<UTF16String, UTF16String>> imports;
+    GetCaptionImportFormats(imports);
+    EXPECT_EQ(imports.size(), 2u);
+    EXPECT_EQ(imports[kCaptioningImportFormat_DFXP].second, u"dfxp");
+    auto format = CaptioningImportFormat(-1);
+    EXPECT_NE(OpenCaptionFile(kivcore::filesupport::File("a.dfxp"), &format), nullptr);
+    EXPECT_EQ(format, kCaptioningImportFormat_DFXP);
+
+    Formats exports;
+    GetCaptionExportFormats(exports, {kStreamFormat_Teletext_Level1});
+    EXPECT_EQ(exports, (Formats{kCaptioningExportFormat_EbuN19, kCaptioningExportFormat_SubRip}));
+    EXPECT_EQ(GetDescriptionForFormat(kCaptioningExportFormat_EbuN19, true), u"Test writer (.stl)");
+    EXPECT_NE(OpenCaptionFileForWrite(kCaptioningExportFormat_EbuN19, kivcore::filesupport::File("a.stl")), nullptr);
+  }
+  // Gone with their registrars.
+  EXPECT_EQ(OpenCaptionFile(kivcore::filesupport::File("a.dfxp"), nullptr), nullptr);
+  EXPECT_EQ(OpenCaptionFileForWrite(kCaptioningExportFormat_EbuN19, kivcore::filesupport::File("a.stl")), nullptr);
 }
 
 }  // namespace
