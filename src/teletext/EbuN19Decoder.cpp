@@ -1,0 +1,455 @@
+// The EBU N19 header into metadata, and the subtitle blocks into captions.
+#include "teletext/EbuN19Decoder.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include <boost/date_time/gregorian/gregorian.hpp>
+
+#include "kivcaptioning/STLMetadata.h"
+#include "kivcore/Logging.h"
+#include "kivcore/Numeric.h"
+#include "model/CaptioningLanguageLookups.h"
+#include "teletext/EbuCodePages.h"
+
+namespace kivcaptioning {
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+using kivcore::UTF16Char;
+using kivcore::UTF16String;
+using kivmediatypes::TickTime;
+using kivmediatypes::TimeDisplay;
+
+// The longest row a subtitle can hold: 99 cells (the widest grid), each a diacritical mark
+// and its letter with a code on either side. A row cut across blocks that grows past this
+// is finished where it stands, so that joining blocks stays linear in the file's size.
+constexpr std::size_t kMaxCutRowBytes = 4 * 99;
+
+// One byte per character.
+UTF16String ByteText(Bytes bytes) { return UTF16String(bytes.begin(), bytes.end()); }
+
+// A header text field ends at its first NUL; control characters in it are dropped, so that
+// they reach neither the metadata nor the documents written from it.
+Bytes UpToNul(Bytes bytes) { return bytes.first(std::size_t(std::find(bytes.begin(), bytes.end(), 0) - bytes.begin())); }
+UTF16String WithoutControls(UTF16String text) {
+  std::erase_if(text, [](UTF16Char c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); });
+  return text;
+}
+
+// An optional sign and decimal digits filling the field, fitting an int; anything else 0.
+int WholeFieldNumber(Bytes bytes) {
+  std::size_t i = 0;
+  const bool negative = !bytes.empty() && bytes[0] == '-';
+  if (!bytes.empty() && (bytes[0] == '-' || bytes[0] == '+')) i = 1;
+  if (i == bytes.size()) return 0;
+  std::int64_t value = 0;
+  for (; i < bytes.size(); ++i) {
+    if (bytes[i] < '0' || bytes[i] > '9') return 0;
+    value = value * 10 + (bytes[i] - '0');
+  }
+  if (negative) value = -value;
+  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return 0;
+  return int(value);
+}
+
+// The decimal digits after leading white space, up to the first other byte; none gives 0.
+int LeadingNumber(Bytes bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size() && (bytes[i] == ' ' || (bytes[i] >= '\t' && bytes[i] <= '\r'))) ++i;
+  std::int64_t value = 0;
+  for (; i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9'; ++i) {
+    value = std::min<std::int64_t>(value * 10 + (bytes[i] - '0'), std::numeric_limits<int>::max());
+  }
+  return int(value);
+}
+
+// YYMMDD, years from 70 in the last century; a text that is no date gives 1400-01-01.
+STLMetadata::Date ReadDate(Bytes bytes) {
+  const STLMetadata::Date none(1400, 1, 1);
+  if (bytes.size() != 6 || !std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b >= '0' && b <= '9'; }))
+    return none;
+  const auto two = [&](std::size_t i) { return (bytes[i] - '0') * 10 + (bytes[i + 1] - '0'); };
+  const int year = (bytes[0] < '7' ? 2000 : 1900) + two(0);
+  const int month = two(2);
+  const int day = two(4);
+  if (month < 1 || month > 12 || day < 1) return none;
+  if (day > boost::gregorian::gregorian_calendar::end_of_month_day(year, month)) return none;
+  return STLMetadata::Date(year, month, day);
+}
+
+// HHMMSSFF at the rate of the time display; text that is no time code gives 0.
+TickTime ReadTimeCode(Bytes bytes, const TimeDisplay& display) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i != 0 && i % 2 == 0) text.push_back(':');
+    text.push_back(char(bytes[i]));
+  }
+  const TickTime time = kivmediatypes::TimecodeToTime(
+      text, kivmediatypes::GetFrameRateForTimeDisplay(display, kivmediatypes::kFrameRate_25), display, 0);
+  return time == kivmediatypes::kTickTime_Invalid ? TickTime(0) : time;
+}
+
+// The text of a block up to and including its first unused-space byte: nothing after it is
+// text.
+Bytes BlockText(const TtiBlock& block) {
+  const auto end = std::find(block.text.begin(), block.text.end(), kTextUnusedSpace);
+  return Bytes(block.text.begin(), end == block.text.end() ? end : end + 1);
+}
+
+// Comment blocks, and the user-data blocks some editors fill with their own settings, carry
+// no subtitle text.
+bool CarriesText(const TtiBlock& block) {
+  static constexpr std::uint8_t kEditorData[] = {'F', 'A', 'B', 's', 't'};
+  if (block.commentFlag != 0) return false;
+  return block.extensionBlockNumber != kEbnUserData ||
+         !std::equal(std::begin(kEditorData), std::end(kEditorData), block.text.begin());
+}
+
+}  // namespace
+
+bool EbuN19Decoder::CheckHeader(std::span<const std::uint8_t, kGsiBlockSize> gsi, TimeDisplay& display) {
+  const UTF16String diskFormat = ByteText(GsiFieldBytes(gsi, GsiField::kDiskFormatCode));
+  TimeDisplay found;
+  if (diskFormat == u"STL25.01") {
+    found = TimeDisplay(kivmediatypes::kTimeDisplay_25Timecode);
+  } else if (diskFormat == u"STL30.01") {
+    found = TimeDisplay(kivmediatypes::kTimeDisplay_30Timecode);
+  } else {
+    return false;
+  }
+  const std::uint8_t standard = GsiFieldBytes(gsi, GsiField::kDisplayStandardCode)[0];
+  if (standard < '0' || standard > '2') return false;
+  const Bytes table = GsiFieldBytes(gsi, GsiField::kCharacterCodeTable);
+  if (table[0] != '0' || table[1] < '0' || table[1] > '4') return false;
+  display = found;
+  return true;
+}
+
+bool EbuN19Decoder::Decode(std::span<const std::uint8_t, kGsiBlockSize> gsi, const std::vector<TtiBlock>& blocks,
+                           CaptionTrackList& out, int frameWidth, int frameHeight,
+                           const std::shared_ptr<CaptioningImportSettings>& settings) {
+  mSettings = settings ? settings : std::make_shared<CaptioningImportSettings>();
+  mCaptionList = std::make_shared<CaptionList>();
+
+  bool mandatory = false;
+  mTargetStreamFormat = mSettings->GetTargetStreamFormat(mandatory);
+  mCaptionList->SetStreamFormat(mTargetStreamFormat);
+  if (!mandatory) mTargetStreamFormat = kStreamFormat_Undefined;
+
+  bool proportional = false;
+  const float fontSize = mSettings->GetFontSize(proportional, mandatory);
+  mFontSize = 0.0f;
+  mFontScale = 0.0f;
+  if (mandatory) {
+    if (mTargetStreamFormat == kStreamFormat_Open && proportional) {
+      mFontScale = fontSize / 100.0f;
+    } else {
+      mFontSize = fontSize;
+    }
+  }
+
+  CaptioningMetadata metadata = mCaptionList->GetMetadata();
+  mSettings->GetRowsAndColumns(mTargetRows, mTargetColumns, mGridMandatory);
+  metadata.SetMaxNumberOfRow(mTargetRows);
+  metadata.SetMaxCharactersInRow(mTargetColumns);
+  metadata.SetCaptionsAreaByPercent(mSettings->GetCaptionsArea(mandatory));
+  mCaptionList->SetMetadata(metadata);
+
+  mLineParser = new EbuN19LineParser(mSettings);
+
+  if (mTargetStreamFormat == kStreamFormat_Open) {
+    const float ratio = mCaptionList->GetMetadata().GetCaptionsAreaRatio();
+    mAreaWidth = kivcore::numeric::TruncateToInt<int>(float(frameWidth) * ratio + 0.5f);
+    mAreaHeight = kivcore::numeric::TruncateToInt<int>(float(frameHeight) * ratio + 0.5f);
+  }
+
+  if (!CheckHeader(gsi, mTimeDisplay) || blocks.empty()) return false;
+
+  switch (GsiFieldBytes(gsi, GsiField::kDisplayStandardCode)[0]) {
+    case '0':
+      mFileStreamFormat = kStreamFormat_Open_Ebu;
+      break;
+    case '1':
+      mFileStreamFormat = kStreamFormat_Teletext_Level1;
+      break;
+    default:
+      mFileStreamFormat = kStreamFormat_Teletext_Level2;
+      break;
+  }
+  mLineParser->Initialize(mFileStreamFormat, frameWidth, frameHeight);
+
+  if (mTargetStreamFormat == kStreamFormat_Undefined) {
+    mTargetStreamFormat = mFileStreamFormat;
+    mCaptionList->SetStreamFormat(mTargetStreamFormat);
+  }
+
+  metadata = mCaptionList->GetMetadata();
+  if (!ReadHeaderMetadata(gsi, metadata)) return false;
+  const StreamFormat listFormat = mCaptionList->GetStreamFormat();
+  if (listFormat == kStreamFormat_Teletext_Level1 || listFormat == kStreamFormat_Teletext_Level2) {
+    metadata.SetMaxNumberOfRow(GetCaptionRows(listFormat));
+    metadata.SetMaxCharactersInRow(GetCaptionColumns(listFormat, false));
+  }
+  mCaptionList->SetMetadata(metadata);
+
+  DecodeSubtitleGroups(blocks);
+  out.InsertCaptionList(mCaptionList, mTargetStreamFormat, false);
+  return true;
+}
+
+bool EbuN19Decoder::ReadHeaderMetadata(std::span<const std::uint8_t, kGsiBlockSize> gsi,
+                                       CaptioningMetadata& metadata) {
+  auto stl = std::make_shared<STLMetadata>();
+
+  const UTF16String codePageNumber = ByteText(GsiFieldBytes(gsi, GsiField::kCodePageNumber));
+  int codePage = 0;
+  if (!FindEbuCodePageIndex(codePageNumber, codePage)) return false;
+  stl->SetCodePageNumber(codePageNumber);
+  stl->SetDiskFormatCode(ByteText(GsiFieldBytes(gsi, GsiField::kDiskFormatCode)));
+
+  if (mTargetStreamFormat != mFileStreamFormat &&
+      (IsTeletext(mTargetStreamFormat) || IsOpenEBUSubtitling(mTargetStreamFormat))) {
+    stl->SetDisplayStandardCode(mTargetStreamFormat);
+  } else {
+    stl->SetDisplayStandardCodeFromString(ByteText(GsiFieldBytes(gsi, GsiField::kDisplayStandardCode)));
+  }
+
+  const Bytes table = GsiFieldBytes(gsi, GsiField::kCharacterCodeTable);
+  if (table[0] != '0' || table[1] < '0' || table[1] > '4') return false;
+  const int characterCodeTable = table[1] - '0';
+  stl->SetCharacterCodeTable(CaptioningLanguageGroup(characterCodeTable));
+  mLineParser->SetCharacterCodeTable(characterCodeTable);
+
+  stl->SetLanguageCode(EbuStringToLanguageCode(ByteText(GsiFieldBytes(gsi, GsiField::kLanguageCode))));
+  stl->SetCountryOfOrigin(WithoutControls(ByteText(UpToNul(GsiFieldBytes(gsi, GsiField::kCountryOfOrigin)))));
+
+  // The user area keeps its bytes as read: a writer puts them back byte for byte.
+  UTF16String userArea = ByteText(GsiFieldBytes(gsi, GsiField::kUserDefinedArea));
+  const std::size_t firstUsed = userArea.find_first_not_of(u' ');
+  userArea = firstUsed == UTF16String::npos ? UTF16String()
+                                            : userArea.substr(firstUsed, userArea.find_last_not_of(u' ') - firstUsed + 1);
+  std::replace(userArea.begin(), userArea.end(), u'\x1A', u'*');
+  stl->SetUserDefinedArea(userArea);
+
+  stl->SetCreationDate(ReadDate(GsiFieldBytes(gsi, GsiField::kCreationDate)));
+  stl->SetRevisionDate(ReadDate(GsiFieldBytes(gsi, GsiField::kRevisionDate)));
+  for (const GsiNumberField& number : kGsiNumberFields) {
+    const Bytes bytes = GsiFieldBytes(gsi, number.field);
+    (stl.get()->*number.set)(number.form == GsiNumberForm::kWholeField ? WholeFieldNumber(bytes)
+                                                                         : LeadingNumber(bytes));
+  }
+
+  ReadGrid(gsi, *stl, metadata);
+
+  stl->SetTimeCodeStatus(GsiFieldBytes(gsi, GsiField::kTimeCodeStatus)[0] == '1');
+  if (stl->GetTimeCodeStatus()) {
+    stl->SetStartOfProgram(ReadTimeCode(GsiFieldBytes(gsi, GsiField::kTimeCodeStartOfProgram), mTimeDisplay));
+    stl->SetTimeCodeFirstInCue(ReadTimeCode(GsiFieldBytes(gsi, GsiField::kTimeCodeFirstInCue), mTimeDisplay));
+  }
+
+  // Kept with their padding, as the writer pads them again.
+  for (const GsiTextField& text : kGsiCodePageTextFields) {
+    (stl.get()->*text.set)(WithoutControls(EbuBytesToString(codePage, UpToNul(GsiFieldBytes(gsi, text.field)))));
+  }
+
+  metadata.SetSTLMetadata(stl);
+  return true;
+}
+
+void EbuN19Decoder::ReadGrid(std::span<const std::uint8_t, kGsiBlockSize> gsi, STLMetadata& stl,
+                             CaptioningMetadata& metadata) {
+  int columns = WholeFieldNumber(GsiFieldBytes(gsi, GsiField::kMaximumCharactersInRow));
+  int rows = WholeFieldNumber(GsiFieldBytes(gsi, GsiField::kMaximumRows));
+  if (IsOpenEBUSubtitling(mFileStreamFormat) && (columns < 1 || rows < 1)) {
+    // Open subtitles are placed on the file's own grid; without one they go on the grid
+    // the writer falls back to.
+    GetCaptionRowsAndColumns(kStreamFormat_Open_Ebu, rows, columns, false);
+    kivcore::logging::LogLine("kivcaptioning::EbuN19FileParser::ReadHeaderMetadata: open subtitles without a "
+                              "usable MNC/MNR grid are read on " + std::to_string(columns) + " columns by " +
+                              std::to_string(rows) + " rows");
+  }
+  mLineParser->SetRowsAndColumns(rows, columns);
+  mLineParser->GetRowsAndColumns(mFileRows, mFileColumns);
+  if (!mGridMandatory) {
+    mTargetRows = mFileRows;
+    mTargetColumns = mFileColumns;
+    stl.SetMaximumNumberOfDisplayableCharacters(columns);
+    stl.SetMaximumNumberOfDisplayableRows(rows);
+    metadata.SetMaxCharactersInRow(columns);
+    metadata.SetMaxNumberOfRow(rows);
+  } else {
+    stl.SetMaximumNumberOfDisplayableCharacters(metadata.GetMaxCharactersInRow());
+    stl.SetMaximumNumberOfDisplayableRows(metadata.GetMaxNumberOfRow());
+  }
+}
+
+void EbuN19Decoder::DecodeSubtitleGroups(const std::vector<TtiBlock>& blocks) {
+  // Each block is looked at once: a group takes the blocks of its subtitle number up to the
+  // last one, passes over blocks of smaller numbers (they belong to no subtitle) and ends
+  // before a greater number, where the next group starts.
+  std::vector<std::size_t> group;
+  std::size_t next = 0;
+  while (next < blocks.size()) {
+    group.assign(1, next);
+    const std::uint16_t number = blocks[next].subtitleNumber;
+    std::size_t i = next + 1;
+    if (blocks[next].extensionBlockNumber != kEbnLastBlock) {
+      for (; i < blocks.size(); ++i) {
+        if (blocks[i].subtitleNumber > number) break;
+        if (blocks[i].subtitleNumber < number) continue;
+        group.push_back(i);
+        if (blocks[i].extensionBlockNumber == kEbnLastBlock) {
+          ++i;
+          break;
+        }
+      }
+    }
+    next = i;
+    // Intermediate and last subtitles of a cumulative set are not shown on their own.
+    if (blocks[group.front()].cumulativeStatus >= 2) continue;
+    auto caption = std::make_shared<Caption>();
+    if (DecodeSubtitleGroup(blocks, group, *caption)) InsertCaption(caption);
+  }
+}
+
+void EbuN19Decoder::InsertCaption(const std::shared_ptr<Caption>& caption) {
+  // Subtitles shown together (same in and out times, for example one at the top and one
+  // at the bottom) become one caption instead of one replacing the other.
+  TickTime begin = caption->GetBeginTime();
+  std::shared_ptr<Caption> existing;
+  if (mCaptionList->GetCaption(begin, existing) && existing && existing->GetBeginTime() == caption->GetBeginTime() &&
+      existing->GetEndTime() == caption->GetEndTime()) {
+    for (const auto& paragraph : caption->GetCaptionTextParagraphs()) existing->AppendCaptionTextParagraph(paragraph);
+    return;
+  }
+  mCaptionList->InsertCaption(caption);
+}
+
+bool EbuN19Decoder::DecodeSubtitleGroup(const std::vector<TtiBlock>& blocks, std::span<const std::size_t> group,
+                                        Caption& caption) {
+  const TtiBlock& first = blocks[group.front()];
+  const kivmediatypes::FrameRate rate =
+      kivmediatypes::GetFrameRateForTimeDisplay(mTimeDisplay, kivmediatypes::kFrameRate_25);
+  const auto timeOf = [&](const std::array<std::uint8_t, 4>& code) {
+    return kivmediatypes::HMSFToTime(code[0], code[1], code[2], code[3], false, rate, mTimeDisplay);
+  };
+  const TickTime begin = timeOf(first.timeCodeIn);
+  const TickTime end = std::max(timeOf(first.timeCodeOut), begin);
+
+  int row = 0;
+  if (IsTeletext(mFileStreamFormat)) {
+    row = std::clamp<int>(first.verticalPosition, 1, 23);
+  } else if (IsOpenEBUSubtitling(mFileStreamFormat)) {
+    row = std::min<int>(first.verticalPosition, mFileRows);
+  } else {
+    return false;
+  }
+
+  switch (first.justificationCode) {
+    case 1:
+      mLineParser->SetJustification(EbuN19LineParser::kJustification_Left);
+      break;
+    case 2:
+      mLineParser->SetJustification(EbuN19LineParser::kJustification_Center);
+      break;
+    case 3:
+      mLineParser->SetJustification(EbuN19LineParser::kJustification_Right);
+      break;
+    default:
+      mLineParser->SetJustification(EbuN19LineParser::kJustification_None);
+      break;
+  }
+  mLineParser->ResetRowAttributes();
+
+  DecodeText(blocks, group, row, caption, begin, end);
+  if (caption.GetBeginTime() == kivmediatypes::kTickTime_Invalid) return false;
+  PlaceCaption(caption);
+  return true;
+}
+
+void EbuN19Decoder::DecodeText(const std::vector<TtiBlock>& blocks, std::span<const std::size_t> group, int row,
+                               Caption& caption, TickTime begin, TickTime end) {
+  std::vector<std::uint8_t> buffer;
+  std::size_t position = 0;
+  // Decodes the rows of the buffer; true when its last row continues in the next block.
+  const auto decodeRows = [&] {
+    while (position < buffer.size()) {
+      std::shared_ptr<CaptionTextParagraph> paragraph;
+      if (!mLineParser->DecodeRow(buffer, position, buffer.size(), row, paragraph)) return true;
+      if (!paragraph || paragraph->IsEmpty(false)) continue;
+      if (caption.GetNumParagraphs() == 0) {
+        caption.SetBeginTime(begin);
+        caption.SetEndTime(end);
+        caption.SetCaptionType(kCaptionType_PopOn);
+      }
+      caption.AppendCaptionTextParagraph(paragraph);
+    }
+    return false;
+  };
+  // A row that no block ends (the last block full of text, a subtitle without its last
+  // block, or a row longer than any row can be) ends where its text ends.
+  const auto finishCutRow = [&] {
+    buffer.erase(buffer.begin(), buffer.begin() + std::ptrdiff_t(position));
+    buffer.push_back(kTextUnusedSpace);
+    position = 0;
+    return decodeRows();
+  };
+
+  bool cut = false;
+  for (const std::size_t index : group) {
+    const TtiBlock& block = blocks[index];
+    if (!CarriesText(block)) continue;
+    if (cut) {
+      buffer.erase(buffer.begin(), buffer.begin() + std::ptrdiff_t(position));
+    } else {
+      buffer.clear();
+    }
+    const Bytes text = BlockText(block);
+    buffer.insert(buffer.end(), text.begin(), text.end());
+    position = 0;
+    cut = decodeRows();
+    if (cut && buffer.size() - position > kMaxCutRowBytes) cut = finishCutRow();
+    if (block.extensionBlockNumber == kEbnLastBlock) break;
+  }
+  if (cut) cut = finishCutRow();
+}
+
+void EbuN19Decoder::PlaceCaption(Caption& caption) const {
+  if (mLineParser->GetJustification() == EbuN19LineParser::kJustification_None) {
+    ParagraphStyleAttributes::TextAlignmentType alignment = ParagraphStyleAttributes::kTextAlignment_Left;
+    if (caption.GetBlockTextAlignment(mFileColumns, mFileRows, alignment)) {
+      caption.SetTextAlignment(alignment, mFileColumns, mFileRows, mFileStreamFormat);
+    }
+  }
+
+  if (mLineParser->GetAnchorID() != ParagraphStyleAttributes::kAnchorID_Unset) {
+    caption.UpdatePositionsFromAnchorID(mFileColumns, mFileRows, mFileStreamFormat);
+  } else {
+    if (IsOpenEBUSubtitling(mFileStreamFormat)) {
+      caption.UpdatePositionsFromAnchorID(mFileColumns, mFileRows, mFileStreamFormat);
+    }
+    caption.UpdateAnchorIDFromPosition(mFileColumns, mFileRows, mFileStreamFormat);
+  }
+
+  if (mTargetStreamFormat != mFileStreamFormat) {
+    if (mTargetStreamFormat == kStreamFormat_Open) {
+      caption.SetOpenCaptionFontSizes(mFileStreamFormat, mFileColumns, mFileRows, mAreaWidth, mAreaHeight);
+    } else {
+      caption.RebaseClosedPositions(mFileStreamFormat, mFileColumns, mFileRows, mTargetStreamFormat, mTargetColumns,
+                                    mTargetRows);
+    }
+  } else if (mTargetRows != mFileRows || mTargetColumns != mFileColumns) {
+    caption.RebaseClosedPositions(mFileStreamFormat, mFileColumns, mFileRows, mTargetStreamFormat, mTargetColumns,
+                                  mTargetRows);
+  }
+
+  if (mFontSize > 0.0f || (mFontScale > 0.0f && mFontScale != 1.0f)) {
+    const bool open = mTargetStreamFormat == kStreamFormat_Open;
+    caption.SetFontSize(mTargetStreamFormat, mFontSize, mFontScale, open ? mAreaWidth : mTargetColumns,
+                        open ? mAreaHeight : mTargetRows);
+  }
+}
+
+}  // namespace kivcaptioning

@@ -1,0 +1,104 @@
+// Reads every .stl file of the folder named by KIV_STL_CORPUS (scripts/read-stl-corpus.sh
+// sets it) and lists what each gave. Without the variable there is nothing to read and the
+// test is skipped: the files are no fixtures of the project.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include "kivcaptioning/STLMetadata.h"
+#include "kivcore/File.h"
+#include "teletext/EbuN19Decoder.h"
+#include "teletext/EbuN19TestUtil.h"
+
+namespace kivcaptioning {
+namespace {
+
+struct FileResult {
+  bool ok = false;
+  bool headerValid = false;
+  std::size_t blocks = 0;
+  std::size_t captions = 0;
+  std::size_t paragraphs = 0;
+  StreamFormat format = kStreamFormat_Undefined;
+  int table = -1;
+  std::u16string codePage;
+  std::vector<std::string> lines;
+};
+
+// What a reader must refuse: a disk format code, code page number, display standard code or
+// character code table other than those the format defines.
+bool HeaderIsValid(const GsiBlock& gsi) {
+  const std::string text(gsi.begin(), gsi.begin() + 14);
+  const std::string codePage = text.substr(0, 3);
+  const std::string diskFormat = text.substr(3, 8);
+  return (codePage == "437" || codePage == "850" || codePage == "860" || codePage == "863" || codePage == "865") &&
+         (diskFormat == "STL25.01" || diskFormat == "STL30.01") && text[11] >= '0' && text[11] <= '2' &&
+         text[12] == '0' && text[13] >= '0' && text[13] <= '4';
+}
+
+FileResult ReadFile(const std::filesystem::path& path) {
+  FileResult result;
+  const std::vector<std::uint8_t> bytes = kivcore::filesupport::File(path.string()).ReadAll();
+  if (bytes.size() < kGsiBlockSize) return result;
+  GsiBlock gsi;
+  std::copy_n(bytes.begin(), kGsiBlockSize, gsi.begin());
+  std::vector<TtiBlock> blocks;
+  for (std::size_t at = kGsiBlockSize; at + kTtiBlockSize <= bytes.size(); at += kTtiBlockSize) {
+    blocks.push_back(TtiBlock::FromBytes(std::span<const std::uint8_t, kTtiBlockSize>(bytes.data() + at, kTtiBlockSize)));
+  }
+  result.blocks = blocks.size();
+  result.headerValid = HeaderIsValid(gsi);
+  CaptionTrackList tracks;
+  EbuN19Decoder decoder;
+  result.ok = decoder.Decode(gsi, blocks, tracks, 720, 576, test::StlSettings());
+  CaptionTrackList::TrackMap map;
+  tracks.GetCaptionTracks(map);
+  for (const auto& [format, list] : map) {
+    result.format = format;
+    result.captions += list->GetNumCaptions();
+    std::vector<std::shared_ptr<Caption>> captions;
+    list->GetCaptions(captions);
+    for (const auto& caption : captions) {
+      result.paragraphs += caption->GetNumParagraphs();
+      std::u16string text = test::CaptionText(*caption);
+      std::replace(text.begin(), text.end(), u'\n', u'|');
+      result.lines.push_back("  " + std::to_string(caption->GetBeginTime().ToSeconds()) + " s: " +
+                             kivcore::string::UTF16to8(text));
+    }
+    if (const auto stl = list->GetMetadata().GetSTLMetadata()) {
+      result.table = stl->GetCharacterCodeTable();
+      result.codePage = stl->GetCodePageNumber();
+    }
+  }
+  return result;
+}
+
+TEST(EbuN19CorpusTest, ReadsEveryFile) {
+  const char* folder = std::getenv("KIV_STL_CORPUS");
+  if (folder == nullptr) GTEST_SKIP() << "KIV_STL_CORPUS names no folder";
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".stl") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty());
+  std::size_t captions = 0;
+  for (const auto& file : files) {
+    const FileResult r = ReadFile(file);
+    // Only a header the format does not define is refused.
+    EXPECT_EQ(r.ok, r.headerValid) << file;
+    captions += r.captions;
+    std::cout << file.filename().string() << ": " << (r.ok ? "read" : "FAILED") << ", " << r.blocks << " blocks, "
+              << r.captions << " captions, " << r.paragraphs << " rows, table " << r.table << ", code page "
+              << std::string(r.codePage.begin(), r.codePage.end()) << '\n';
+    for (const std::string& line : r.lines) std::cout << line << '\n';
+  }
+  std::cout << files.size() << " files, " << captions << " captions\n";
+}
+
+}  // namespace
+}  // namespace kivcaptioning
