@@ -1,0 +1,70 @@
+// Reading EBU N19 subtitle blocks: one subtitle whose rows no block ends (the cut-row join),
+// and as many one-block subtitles, from 1,000 to the 100,000 blocks a file may hold. Both
+// grow in proportion to the blocks.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "kivcaptioning/CaptionTrackList.h"
+#include "teletext/EbuN19Decoder.h"
+
+namespace {
+
+using namespace kivcaptioning;
+
+GsiBlock Header() {
+  GsiBlock gsi;
+  gsi.fill(' ');
+  const char head[] = "850STL25.01100";
+  std::copy(head, head + 14, gsi.begin());
+  return gsi;
+}
+
+TtiBlock Block(std::uint16_t number, std::uint8_t ebn, std::uint8_t second) {
+  TtiBlock block;
+  block.subtitleNumber = number;
+  block.extensionBlockNumber = ebn;
+  block.timeCodeIn = {0, std::uint8_t(second / 60), std::uint8_t(second % 60), 0};
+  block.timeCodeOut = {0, std::uint8_t(second / 60), std::uint8_t(second % 60), 20};
+  block.verticalPosition = 20;
+  block.justificationCode = 2;
+  block.text.fill('w');
+  return block;
+}
+
+void Read(benchmark::State& state, const std::vector<TtiBlock>& blocks) {
+  auto settings = std::make_shared<CaptioningImportSettings>();
+  settings->InitializeDefault(kCaptioningFileType_STL);
+  const GsiBlock gsi = Header();
+  for (auto _ : state) {
+    CaptionTrackList out;
+    EbuN19Decoder decoder;
+    benchmark::DoNotOptimize(decoder.Decode(gsi, blocks, out, 720, 576, settings));
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_EbuN19OneSubtitleOfManyBlocks(benchmark::State& state) {
+  std::vector<TtiBlock> blocks(std::size_t(state.range(0)), Block(1, 0x00, 1));
+  blocks.back().extensionBlockNumber = kEbnLastBlock;
+  Read(state, blocks);
+}
+BENCHMARK(BM_EbuN19OneSubtitleOfManyBlocks)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
+
+void BM_EbuN19OneBlockSubtitles(benchmark::State& state) {
+  std::vector<TtiBlock> blocks;
+  for (std::int64_t i = 0; i < state.range(0); ++i) {
+    TtiBlock block = Block(std::uint16_t(i), kEbnLastBlock, 0);
+    block.timeCodeIn = {std::uint8_t(i / 3600), std::uint8_t(i / 60 % 60), std::uint8_t(i % 60), 0};
+    block.timeCodeOut = {std::uint8_t(i / 3600), std::uint8_t(i / 60 % 60), std::uint8_t(i % 60), 20};
+    std::fill(block.text.begin() + 30, block.text.end(), kTextUnusedSpace);
+    block.text[14] = kTextRowEnd;
+    blocks.push_back(block);
+  }
+  Read(state, blocks);
+}
+BENCHMARK(BM_EbuN19OneBlockSubtitles)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
+
+}  // namespace
