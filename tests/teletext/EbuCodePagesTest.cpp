@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kivcaptioning {
@@ -242,6 +243,31 @@ TEST(EbuCodePagesTest, Table00EncodingInvertsDecoding) {
     }
   }
   EXPECT_EQ(mapped, 251);
+}
+
+// The tables are built by whichever thread needs them first; threads that race for them see
+// the same tables. (Each test runs in a process of its own, so this one builds them.)
+TEST(EbuCodePagesTest, FirstUseFromManyThreads) {
+  constexpr int kThreads = 8;
+  std::vector<UTF16String> decoded(kThreads);
+  std::vector<ByteVector> encoded(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int table = 0; table <= kEbuCodePage_Hebrew; ++table) {
+        for (unsigned byte = 0; byte <= 0xFF; ++byte) decoded[t].push_back(DecodeEbuCharacter(std::uint8_t(byte), table));
+      }
+      for (unsigned c = 0x80; c <= 0x2200; ++c) EncodeEbuCharacter(UTF16Char(c), 0, encoded[t]);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 1; t < kThreads; ++t) {
+    EXPECT_EQ(decoded[t], decoded[0]);
+    EXPECT_EQ(encoded[t], encoded[0]);
+  }
+  EXPECT_EQ(decoded[0][0xC0], 0x0000u);                 // table 00: a mark alone
+  EXPECT_EQ(decoded[0][256 + 0xC0], 0x0420u);           // table 01
+  EXPECT_FALSE(encoded[0].empty());
 }
 
 }  // namespace
