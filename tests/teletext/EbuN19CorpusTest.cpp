@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "kivcaptioning/STLMetadata.h"
+#include "kivcaptioning/CaptioningFileRegistry.h"
 #include "kivcore/File.h"
-#include "teletext/EbuN19Decoder.h"
+#include "teletext/EbuN19Layout.h"
 #include "teletext/EbuN19TestUtil.h"
 
 namespace kivcaptioning {
@@ -40,21 +41,25 @@ bool HeaderIsValid(const GsiBlock& gsi) {
          text[12] == '0' && text[13] >= '0' && text[13] <= '4';
 }
 
+// Through the registry, as a host reads a file.
 FileResult ReadFile(const std::filesystem::path& path) {
   FileResult result;
-  const std::vector<std::uint8_t> bytes = kivcore::filesupport::File(path.string()).ReadAll();
-  if (bytes.size() < kGsiBlockSize) return result;
-  GsiBlock gsi;
-  std::copy_n(bytes.begin(), kGsiBlockSize, gsi.begin());
-  std::vector<TtiBlock> blocks;
-  for (std::size_t at = kGsiBlockSize; at + kTtiBlockSize <= bytes.size(); at += kTtiBlockSize) {
-    blocks.push_back(TtiBlock::FromBytes(std::span<const std::uint8_t, kTtiBlockSize>(bytes.data() + at, kTtiBlockSize)));
+  const kivcore::filesupport::File file(path.string());
+  const std::vector<std::uint8_t> bytes = file.ReadAll();
+  if (bytes.size() >= kGsiBlockSize) {
+    GsiBlock gsi;
+    std::copy_n(bytes.begin(), kGsiBlockSize, gsi.begin());
+    result.headerValid = HeaderIsValid(gsi);
+    result.blocks = (bytes.size() - kGsiBlockSize) / kTtiBlockSize;
   }
-  result.blocks = blocks.size();
-  result.headerValid = HeaderIsValid(gsi);
+  CaptioningImportFormat format = kCaptioningImportFormat_SCC;
+  const auto reader = OpenCaptionFile(file, &format);
+  if (!reader || format != kCaptioningImportFormat_EbuN19) return result;
   CaptionTrackList tracks;
-  EbuN19Decoder decoder;
-  result.ok = decoder.Decode(gsi, blocks, tracks, 720, 576, test::StlSettings());
+  int width = 720;
+  int height = 576;
+  kivmediatypes::PixelAspectRatio par;
+  result.ok = reader->IsValid() && reader->ReadAndDecodeCaptions(tracks, nullptr, width, height, par, test::StlSettings());
   CaptionTrackList::TrackMap map;
   tracks.GetCaptionTracks(map);
   for (const auto& [format, list] : map) {
@@ -87,17 +92,20 @@ TEST(EbuN19CorpusTest, ReadsEveryFile) {
   std::sort(files.begin(), files.end());
   ASSERT_FALSE(files.empty());
   std::size_t captions = 0;
+  std::size_t read = 0;
   for (const auto& file : files) {
     const FileResult r = ReadFile(file);
     // Only a header the format does not define is refused.
     EXPECT_EQ(r.ok, r.headerValid) << file;
     captions += r.captions;
-    std::cout << file.filename().string() << ": " << (r.ok ? "read" : "FAILED") << ", " << r.blocks << " blocks, "
+    read += r.ok ? 1 : 0;
+    std::cout << file.filename().string() << ": " << (r.ok ? "read" : r.headerValid ? "FAILED" : "refused (header)") << ", " << r.blocks << " blocks, "
               << r.captions << " captions, " << r.paragraphs << " rows, table " << r.table << ", code page "
               << std::string(r.codePage.begin(), r.codePage.end()) << '\n';
     for (const std::string& line : r.lines) std::cout << line << '\n';
   }
-  std::cout << files.size() << " files, " << captions << " captions\n";
+  std::cout << files.size() << " files: " << read << " read, " << files.size() - read << " refused, " << captions
+            << " captions\n";
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+// Reading an EBU N19 file's blocks; the decoding is the decoder's.
+#include "teletext/EbuN19FileParser.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "kivcore/Localizer.h"
+#include "model/CatchAtBoundary.h"
+#include "serialization/CaptioningFileRegistration.h"
+
+namespace kivcaptioning {
+namespace {
+
+// The registry knows this reader from its entry here, filled in when the library loads.
+const detail::CaptioningFormatRegistrar kRegistrar(detail::ImportFormatRow{
+    kCaptioningImportFormat_EbuN19, &EbuN19FileParser::GetFileFormatName, &EbuN19FileParser::GetFileFormatExtension,
+    [](const kivcore::filesupport::File& file) -> std::unique_ptr<CaptioningImportFile> {
+      return std::make_unique<EbuN19FileParser>(file.FullPath16());
+    }});
+
+}  // namespace
+
+EbuN19FileParser::EbuN19FileParser(const kivcore::UTF16String& path) : mFilePath(path) {}
+
+kivcore::UTF16String EbuN19FileParser::GetFileFormatExtension() { return u"stl"; }
+
+kivcore::UTF16String EbuN19FileParser::GetFileFormatName() {
+  return kivcore::config::Localize("$$$/kivcaptioning/serialization/EbuN19FileParser/Description=EBU N19 Subtitle File");
+}
+
+bool EbuN19FileParser::OpenAndCheckHeader() {
+  if (mClosed) return false;
+  if (!mStream) mStream = kivcore::filesupport::OpenByteStream(kivcore::filesupport::File(mFilePath));
+  if (mStream->Length() < kGsiBlockSize) return false;
+  mStream->ReadBlock(0, mHeader.data(), mHeader.size());
+  return EbuN19Decoder::CheckHeader(mHeader, mTimeDisplay);
+}
+
+bool EbuN19FileParser::IsValid() {
+  return detail::CatchAtBoundary("kivcaptioning::EbuN19FileParser::IsValid", false,
+                                 [&] { return OpenAndCheckHeader(); });
+}
+
+bool EbuN19FileParser::ReadAndDecodeCaptions(CaptionTrackList& out, kivcore::ProgressCallbacks*, int& frameWidth,
+                                             int& frameHeight, kivmediatypes::PixelAspectRatio&,
+                                             const std::shared_ptr<CaptioningImportSettings>& settings) {
+  return detail::CatchAtBoundary("kivcaptioning::EbuN19FileParser::ReadAndDecodeCaptions", false, [&] {
+    if (!OpenAndCheckHeader()) return false;
+    // Whole blocks only, and no more than a file may hold; a last partial block is dropped.
+    const std::size_t count = std::size_t(
+        std::min<std::uint64_t>((mStream->Length() - kGsiBlockSize) / kTtiBlockSize, kMaxTtiBlocks));
+    std::vector<std::uint8_t> bytes(count * kTtiBlockSize);
+    mStream->ReadBlock(kGsiBlockSize, bytes.data(), bytes.size());
+    mStream.reset();
+    mClosed = true;
+
+    std::vector<TtiBlock> blocks;
+    blocks.reserve(count);
+    for (std::size_t at = 0; at < bytes.size(); at += kTtiBlockSize) {
+      blocks.push_back(TtiBlock::FromBytes(std::span<const std::uint8_t, kTtiBlockSize>(bytes.data() + at, kTtiBlockSize)));
+    }
+    const bool ok = mDecoder.Decode(mHeader, blocks, out, frameWidth, frameHeight, settings);
+    mTimeDisplay = mDecoder.GetTimeDisplay();
+    return ok;
+  });
+}
+
+}  // namespace kivcaptioning
