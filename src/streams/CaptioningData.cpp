@@ -1,9 +1,22 @@
 #include "kivcaptioning/CaptioningData.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+
+#include "cea608/Caption608Encoder.h"
+#include "cea708/CaptionDistributionPacketWriter.h"
 #include "kivappsupport/Feature.h"
+#include "kivcaptioning/CaptionDistributionPacket.h"
+#include "model/CatchAtBoundary.h"
+#include "streams/CaptioningDataInternal.h"
 #include "streams/CaptioningFeatures.h"
+#include "streams/OP47Services.h"
 
 namespace kivcaptioning {
+
+using kivmediatypes::FrameRate;
+using kivmediatypes::TickTime;
 
 namespace {
 
@@ -11,6 +24,171 @@ namespace {
 const kivappsupport::feature::BetaFeature kCenterJustifiedCaptionsFeature(kFeature_CenterJustifiedCaptions, false);
 const kivappsupport::feature::BetaFeature kVttCaptionExportFeature(kFeature_VttCaptionExport, false);
 
+constexpr std::array<StreamFormat, 4> k608Channels{kStreamFormat_608_CC1, kStreamFormat_608_CC2, kStreamFormat_608_CC3,
+                                                   kStreamFormat_608_CC4};
+
+// What a chunk stands for when it has no CEA-608 pairs: nothing new on either field.
+const BinaryData kNull608Sample{0x80, 0x80, 0x80, 0x80};
+
+bool Carries608(const EncodedStream& stream) {
+  return stream.Get708Flavor() == EncodedStream::kDataFormat708Flavor_608Only ||
+         stream.Get708Flavor() == EncodedStream::kDataFormat708Flavor_608And708;
+}
+
+// Odd parity as CEA-608 transmits it: a byte with an even count of ones gets bit 7.
+void AddOddParity(BinaryData& bytes) {
+  for (std::uint8_t& b : bytes) {
+    if (std::popcount(b) % 2 == 0) b = static_cast<std::uint8_t>(b | 0x80);
+  }
+}
+
+using ChunkLookup = bool (EncodedStream::*)(TickTime&, DataChunkPtr&) const;
+using ChunkBytes = bool (*)(const EncodedStream&, const DataChunkPtr&, BinaryData&);
+
+// `time` moves to the chunk found, also when its bytes cannot be had.
+bool GetChunkData(const EncodedStream& stream, ChunkLookup lookup, ChunkBytes bytes, TickTime& time, BinaryData& out) {
+  DataChunkPtr chunk;
+  return (stream.*lookup)(time, chunk) && bytes(stream, chunk, out);
+}
+
+bool Get608Data(const char* context, const EncodedStream& stream, ChunkLookup lookup, TickTime& time, BinaryData& out,
+                bool addParity) {
+  return detail::CatchAtBoundary(context, false, [&] {
+    if (!GetChunkData(stream, lookup, &Get608BytesFromChunk, time, out)) return false;
+    if (addParity) AddOddParity(out);
+    return true;
+  });
+}
+
+bool Get708Data(const char* context, const EncodedStream& stream, ChunkLookup lookup, TickTime& time, BinaryData& out) {
+  return detail::CatchAtBoundary(context, false,
+                                 [&] { return GetChunkData(stream, lookup, &Get708BytesFromChunk, time, out); });
+}
+
+bool Get608DataAroundTime(const char* context, const CaptionTrackList& tracks, const FrameRate& rate,
+                          ChunkLookup lookup, TickTime& time, BinaryData& out) {
+  EncodedStream scratch;
+  TickTime from, to;
+  return Encode608AroundTime(tracks, rate, time, scratch, from, to) &&
+         Get608Data(context, scratch, lookup, time, out, true);
+}
+
 }  // namespace
+
+bool Encode608AroundTime(const CaptionTrackList& tracks, const FrameRate& rate, const TickTime& time,
+                         EncodedStream& stream, TickTime& from, TickTime& to) {
+  from = kCaptionList_NoCaptionTime;
+  to = kCaptionList_OpenEndTime;
+  CaptionTrackList scratch;
+  for (const StreamFormat channel : k608Channels) {
+    const auto list = tracks.GetCaptionList(channel);
+    if (!list) continue;
+    CaptionList::CaptionMap captions;
+    TickTime channelFrom, channelTo;
+    list->GetCaptionsMap(captions, rate, time, 4, 1, channelFrom, channelTo);
+    // The data stands for the whole track list only where every channel's data is complete.
+    from = std::max(from, channelFrom);
+    to = std::min(to, channelTo);
+    if (captions.empty()) continue;
+    auto selection = std::make_shared<CaptionList>();
+    selection->SetStreamFormat(channel);
+    selection->SetCaptions(captions);
+    scratch.InsertCaptionList(selection, channel, false);
+  }
+  if (scratch.IsEmpty()) return false;
+  DataChunkVector chunks;
+  if (!Encode608Captions(scratch, rate, chunks)) return false;
+  stream.SetData(kStreamFormat_608_Any, chunks);
+  return true;
+}
+
+bool Get608BytesFromChunk(const EncodedStream& stream, const DataChunkPtr& chunk, BinaryData& out) {
+  if (!chunk) return false;
+  if (IsCEA608(stream.GetStreamFormat())) {
+    out = chunk->mData;
+    return true;
+  }
+  if (!IsCEA708(stream.GetStreamFormat()) || !Carries608(stream)) return false;
+  // A packet without pairs must not hand on the previous frame's pairs as its own.
+  if (!Extract608CCFrom708Stream(chunk->mData, kStreamFormat_608_Any, out)) out = kNull608Sample;
+  return true;
+}
+
+bool Get708BytesFromChunk(const EncodedStream& stream, const DataChunkPtr& chunk, BinaryData& out) {
+  if (!chunk) return false;
+  if (IsCEA708(stream.GetStreamFormat())) {
+    out = chunk->mData;
+    return true;
+  }
+  return IsCEA608(stream.GetStreamFormat()) &&
+         Encode708StreamFrom608CC(chunk->mData, chunk->mTime, kivmediatypes::kFrameRate_29_97, out);
+}
+
+void EncodeCaptions(const CaptionTrackList& tracks, StreamFormat format, const FrameRate& rate, EncodedStream& stream) {
+  if (IsCEA608(format)) {
+    DataChunkVector chunks;
+    // What the encoder leaves out is reported through the stream holding no chunks for it.
+    (void)Encode608Captions(tracks, rate, chunks);
+    stream.SetData(kStreamFormat_608_Any, chunks);
+  }
+}
+
+bool GetNext608Data(const EncodedStream& stream, TickTime& time, BinaryData& out, bool addParity) {
+  return Get608Data("kivcaptioning::GetNext608Data", stream, &EncodedStream::GetNextDataChunk, time, out, addParity);
+}
+
+bool GetPrevious608Data(const EncodedStream& stream, TickTime& time, BinaryData& out, bool addParity) {
+  return Get608Data("kivcaptioning::GetPrevious608Data", stream, &EncodedStream::GetPreviousDataChunk, time, out,
+                    addParity);
+}
+
+bool GetNext708Data(const EncodedStream& stream, TickTime& time, BinaryData& out) {
+  return Get708Data("kivcaptioning::GetNext708Data", stream, &EncodedStream::GetNextDataChunk, time, out);
+}
+
+bool GetPrevious708Data(const EncodedStream& stream, TickTime& time, BinaryData& out) {
+  return Get708Data("kivcaptioning::GetPrevious708Data", stream, &EncodedStream::GetPreviousDataChunk, time, out);
+}
+
+bool GetNext608Data(const CaptionTrackList& tracks, const FrameRate& rate, TickTime& time, BinaryData& out) {
+  return Get608DataAroundTime("kivcaptioning::GetNext608Data", tracks, rate, &EncodedStream::GetNextDataChunk, time,
+                              out);
+}
+
+bool GetPrevious608Data(const CaptionTrackList& tracks, const FrameRate& rate, TickTime& time, BinaryData& out) {
+  return Get608DataAroundTime("kivcaptioning::GetPrevious608Data", tracks, rate, &EncodedStream::GetPreviousDataChunk,
+                              time, out);
+}
+
+bool GetOptimized608Data(const CaptionTrackList& tracks, const FrameRate& rate, const TickTime& time,
+                         EncodedStream& stream) {
+  TickTime from, to;
+  if (!Encode608AroundTime(tracks, rate, time, stream, from, to)) return false;
+  stream.ConstrainData(from, to);
+  return true;
+}
+
+bool GetFiller708Data(const FrameRate& rate, TickTime& time, boost::intrusive_ptr<DataChunk>& chunk) {
+  // Built once, on first use; never changed, so calls on several threads may share it.
+  static const Captioning708ServiceInfoMap kNoServiceInfo;
+  DataChunkVector out;
+  BuildFillerChunk(1, rate, kNoServiceInfo, time, out);
+  if (out.empty()) {
+    chunk.reset();
+    return false;
+  }
+  chunk = out.front();
+  return true;
+}
+
+bool GetFillerOP47Data(const FrameRate& rate, TickTime start, TickTime& end, bool flag,
+                       boost::intrusive_ptr<DataChunk>& chunk) {
+  return EncodeOP47FillerData(rate, start, end, flag, chunk);
+}
+
+bool GetOP47CaptionData(const std::shared_ptr<Caption>& caption, const FrameRate& rate, TickTime time,
+                        DataChunkMap& first, DataChunkMap& second) {
+  return EncodeOP47CaptionData(caption, rate, time, first, second);
+}
 
 }  // namespace kivcaptioning

@@ -1,0 +1,27 @@
+#pragma once
+// The caption-data interface's own steps, shared by its exported functions and the display
+// model: the encoding of the captions around a time and the bytes of one stream chunk.
+#include "kivcaptioning/CaptionTrackList.h"
+#include "kivcaptioning/DataChunk.h"
+#include "kivcaptioning/EncodedStream.h"
+#include "kivmediatypes/MediaTypes.h"
+
+namespace kivcaptioning {
+
+// Adds the CEA-608 chunks of the captions around `time` (4 before, 1 after, per channel) to
+// `stream` and gives the window [from, to) in which they stand for the whole track list:
+// the part that every channel's window covers. False when no channel has captions there or
+// the encoder fails.
+[[nodiscard]] bool Encode608AroundTime(const CaptionTrackList& tracks, const kivmediatypes::FrameRate& rate,
+                                       const kivmediatypes::TickTime& time, EncodedStream& stream,
+                                       kivmediatypes::TickTime& from, kivmediatypes::TickTime& to);
+
+// The CEA-608 sample of one chunk: a CEA-608 stream's bytes, or the pairs inside a CEA-708
+// stream's packet (the null sample 80 80 80 80 when the packet holds none). False for a
+// stream that carries no CEA-608 pairs.
+[[nodiscard]] bool Get608BytesFromChunk(const EncodedStream& stream, const DataChunkPtr& chunk, BinaryData& out);
+// The wrapped packet of one chunk: a CEA-708 stream's bytes, or a CEA-608 sample put into a
+// packet at 29.97 frames per second. False for other streams and samples that do not fit.
+[[nodiscard]] bool Get708BytesFromChunk(const EncodedStream& stream, const DataChunkPtr& chunk, BinaryData& out);
+
+}  // namespace kivcaptioning
