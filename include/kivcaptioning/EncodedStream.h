@@ -5,10 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 
+#include "kivcaptioning/CaptionTrackList.h"
+#include "kivcaptioning/CaptioningLanguage.h"
 #include "kivcaptioning/DataChunk.h"
 #include "kivcaptioning/Export.h"
 #include "kivcaptioning/StreamFormat.h"
+#include "kivcore/ProgressCallbacks.h"
 #include "kivcore/RefCountedObject.h"
 #include "kivmediatypes/MediaTypes.h"
 
@@ -64,9 +68,31 @@ class KIVCAPTIONING_API EncodedStream : public kivcore::utility::RefCountedObjec
   DataFormat708Flavor Get708Flavor() const { return m708Flavor; }
   bool GetWideAspectRatio() const { return mWideAspectRatio; }
 
+  // Decoding. A new track list with a caption list for every CEA-608 channel, CEA-708
+  // service or OP-47 stream that decodes to captions; a stream with chunks that decode to
+  // none gives one empty list of its format. `progress` may be null; a stop keeps the lists
+  // decoded so far.
+  std::shared_ptr<CaptionTrackList> ConvertToCaptioningDataModel(kivcore::ProgressCallbacks* progress) const;
+  // Where decoding must start for the screen of `format` at `time` to come out right. The
+  // chunks are weighed once per format, on the first request, and again after the data
+  // changes.
+  kivmediatypes::TickTime FindResetPoint(const kivmediatypes::TickTime& time, StreamFormat format) const;
+
  private:
   friend struct detail::EncodedStreamAccess;
   using ResetTimeMap = std::map<kivmediatypes::TickTime, ResetWeight>;
+
+  void Append608CaptionChannels(std::shared_ptr<CaptionTrackList>& tracks, kivcore::ProgressCallbacks* progress) const;
+  void Append708ServiceStreams(std::shared_ptr<CaptionTrackList>& tracks, kivcore::ProgressCallbacks* progress) const;
+  void AppendOP47CaptionStream(std::shared_ptr<CaptionTrackList>& tracks, kivcore::ProgressCallbacks* progress) const;
+  // The chunks that carry the channel's CEA-608 data.
+  void Demux608Data(StreamFormat channel, DataChunkVector& out) const;
+  // The service's data, one chunk per packet that carries it, and the service's description
+  // from the first packet that has one (the outputs stay as they are without one).
+  void Demux708Data(StreamFormat service, DataChunkVector& out, bool& wide, bool& easyReader,
+                    CaptioningLanguageCode& language) const;
+  kivmediatypes::TickTime FindResetPoint(const kivmediatypes::TickTime& time, const ResetTimeMap& weights) const;
+  void PopulateResetTimeMap(StreamFormat format, ResetTimeMap& weights) const;
 
   // The reset points found so far belong to the chunks they were found in.
   void DataChanged() { mResetTimeMaps.clear(); }

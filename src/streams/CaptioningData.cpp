@@ -24,16 +24,8 @@ namespace {
 const kivappsupport::feature::BetaFeature kCenterJustifiedCaptionsFeature(kFeature_CenterJustifiedCaptions, false);
 const kivappsupport::feature::BetaFeature kVttCaptionExportFeature(kFeature_VttCaptionExport, false);
 
-constexpr std::array<StreamFormat, 4> k608Channels{kStreamFormat_608_CC1, kStreamFormat_608_CC2, kStreamFormat_608_CC3,
-                                                   kStreamFormat_608_CC4};
-
 // What a chunk stands for when it has no CEA-608 pairs: nothing new on either field.
 const BinaryData kNull608Sample{0x80, 0x80, 0x80, 0x80};
-
-bool Carries608(const EncodedStream& stream) {
-  return stream.Get708Flavor() == EncodedStream::kDataFormat708Flavor_608Only ||
-         stream.Get708Flavor() == EncodedStream::kDataFormat708Flavor_608And708;
-}
 
 // Odd parity as CEA-608 transmits it: a byte with an even count of ones gets bit 7.
 void AddOddParity(BinaryData& bytes) {
@@ -80,7 +72,7 @@ bool Encode608AroundTime(const CaptionTrackList& tracks, const FrameRate& rate, 
   from = kCaptionList_NoCaptionTime;
   to = kCaptionList_OpenEndTime;
   CaptionTrackList scratch;
-  for (const StreamFormat channel : k608Channels) {
+  for (const StreamFormat channel : k608CaptionChannels) {
     const auto list = tracks.GetCaptionList(channel);
     if (!list) continue;
     CaptionList::CaptionMap captions;
@@ -108,7 +100,7 @@ bool Get608BytesFromChunk(const EncodedStream& stream, const DataChunkPtr& chunk
     out = chunk->mData;
     return true;
   }
-  if (!IsCEA708(stream.GetStreamFormat()) || !Carries608(stream)) return false;
+  if (!IsCEA708(stream.GetStreamFormat()) || !Carries608(stream.Get708Flavor())) return false;
   // A packet without pairs must not hand on the previous frame's pairs as its own.
   if (!Extract608CCFrom708Stream(chunk->mData, kStreamFormat_608_Any, out)) out = kNull608Sample;
   return true;

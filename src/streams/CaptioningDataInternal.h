@@ -1,12 +1,28 @@
 #pragma once
 // The caption-data interface's own steps, shared by its exported functions and the display
 // model: the encoding of the captions around a time and the bytes of one stream chunk.
+#include <array>
+
 #include "kivcaptioning/CaptionTrackList.h"
 #include "kivcaptioning/DataChunk.h"
 #include "kivcaptioning/EncodedStream.h"
 #include "kivmediatypes/MediaTypes.h"
 
 namespace kivcaptioning {
+
+inline constexpr std::array<StreamFormat, 4> k608CaptionChannels{kStreamFormat_608_CC1, kStreamFormat_608_CC2,
+                                                                 kStreamFormat_608_CC3, kStreamFormat_608_CC4};
+inline constexpr std::array<StreamFormat, 6> k708Services{kStreamFormat_708_Service1, kStreamFormat_708_Service2,
+                                                          kStreamFormat_708_Service3, kStreamFormat_708_Service4,
+                                                          kStreamFormat_708_Service5, kStreamFormat_708_Service6};
+
+// What a CEA-708 stream's packets were seen to carry.
+constexpr bool Carries608(EncodedStream::DataFormat708Flavor flavor) {
+  return (flavor & EncodedStream::kDataFormat708Flavor_608Only) != 0;
+}
+constexpr bool Carries708(EncodedStream::DataFormat708Flavor flavor) {
+  return (flavor & EncodedStream::kDataFormat708Flavor_708Only) != 0;
+}
 
 // Adds the CEA-608 chunks of the captions around `time` (4 before, 1 after, per channel) to
 // `stream` and gives the window [from, to) in which they stand for the whole track list:

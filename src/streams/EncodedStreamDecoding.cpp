@@ -1,0 +1,218 @@
+// An encoded stream turned back into captions, per CEA-608 channel, per CEA-708 service or as
+// one OP-47 stream, and the reset points from which decoding rebuilds the screen.
+#include <array>
+#include <iterator>
+
+#include "cea608/Caption608Data.h"
+#include "cea608/Caption608Decoder.h"
+#include "cea708/Caption708Decoder.h"
+#include "cea708/CaptionDistributionPacketReader.h"
+#include "kivcaptioning/CaptionDistributionPacket.h"
+#include "kivcaptioning/EncodedStream.h"
+#include "model/CatchAtBoundary.h"
+#include "streams/CaptioningDataInternal.h"
+#include "streams/OP47Services.h"
+
+namespace kivcaptioning {
+
+using kivcore::ProgressCallbacks;
+using kivmediatypes::TickTime;
+
+namespace {
+
+// The decoders' captions end at most one frame after the last chunk.
+constexpr TickTime k608FrameAfterLastChunk{8475667200LL};   // 29.97 frames per second
+constexpr TickTime k708FrameAfterLastChunk{10594584000LL};  // 23.976 frames per second
+// No reset point lies further back than the longest CEA-608 caption.
+constexpr TickTime kLongestResetDistance{16 * kivmediatypes::kTicksPerSecond};
+// The weight of a reset point the search steps back over.
+constexpr ResetWeight kWeakResetPoint = 1;
+constexpr int kMostWeakStepsBack = 4;
+
+// One decoding family: begin and end of progress around the lists it decodes, and a stop
+// asked before each.
+template <std::size_t N, class DecodeOne>
+void DecodeFamily(ProgressCallbacks* progress, StreamFormat family, const std::array<StreamFormat, N>& formats,
+                  CaptionTrackList& tracks, DecodeOne decode) {
+  if (progress) progress->BeginProgress(GetShortStreamFormatLabel(family));
+  for (std::size_t index = 0; index < N; ++index) {
+    if (progress && progress->IsCancelRequested()) break;
+    std::shared_ptr<CaptionList> list;
+    decode(formats[index], list);
+    if (list && !list->IsEmpty()) tracks.InsertCaptionList(list, formats[index], false);
+    if (progress) progress->UpdateProgress(static_cast<int>(index), static_cast<int>(N));
+  }
+  if (progress) progress->EndProgress();
+}
+
+DataChunkPtr EmptyChunk(const TickTime& time) { return DataChunkPtr(new DataChunk(time, BinaryData())); }
+
+}  // namespace
+
+std::shared_ptr<CaptionTrackList> EncodedStream::ConvertToCaptioningDataModel(ProgressCallbacks* progress) const {
+  return detail::CatchAtBoundary("kivcaptioning::EncodedStream::ConvertToCaptioningDataModel",
+                                 std::make_shared<CaptionTrackList>(), [&] {
+                                   auto tracks = std::make_shared<CaptionTrackList>();
+                                   if (IsCEA608(mStreamFormat)) {
+                                     Append608CaptionChannels(tracks, progress);
+                                   } else if (IsCEA708(mStreamFormat)) {
+                                     if (Carries708(m708Flavor)) Append708ServiceStreams(tracks, progress);
+                                     if (Carries608(m708Flavor)) Append608CaptionChannels(tracks, progress);
+                                   } else if (mStreamFormat == kStreamFormat_OP_47) {
+                                     AppendOP47CaptionStream(tracks, progress);
+                                   }
+                                   // A stream that holds data still shows up, as an empty list.
+                                   if (!mDataChunks.empty() && tracks->IsEmpty()) {
+                                     auto list = std::make_shared<CaptionList>();
+                                     list->SetStreamFormat(mStreamFormat);
+                                     tracks->InsertCaptionList(list, mStreamFormat, true);
+                                   }
+                                   return tracks;
+                                 });
+}
+
+void EncodedStream::Append608CaptionChannels(std::shared_ptr<CaptionTrackList>& tracks,
+                                             ProgressCallbacks* progress) const {
+  if (!tracks) return;
+  const TickTime end = GetTimeOfLastChunk() + k608FrameAfterLastChunk;
+  DecodeFamily(progress, kStreamFormat_608_Any, k608CaptionChannels, *tracks,
+               [&](StreamFormat channel, std::shared_ptr<CaptionList>& list) {
+                 DataChunkVector chunks;
+                 Demux608Data(channel, chunks);
+                 Normalize608Data(chunks);
+                 (void)Decode608ChannelCaptions(chunks, channel, end, list);
+               });
+}
+
+void EncodedStream::Append708ServiceStreams(std::shared_ptr<CaptionTrackList>& tracks,
+                                            ProgressCallbacks* progress) const {
+  if (!tracks) return;
+  const TickTime end = GetTimeOfLastChunk() + k708FrameAfterLastChunk;
+  DecodeFamily(progress, kStreamFormat_708_Any, k708Services, *tracks,
+               [&](StreamFormat service, std::shared_ptr<CaptionList>& list) {
+                 bool wide = false, easyReader = false;
+                 CaptioningLanguageCode language = kCaptioningLanguageCode_English;
+                 DataChunkVector chunks;
+                 Demux708Data(service, chunks, wide, easyReader, language);
+                 Decode708ServiceCaptions(chunks, service, end, wide, easyReader, language, list);
+               });
+}
+
+void EncodedStream::AppendOP47CaptionStream(std::shared_ptr<CaptionTrackList>& tracks,
+                                            ProgressCallbacks* progress) const {
+  if (!tracks) return;
+  if (progress) progress->BeginProgress(GetShortStreamFormatLabel(kStreamFormat_OP_47));
+  std::shared_ptr<CaptionList> list;
+  DecodeOP47Stream(mDataChunks, progress, list);
+  if (list && !list->IsEmpty()) tracks->InsertCaptionList(list, kStreamFormat_OP_47, false);
+  if (progress) progress->EndProgress();
+}
+
+void EncodedStream::Demux608Data(StreamFormat channel, DataChunkVector& out) const {
+  out.clear();
+  if (IsCEA608(mStreamFormat)) {
+    GetData(out);
+    return;
+  }
+  if (!IsCEA708(mStreamFormat) || !Carries608(m708Flavor)) return;
+  out.reserve(mDataChunks.size());
+  for (const auto& [time, chunk] : mDataChunks) {
+    DataChunkPtr pairs = EmptyChunk(time);
+    if (Extract608CCFrom708Stream(chunk->mData, channel, pairs->mData)) out.push_back(std::move(pairs));
+  }
+}
+
+void EncodedStream::Demux708Data(StreamFormat service, DataChunkVector& out, bool& wide, bool& easyReader,
+                                 CaptioningLanguageCode& language) const {
+  out.clear();
+  if (!IsCEA708(mStreamFormat) || !Carries708(m708Flavor)) return;
+  // Each packet read replaces what the map holds.
+  Captioning708ServiceInfoMap serviceInfos;
+  bool described = false;
+  for (auto it = mDataChunks.begin(); it != mDataChunks.end(); ++it) {
+    DataChunkPtr data = EmptyChunk(it->first);
+    const CDPError result = Extract708ServiceDataFrom708Stream(it->second->mData, service, data->mData, serviceInfos);
+    if (result == kCDPError_None) {
+      out.push_back(data);
+      const auto info = serviceInfos.find(service);
+      if (!described && info != serviceInfos.end() && info->second) {
+        wide = info->second->GetIsWideScreen();
+        easyReader = info->second->GetEasyReader();
+        language = info->second->GetLanguageCode();
+        described = true;
+      }
+    } else if (result == kCDPError_PacketCutOff) {
+      // The last DTVCC packet goes on in the next chunk: the two are read together.
+      const auto next = std::next(it);
+      if (next == mDataChunks.end()) break;
+      DataChunkPtr nextData = EmptyChunk(next->first);
+      if (Extract708ServiceDataFromChunks(it->second->mData, next->second->mData, service, data->mData, nextData->mData,
+                                          serviceInfos) == kCDPError_None) {
+        out.push_back(data);
+        out.push_back(nextData);
+      }
+      it = next;
+    }
+  }
+}
+
+TickTime EncodedStream::FindResetPoint(const TickTime& time, StreamFormat format) const {
+  return detail::CatchAtBoundary("kivcaptioning::EncodedStream::FindResetPoint", TickTime(0), [&] {
+    auto cached = mResetTimeMaps.find(format);
+    if (cached == mResetTimeMaps.end()) {
+      ResetTimeMap weights;
+      PopulateResetTimeMap(format, weights);
+      cached = mResetTimeMaps.emplace(format, std::move(weights)).first;
+    }
+    return FindResetPoint(time, cached->second);
+  });
+}
+
+void EncodedStream::PopulateResetTimeMap(StreamFormat format, ResetTimeMap& weights) const {
+  weights.clear();
+  weights.emplace(TickTime(0), 0);
+  for (const auto& [time, chunk] : mDataChunks) {
+    if (weights.count(time) != 0) continue;
+    if (IsCEA608(mStreamFormat)) {
+      int weight = kWeakResetPoint;
+      if (Get608ResetWeight(*chunk, format, weight)) weights.emplace(time, weight);
+    } else if (IsCEA708(mStreamFormat)) {
+      const DataChunkPtr data = EmptyChunk(time);
+      if (m708Flavor != kDataFormat708Flavor_608Only) {
+        Captioning708ServiceInfoMap serviceInfos;
+        (void)Extract708ServiceDataFrom708Stream(chunk->mData, format, data->mData, serviceInfos);
+        const auto info = serviceInfos.find(format);
+        const bool wide = info != serviceInfos.end() && info->second && info->second->GetIsWideScreen();
+        if (Get708ResetWeight(data, wide)) weights.emplace(time, kWeakResetPoint);
+      } else {
+        int weight = kWeakResetPoint;
+        if (Extract608CCFrom708Stream(chunk->mData, format, data->mData) && Get608ResetWeight(*data, format, weight)) {
+          weights.emplace(time, weight);
+        }
+      }
+    }
+  }
+}
+
+TickTime EncodedStream::FindResetPoint(const TickTime& time, const ResetTimeMap& weights) const {
+  TickTime result(0);
+  auto point = weights.lower_bound(time);
+  if (point != weights.begin()) {
+    --point;
+    for (int step = 0; step < kMostWeakStepsBack && point != weights.begin() && point->second == kWeakResetPoint;
+         ++step) {
+      --point;
+    }
+    result = point->first;
+  }
+  if (time - result <= kLongestResetDistance) return result;
+  // Too far back: start from the chunk before the latest time that can still matter.
+  const TickTime earliest = std::max(time - kLongestResetDistance, TickTime(0));
+  const auto first = mDataChunks.lower_bound(earliest);
+  if (first == mDataChunks.end()) return result;
+  if (first->first == earliest) return earliest;
+  if (first == mDataChunks.begin()) return result;
+  return std::prev(first)->first;
+}
+
+}  // namespace kivcaptioning
