@@ -12,10 +12,12 @@
 #include "kivcaptioning/CaptionTextParagraph.h"
 #include "kivcaptioning/CaptionTrackList.h"
 #include "kivcaptioning/CaptioningMetadata.h"
+#include "kivcaptioning/CaptioningRenderableModel.h"
 #include "kivcaptioning/DataChunk.h"
 #include "kivcaptioning/EncodedStream.h"
 #include "kivcaptioning/Export.h"
 #include "kivcaptioning/StreamFormat.h"
+#include "kivcore/Geometry.h"
 #include "kivmediatypes/MediaTypes.h"
 
 namespace kivcaptioning {
@@ -63,6 +65,31 @@ KIVCAPTIONING_API bool GetFillerOP47Data(const kivmediatypes::FrameRate& rate, k
                                          boost::intrusive_ptr<DataChunk>& chunk);
 KIVCAPTIONING_API bool GetOP47CaptionData(const std::shared_ptr<Caption>& caption, const kivmediatypes::FrameRate& rate,
                                           kivmediatypes::TickTime time, DataChunkMap& first, DataChunkMap& second);
+
+// Display model
+
+// Brings `model` to what the stream `format` shows at `time`: CEA-608 and CEA-708 captions
+// around the time are encoded and decoded from a read point (a model of the format that
+// shows an earlier time is played on from there; the same time changes nothing); teletext,
+// EBU, Australian and open captions are laid out directly. `frame` gives open subtitles
+// their frame size (width and height only), `rows` and `columns` the EBU and Australian
+// grid. An empty `model` is made; other formats leave it untouched.
+KIVCAPTIONING_API void GetModelFromData(const CaptionTrackList& tracks, const kivmediatypes::FrameRate& rate,
+                                        const kivmediatypes::TickTime& time, StreamFormat format,
+                                        std::shared_ptr<CaptioningRenderableModel>& model,
+                                        const kivcore::geom::RectT<int>& frame, int rows, int columns);
+// Where decoding must start for the screen of `format` at `time`: 0 without a list of the
+// format.
+KIVCAPTIONING_API kivmediatypes::TickTime FindModelDataReadPoint(const CaptionTrackList& tracks, StreamFormat format,
+                                                                 kivmediatypes::TickTime time,
+                                                                 const kivmediatypes::FrameRate& rate);
+// Plays the stream's data of `format` up to `time` into `model`: a model of that format
+// showing an earlier time (not before the read point) goes on from there, one showing a
+// later time is built again from the read point, one showing `time` stays as it is; a model
+// of another format is decoded into from the read point without being cleared.
+KIVCAPTIONING_API void GetModelFromDataInternal(const EncodedStream& stream, const kivmediatypes::TickTime& time,
+                                                StreamFormat format, const kivmediatypes::TickTime& readPoint,
+                                                std::shared_ptr<CaptioningRenderableModel>& model);
 
 // Anchors after import
 
