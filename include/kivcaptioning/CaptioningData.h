@@ -25,7 +25,9 @@ namespace kivcaptioning {
 // Encoded data
 
 // Adds the data of every caption of the track list to `stream` (nothing is cleared first):
-// a CEA-608 format gives the CEA-608 chunks of CC1 to CC4. Other formats add nothing.
+// a CEA-608 format gives the CEA-608 chunks of CC1 to CC4, a CEA-708 format one caption
+// distribution packet per frame carrying the CEA-608 and CEA-708 data. Other formats add
+// nothing.
 KIVCAPTIONING_API void EncodeCaptions(const CaptionTrackList& tracks, StreamFormat format,
                                       const kivmediatypes::FrameRate& rate, EncodedStream& stream);
 
@@ -48,10 +50,23 @@ KIVCAPTIONING_API bool GetNext608Data(const CaptionTrackList& tracks, const kivm
 KIVCAPTIONING_API bool GetPrevious608Data(const CaptionTrackList& tracks, const kivmediatypes::FrameRate& rate,
                                           kivmediatypes::TickTime& time, BinaryData& out);
 
+// The same from the CEA-608 and CEA-708 captions around `time`, as caption distribution
+// packets. False when none are near.
+KIVCAPTIONING_API bool GetNext708Data(const CaptionTrackList& tracks, const kivmediatypes::FrameRate& rate,
+                                      kivmediatypes::TickTime& time, BinaryData& out);
+KIVCAPTIONING_API bool GetPrevious708Data(const CaptionTrackList& tracks, const kivmediatypes::FrameRate& rate,
+                                          kivmediatypes::TickTime& time, BinaryData& out);
+
 // Adds the CEA-608 chunks of the captions around `time` to `stream` and keeps only the
 // chunks of the window they stand for.
 KIVCAPTIONING_API bool GetOptimized608Data(const CaptionTrackList& tracks, const kivmediatypes::FrameRate& rate,
                                            const kivmediatypes::TickTime& time, EncodedStream& stream);
+// On success the stream holds only the caption distribution packets of the captions around
+// `time`, within the window they stand for. `sequence` numbers the DTVCC packets from one
+// call to the next (0xFF: none running yet).
+KIVCAPTIONING_API bool GetOptimized708Data(const CaptionTrackList& tracks, const kivmediatypes::FrameRate& rate,
+                                           const kivmediatypes::TickTime& time, unsigned char& sequence,
+                                           EncodedStream& stream);
 
 // A filler packet (null CEA-608 pairs, no CEA-708 data) for the frame at `time`, which then
 // moves on by one frame. False, with `chunk` emptied, at a rate packets cannot be written at.

@@ -5,6 +5,8 @@
 #include <bit>
 
 #include "cea608/Caption608Encoder.h"
+#include "cea708/Caption708Encoder.h"
+#include "cea708/Caption708PacketStream.h"
 #include "cea708/CaptionDistributionPacketWriter.h"
 #include "kivappsupport/Feature.h"
 #include "kivcaptioning/CaptionDistributionPacket.h"
@@ -65,6 +67,25 @@ bool Get608DataAroundTime(const char* context, const CaptionTrackList& tracks, c
          Get608Data(context, scratch, lookup, time, out, true);
 }
 
+bool Get708DataAroundTime(const char* context, const CaptionTrackList& tracks, const FrameRate& rate,
+                          ChunkLookup lookup, TickTime& time, BinaryData& out) {
+  EncodedStream scratch;
+  std::uint8_t sequence = 0xFF;
+  TickTime from, to;
+  return Encode708AroundTime(tracks, rate, time, sequence, scratch, from, to, false) &&
+         Get708Data(context, scratch, lookup, time, out);
+}
+
+// A list of the captions taken around a time, with the source list's format and metadata.
+std::shared_ptr<CaptionList> SelectionOf(const CaptionList& source, StreamFormat format,
+                                         const CaptionList::CaptionMap& captions) {
+  auto selection = std::make_shared<CaptionList>();
+  selection->SetStreamFormat(format);
+  selection->SetMetadata(source.GetMetadata());
+  selection->SetCaptions(captions);
+  return selection;
+}
+
 }  // namespace
 
 bool Encode608AroundTime(const CaptionTrackList& tracks, const FrameRate& rate, const TickTime& time,
@@ -94,6 +115,60 @@ bool Encode608AroundTime(const CaptionTrackList& tracks, const FrameRate& rate, 
   return true;
 }
 
+bool Encode708AroundTime(const CaptionTrackList& tracks, const FrameRate& rate, const TickTime& time,
+                         std::uint8_t& sequence, EncodedStream& stream, TickTime& from, TickTime& to, bool invertWide) {
+  from = kCaptionList_NoCaptionTime;
+  to = kCaptionList_OpenEndTime;
+  CaptionTrackList::TrackMap lists;
+  (void)tracks.GetCaptionTracks(lists);
+  if (lists.empty()) return false;
+  CaptionTrackList scratch608, scratch708;
+  for (const auto& [format, list] : lists) {
+    if (!list || !(IsCEA608(format) || IsCEA708(format))) continue;
+    CaptionList::CaptionMap captions;
+    TickTime listFrom, listTo;
+    list->GetCaptionsMap(captions, rate, time, 4, 1, listFrom, listTo);
+    from = std::max(from, listFrom);
+    to = std::min(to, listTo);
+    if (captions.empty()) continue;
+    auto selection = SelectionOf(*list, format, captions);
+    if (IsCEA708(format)) {
+      selection->SetIsWideScreen(list->GetIsWideScreen() != invertWide);
+      scratch708.InsertCaptionList(selection, format, false);
+    } else {
+      scratch608.InsertCaptionList(selection, format, false);
+    }
+  }
+  DataChunkVector chunks608, chunks708;
+  if (!scratch608.IsEmpty() && !Encode608Captions(scratch608, rate, chunks608)) return false;
+  if (!scratch708.IsEmpty() && !Encode708Captions(scratch708, rate, chunks708)) return false;
+  if (chunks608.empty() && chunks708.empty()) return false;
+
+  Captioning708ServiceInfoMap infos;
+  Build708ServiceInfoMap(tracks, infos, invertWide);
+  TickTime end = kCaptionList_OpenEndTime;
+  if (to != kCaptionList_OpenEndTime) end = to - TickTime(1, rate);
+  DataChunkVector packets;
+  Mux608And708IntoCDPStream(chunks608, chunks708, infos, rate, time, end, sequence, packets);
+  stream.ClearData();
+  stream.SetData(kStreamFormat_708_Any, packets);
+  return true;
+}
+
+void Build708ServiceInfoMap(const CaptionTrackList& tracks, Captioning708ServiceInfoMap& out, bool invertWide) {
+  CaptionTrackList::TrackMap lists;
+  (void)tracks.GetCaptionTracks(lists);
+  for (const auto& [format, list] : lists) {
+    if (!list || !IsCEA708(format) || out.count(format) != 0) continue;
+    const CaptioningMetadata metadata = list->GetMetadata();
+    auto info = std::make_shared<Captioning708ServiceInfo>();
+    info->SetIsWideScreen(list->GetIsWideScreen() != invertWide);
+    info->SetEasyReader(metadata.GetEasyReader());
+    info->SetLanguageCode(metadata.GetLanguageCode());
+    out.emplace(format, std::move(info));
+  }
+}
+
 bool Get608BytesFromChunk(const EncodedStream& stream, const DataChunkPtr& chunk, BinaryData& out) {
   if (!chunk) return false;
   if (IsCEA608(stream.GetStreamFormat())) {
@@ -117,11 +192,21 @@ bool Get708BytesFromChunk(const EncodedStream& stream, const DataChunkPtr& chunk
 }
 
 void EncodeCaptions(const CaptionTrackList& tracks, StreamFormat format, const FrameRate& rate, EncodedStream& stream) {
+  // What the encoders leave out shows as the stream holding no chunks for it.
   if (IsCEA608(format)) {
     DataChunkVector chunks;
-    // What the encoder leaves out is reported through the stream holding no chunks for it.
     (void)Encode608Captions(tracks, rate, chunks);
     stream.SetData(kStreamFormat_608_Any, chunks);
+  } else if (IsCEA708(format)) {
+    DataChunkVector chunks608, chunks708, packets;
+    (void)Encode608Captions(tracks, rate, chunks608);
+    (void)Encode708Captions(tracks, rate, chunks708);
+    Captioning708ServiceInfoMap infos;
+    Build708ServiceInfoMap(tracks, infos, false);
+    TickTime end(0);
+    std::uint8_t sequence = 0;
+    Mux608And708IntoCDPStream(chunks608, chunks708, infos, rate, TickTime(0), end, sequence, packets);
+    stream.SetData(kStreamFormat_708_Any, packets);
   }
 }
 
@@ -152,10 +237,28 @@ bool GetPrevious608Data(const CaptionTrackList& tracks, const FrameRate& rate, T
                               time, out);
 }
 
+bool GetNext708Data(const CaptionTrackList& tracks, const FrameRate& rate, TickTime& time, BinaryData& out) {
+  return Get708DataAroundTime("kivcaptioning::GetNext708Data", tracks, rate, &EncodedStream::GetNextDataChunk, time,
+                              out);
+}
+
+bool GetPrevious708Data(const CaptionTrackList& tracks, const FrameRate& rate, TickTime& time, BinaryData& out) {
+  return Get708DataAroundTime("kivcaptioning::GetPrevious708Data", tracks, rate, &EncodedStream::GetPreviousDataChunk,
+                              time, out);
+}
+
 bool GetOptimized608Data(const CaptionTrackList& tracks, const FrameRate& rate, const TickTime& time,
                          EncodedStream& stream) {
   TickTime from, to;
   if (!Encode608AroundTime(tracks, rate, time, stream, from, to)) return false;
+  stream.ConstrainData(from, to);
+  return true;
+}
+
+bool GetOptimized708Data(const CaptionTrackList& tracks, const FrameRate& rate, const TickTime& time,
+                         unsigned char& sequence, EncodedStream& stream) {
+  TickTime from, to;
+  if (!Encode708AroundTime(tracks, rate, time, sequence, stream, from, to, false)) return false;
   stream.ConstrainData(from, to);
   return true;
 }

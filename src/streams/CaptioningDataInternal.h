@@ -2,7 +2,9 @@
 // The caption-data interface's own steps, shared by its exported functions and the display
 // model: the encoding of the captions around a time and the bytes of one stream chunk.
 #include <array>
+#include <cstdint>
 
+#include "cea708/Captioning708ServiceInfo.h"
 #include "kivcaptioning/CaptionTrackList.h"
 #include "kivcaptioning/DataChunk.h"
 #include "kivcaptioning/EncodedStream.h"
@@ -31,6 +33,20 @@ constexpr bool Carries708(EncodedStream::DataFormat708Flavor flavor) {
 [[nodiscard]] bool Encode608AroundTime(const CaptionTrackList& tracks, const kivmediatypes::FrameRate& rate,
                                        const kivmediatypes::TickTime& time, EncodedStream& stream,
                                        kivmediatypes::TickTime& from, kivmediatypes::TickTime& to);
+
+// Puts into `stream`, in place of what it held, one caption distribution packet per frame
+// for the CEA-608 and CEA-708 captions around `time` (4 before, 1 after, per list) and gives
+// the window [from, to) every list's data covers. `sequence` numbers the DTVCC packets;
+// `invertWide` encodes the CEA-708 lists at the other screen width. False when no list has
+// captions there or the CEA-608 encoder fails.
+[[nodiscard]] bool Encode708AroundTime(const CaptionTrackList& tracks, const kivmediatypes::FrameRate& rate,
+                                       const kivmediatypes::TickTime& time, std::uint8_t& sequence,
+                                       EncodedStream& stream, kivmediatypes::TickTime& from,
+                                       kivmediatypes::TickTime& to, bool invertWide);
+
+// Adds a description (screen width, easy reader, language) for each CEA-708 list of the
+// track list that `out` has none for yet.
+void Build708ServiceInfoMap(const CaptionTrackList& tracks, Captioning708ServiceInfoMap& out, bool invertWide);
 
 // The CEA-608 sample of one chunk: a CEA-608 stream's bytes, or the pairs inside a CEA-708
 // stream's packet (the null sample 80 80 80 80 when the packet holds none). False for a

@@ -180,6 +180,15 @@ void GetModelFromData(const CaptionTrackList& tracks, const FrameRate& rate, con
       TickTime from, to;
       if (!Encode608AroundTime(tracks, rate, time, scratch, from, to)) return;
       PlayFromReadPoint(tracks, rate, time, format, scratch, model);
+    } else if (IsCEA708(format)) {
+      // A list written for the other screen width is shown at the host's.
+      const auto list = tracks.GetCaptionList(format);
+      const bool invertWide = list && list->GetMetadata().GetMaxCharactersInRow() != columns;
+      EncodedStream scratch;
+      std::uint8_t sequence = 0xFF;
+      TickTime from, to;
+      if (!Encode708AroundTime(tracks, rate, time, sequence, scratch, from, to, invertWide)) return;
+      PlayFromReadPoint(tracks, rate, time, format, scratch, model);
     } else if (IsTeletext(format)) {
       GetModelFromTeletextCaptions(tracks, time, format, model, 0, 0);
     } else if (IsOpenEBUSubtitling(format) || IsAustralianCaption(format)) {

@@ -223,5 +223,104 @@ TEST(OP47DataTest, FailsUntilTheLibraryHasAnOP47Encoder) {
   EXPECT_TRUE(first.empty() && second.empty());
 }
 
+// One CC1 caption and one service-1 caption; the service is wide, easy reader, French.
+CaptionTrackList BothKinds(std::initializer_list<double> starts) {
+  auto tracks = Tracks({{kStreamFormat_608_CC1, Captions(starts)}, {kStreamFormat_708_Service1, Captions(starts)}});
+  const auto service = tracks.GetCaptionList(kStreamFormat_708_Service1);
+  CaptioningMetadata metadata = service->GetMetadata();
+  metadata.SetEasyReader(true);
+  metadata.SetLanguageCode(kCaptioningLanguageCode_French);
+  service->SetMetadata(metadata);
+  service->SetIsWideScreen(true);
+  return tracks;
+}
+
+TEST(EncodeCaptionsTest, ACEA708FormatGivesPacketsThatDecodeBackToBothKinds) {
+  EncodedStream stream;
+  EncodeCaptions(BothKinds({1, 3}), kStreamFormat_708_Service1, kRate, stream);
+  EXPECT_EQ(stream.GetStreamFormat(), kStreamFormat_708_Any);
+  EXPECT_EQ(stream.Get708Flavor(), EncodedStream::kDataFormat708Flavor_608And708);
+  EXPECT_TRUE(stream.GetWideAspectRatio());
+  // One packet a frame from the first one on.
+  const std::int64_t first = stream.GetTimeOfFirstChunk().ToFrame64(kRate);
+  const std::int64_t last = stream.GetTimeOfLastChunk().ToFrame64(kRate);
+  EXPECT_EQ(stream.GetNumberOfDataChunks(), static_cast<std::size_t>(last - first + 1));
+
+  const auto tracks = stream.ConvertToCaptioningDataModel(nullptr);
+  for (StreamFormat format : {kStreamFormat_608_CC1, kStreamFormat_708_Service1}) {
+    const auto list = tracks->GetCaptionList(format);
+    ASSERT_TRUE(list) << format;
+    EXPECT_EQ(list->GetNumCaptions(), 2u) << format;
+  }
+  const CaptioningMetadata metadata = tracks->GetCaptionList(kStreamFormat_708_Service1)->GetMetadata();
+  EXPECT_TRUE(metadata.GetEasyReader());
+  EXPECT_EQ(metadata.GetLanguageCode(), kCaptioningLanguageCode_French);
+}
+
+TEST(Encode708AroundTimeTest, ServiceDescriptionsComeFromTheListsAndAreNotReplaced) {
+  const auto tracks = BothKinds({1});
+  Captioning708ServiceInfoMap infos;
+  Build708ServiceInfoMap(tracks, infos, false);
+  ASSERT_EQ(infos.size(), 1u);
+  const auto& info = infos.at(kStreamFormat_708_Service1);
+  EXPECT_TRUE(info->GetIsWideScreen());
+  EXPECT_TRUE(info->GetEasyReader());
+  EXPECT_EQ(info->GetLanguageCode(), kCaptioningLanguageCode_French);
+  Captioning708ServiceInfoMap inverted;
+  Build708ServiceInfoMap(tracks, inverted, true);
+  EXPECT_FALSE(inverted.at(kStreamFormat_708_Service1)->GetIsWideScreen());
+  // An entry already there stays.
+  Build708ServiceInfoMap(tracks, inverted, false);
+  EXPECT_FALSE(inverted.at(kStreamFormat_708_Service1)->GetIsWideScreen());
+}
+
+TEST(Encode708AroundTimeTest, TheWindowIsWhereEveryListsDataIsComplete) {
+  // As for CEA-608: the 708 list stands for [3 s, 8 s) around 5.5 s, the 608 one for
+  // [1 s, open end).
+  const auto tracks = Tracks(
+      {{kStreamFormat_708_Service1, Captions({0, 2, 4, 6, 8, 10})}, {kStreamFormat_608_CC1, Captions({0, 5, 10})}});
+  EncodedStream stream;
+  stream.SetData(kStreamFormat_708_Any, {Chunk(Seconds(100), Wrap(CDP(CCData(kDTVCC))))});
+  std::uint8_t sequence = 0xFF;
+  TickTime from, to;
+  ASSERT_TRUE(Encode708AroundTime(tracks, kRate, Seconds(5.5), sequence, stream, from, to, false));
+  EXPECT_EQ(from, Seconds(3));
+  EXPECT_EQ(to, Seconds(8));
+  // The stream holds the new packets only.
+  EXPECT_LT(stream.GetTimeOfLastChunk(), Seconds(100));
+
+  EncodedStream optimised;
+  optimised.SetData(kStreamFormat_708_Any, {Chunk(Seconds(4), Wrap(CDP(CCData(kDTVCC))))});
+  std::uint8_t counter = 0xFF;
+  ASSERT_TRUE(GetOptimized708Data(tracks, kRate, Seconds(5.5), counter, optimised));
+  EXPECT_GE(optimised.GetTimeOfFirstChunk(), Seconds(3));
+  EXPECT_LT(optimised.GetTimeOfLastChunk(), Seconds(8));
+  // The chunk it held (at 4 s, between two frames) is gone.
+  DataChunkPtr held;
+  EXPECT_FALSE(optimised.GetDataChunk(Seconds(4), held));
+}
+
+TEST(Encode708AroundTimeTest, TrackListOverloadsNeedCEACaptions) {
+  const auto none = Tracks({{kStreamFormat_Open, Captions({1})}});
+  TickTime time(0);
+  BinaryData out;
+  EXPECT_FALSE(GetNext708Data(none, kRate, time, out));
+  EXPECT_FALSE(GetPrevious708Data(none, kRate, time, out));
+  EXPECT_FALSE(GetNext708Data(CaptionTrackList(), kRate, time, out));
+  std::uint8_t sequence = 0xFF;
+  EncodedStream stream;
+  EXPECT_FALSE(GetOptimized708Data(none, kRate, Seconds(1), sequence, stream));
+
+  // CEA-608 captions alone still give packets.
+  const auto pairs = Tracks({{kStreamFormat_608_CC1, Captions({1})}});
+  time = Seconds(0);
+  ASSERT_TRUE(GetNext708Data(pairs, kRate, time, out));
+  BinaryData sample;
+  EXPECT_TRUE(Extract608CCFrom708Stream(out, kStreamFormat_608_Any, sample));
+  time = Seconds(2);
+  EXPECT_TRUE(GetPrevious708Data(pairs, kRate, time, out));
+  EXPECT_LT(time, Seconds(2));
+}
+
 }  // namespace
 }  // namespace kivcaptioning

@@ -1,5 +1,3 @@
-#include "kivcaptioning/EncodedStream.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +6,7 @@
 #include "cea708/CDPTestUtil.h"
 #include "kivcaptioning/CaptionDistributionPacket.h"
 #include "kivcaptioning/CaptionList.h"
+#include "kivcaptioning/EncodedStream.h"
 
 namespace kivcaptioning {
 
@@ -107,8 +106,8 @@ TEST(EncodedStreamTest, LookupsAroundTwoChunks) {
 
 TEST(EncodedStreamTest, ConstrainKeepsBeginUpToEnd) {
   EncodedStream stream;
-  stream.SetData(kStreamFormat_OP_42, {Chunk(Seconds(0.5), {}), Chunk(Seconds(1), {}), Chunk(Seconds(1.5), {}),
-                                       Chunk(Seconds(2), {})});
+  stream.SetData(kStreamFormat_OP_42,
+                 {Chunk(Seconds(0.5), {}), Chunk(Seconds(1), {}), Chunk(Seconds(1.5), {}), Chunk(Seconds(2), {})});
   stream.ConstrainData(Seconds(1), Seconds(2));
   DataChunkVector kept;
   stream.GetData(kept);
@@ -121,7 +120,8 @@ TEST(EncodedStreamTest, ConstrainKeepsBeginUpToEnd) {
 
 TEST(EncodedStreamTest, FirstChunkForATimeWins) {
   EncodedStream stream;
-  const DataChunkPtr a = Chunk(Seconds(1), Hex("0A")), b = Chunk(Seconds(1), Hex("0B")), c = Chunk(Seconds(1), Hex("0C"));
+  const DataChunkPtr a = Chunk(Seconds(1), Hex("0A")), b = Chunk(Seconds(1), Hex("0B")),
+                     c = Chunk(Seconds(1), Hex("0C"));
   stream.SetData(kStreamFormat_OP_42, {a, nullptr, b});
   stream.SetData(kStreamFormat_OP_42, {c});
   DataChunkPtr stored;
@@ -162,12 +162,9 @@ TEST(EncodedStreamTest, FlavourOnlyRises) {
     std::vector<int> flavours;       // after each call
   };
   const Case cases[] = {
-      {{"608", "708"}, {1, 3}},
-      {{"708", "608"}, {2, 3}},
-      {{"both"}, {3}},
-      {{"608", "608", "junk"}, {1, 1, 1}},
-      {{"708", "708"}, {2, 2}},
-      {{"both", "608", "708", "junk"}, {3, 3, 3, 3}},
+      {{"608", "708"}, {1, 3}}, {{"708", "608"}, {2, 3}},
+      {{"both"}, {3}},          {{"608", "608", "junk"}, {1, 1, 1}},
+      {{"708", "708"}, {2, 2}}, {{"both", "608", "708", "junk"}, {3, 3, 3, 3}},
       {{"junk"}, {0}},
   };
   for (const Case& c : cases) {

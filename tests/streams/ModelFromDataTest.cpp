@@ -26,9 +26,12 @@ kivcore::utility::Guid Hash(const ModelPtr& model) {
   return model ? model->CalculateHash(kFrame, {0.0f, 0.0f}) : kivcore::utility::Guid();
 }
 
+// The host's grid: 32 columns, as a narrow CEA-708 list has.
+constexpr int kColumns = 32;
+
 ModelPtr Fresh(const CaptionTrackList& tracks, StreamFormat format, const TickTime& time) {
   ModelPtr model;
-  GetModelFromData(tracks, kRate, time, format, model, kFrame, 0, 0);
+  GetModelFromData(tracks, kRate, time, format, model, kFrame, 0, kColumns);
   return model;
 }
 
@@ -38,7 +41,7 @@ void ExpectSteppingEqualsFresh(const CaptionTrackList& tracks, StreamFormat form
   ModelPtr stepped;
   int failures = 0;
   for (std::int64_t frame = 0; frame < frames && failures < 3; ++frame) {
-    GetModelFromData(tracks, kRate, Frame(frame), format, stepped, kFrame, 0, 0);
+    GetModelFromData(tracks, kRate, Frame(frame), format, stepped, kFrame, 0, kColumns);
     const ModelPtr fresh = Fresh(tracks, format, Frame(frame));
     if (Hash(stepped) == Hash(fresh)) continue;
     ++failures;
@@ -209,6 +212,19 @@ TEST(ModelFromDataTest, EachFamilyGoesToItsBuilder) {
 
 TEST(ModelFromDataTest, SteppingThroughA608ProgrammeEqualsFreshModels) {
   ExpectSteppingEqualsFresh(testutil::MakeProgramme(kStreamFormat_608_CC1, 600), kStreamFormat_608_CC1, 600 * 30);
+}
+
+// Each CEA-708 frame encodes and decodes some twenty seconds of packets, twice; the
+// sanitizers' build, which checks the memory use rather than the screens, steps one minute.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::int64_t k708ProgrammeSeconds = 60;
+#else
+constexpr std::int64_t k708ProgrammeSeconds = 600;
+#endif
+
+TEST(ModelFromDataTest, SteppingThroughA708ProgrammeEqualsFreshModels) {
+  ExpectSteppingEqualsFresh(testutil::MakeProgramme(kStreamFormat_708_Service1, k708ProgrammeSeconds),
+                            kStreamFormat_708_Service1, k708ProgrammeSeconds * 30);
 }
 
 }  // namespace
