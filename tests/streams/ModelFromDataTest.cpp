@@ -169,6 +169,18 @@ TEST(ModelFromDataTest, CEA608PairsInsideCEA708PacketsGiveTheSameScreen) {
   EXPECT_EQ(service->GetStreamFormat(), kStreamFormat_708_Service1);
 }
 
+TEST(ModelFromDataTest, A708ListIsShownAtTheHostsScreenWidth) {
+  auto tracks = testutil::MakeProgramme(kStreamFormat_708_Service1, 12);
+  tracks.GetCaptionList(kStreamFormat_708_Service1)->SetIsWideScreen(true);
+  for (const int columns : {32, 42}) {
+    ModelPtr model;
+    GetModelFromData(tracks, kRate, Seconds(2), kStreamFormat_708_Service1, model, kFrame, 0, columns);
+    ASSERT_TRUE(model) << columns;
+    EXPECT_EQ(model->GetMaxColumns(), columns);
+    EXPECT_NE(DumpModel(*model).find("0 pop-on caption"), std::string::npos) << columns;
+  }
+}
+
 TEST(ModelFromDataTest, EachFamilyGoesToItsBuilder) {
   const auto open = testutil::MakeProgramme(kStreamFormat_Open, 12);
   ModelPtr model;

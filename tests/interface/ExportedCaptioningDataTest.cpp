@@ -1,0 +1,130 @@
+// The caption-data interface, the display model from caption data, the anchor update and the
+// decoding of an encoded stream, every function called from a program that links only the
+// two shared libraries. Behaviour is pinned by the unit tests; these check that each call
+// arrives and gives a sane result.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "kivappsupport/Feature.h"
+#include "kivcaptioning/CaptioningData.h"
+
+namespace kivcaptioning {
+namespace {
+
+using kivmediatypes::TickTime;
+
+const kivmediatypes::FrameRate kRate = kivmediatypes::kFrameRate_29_97;
+
+TickTime Seconds(std::int64_t s) { return TickTime(s * kivmediatypes::kTicksPerSecond); }
+
+std::shared_ptr<CaptionTextParagraph> Line(int column, int row, const char16_t* text) {
+  auto span = std::make_shared<CaptionTextSpan>();
+  span->SetCaptionText(text);
+  auto paragraph = std::make_shared<CaptionTextParagraph>();
+  paragraph->AppendCaptionTextSpan(span);
+  paragraph->SetCaptionPosition(Position(boost::rational<int>(column, 32), boost::rational<int>(row, 15)));
+  return paragraph;
+}
+
+// One pop-on caption from 1 s to 3 s in each format.
+CaptionTrackList Tracks(std::initializer_list<StreamFormat> formats) {
+  CaptionTrackList tracks;
+  for (StreamFormat format : formats) {
+    auto caption = std::make_shared<Caption>();
+    caption->SetBeginTime(Seconds(1));
+    caption->SetEndTime(Seconds(3));
+    caption->AppendCaptionTextParagraph(Line(4, 14, u"Hello"));
+    auto list = std::make_shared<CaptionList>();
+    list->SetStreamFormat(format);
+    list->InsertCaption(caption);
+    tracks.InsertCaptionList(list, format, false);
+  }
+  return tracks;
+}
+
+TEST(ExportedCaptioningData, EncodedDataForFramesAndBackToCaptions) {
+  const auto tracks = Tracks({kStreamFormat_608_CC1, kStreamFormat_708_Service1});
+  boost::intrusive_ptr<EncodedStream> stream(new EncodedStream);
+  EncodeCaptions(tracks, kStreamFormat_708_Service1, kRate, *stream);
+  ASSERT_GT(stream->GetNumberOfDataChunks(), 0u);
+
+  TickTime time(0);
+  BinaryData out;
+  EXPECT_TRUE(GetNext708Data(*stream, time, out));
+  EXPECT_TRUE(GetNext608Data(*stream, time, out, true));
+  EXPECT_EQ(out.size(), 4u);
+  EXPECT_TRUE(GetPrevious708Data(*stream, time, out));
+  EXPECT_TRUE(GetPrevious608Data(*stream, time = Seconds(2), out, false));
+
+  time = Seconds(0);
+  EXPECT_TRUE(GetNext608Data(tracks, kRate, time, out));
+  time = Seconds(2);
+  EXPECT_TRUE(GetPrevious608Data(tracks, kRate, time, out));
+  time = Seconds(0);
+  EXPECT_TRUE(GetNext708Data(tracks, kRate, time, out));
+  time = Seconds(2);
+  EXPECT_TRUE(GetPrevious708Data(tracks, kRate, time, out));
+
+  EncodedStream optimised608, optimised708;
+  EXPECT_TRUE(GetOptimized608Data(tracks, kRate, Seconds(2), optimised608));
+  unsigned char sequence = 0xFF;
+  EXPECT_TRUE(GetOptimized708Data(tracks, kRate, Seconds(2), sequence, optimised708));
+
+  time = Seconds(0);
+  DataChunkPtr filler;
+  EXPECT_TRUE(GetFiller708Data(kRate, time, filler));
+  EXPECT_EQ(time, TickTime(1, kRate));
+  // No OP-47 encoder in the library yet.
+  EXPECT_FALSE(GetFillerOP47Data(kivmediatypes::kFrameRate_25, Seconds(0), time, false, filler));
+  DataChunkMap first, second;
+  EXPECT_FALSE(GetOP47CaptionData(tracks.GetCaptionList(kStreamFormat_608_CC1)->GetCaption(0),
+                                  kivmediatypes::kFrameRate_25, Seconds(0), first, second));
+
+  const auto decoded = stream->ConvertToCaptioningDataModel(nullptr);
+  ASSERT_TRUE(decoded);
+  EXPECT_TRUE(decoded->GetCaptionList(kStreamFormat_608_CC1));
+  EXPECT_TRUE(decoded->GetCaptionList(kStreamFormat_708_Service1));
+  EXPECT_GE(stream->FindResetPoint(Seconds(2), kStreamFormat_708_Service1), TickTime(0));
+}
+
+TEST(ExportedCaptioningData, DisplayModelOfAnyMoment) {
+  const auto tracks = Tracks({kStreamFormat_608_CC1});
+  std::shared_ptr<CaptioningRenderableModel> model;
+  GetModelFromData(tracks, kRate, Seconds(2), kStreamFormat_608_CC1, model, {0, 0, 1920, 1080}, 0, 32);
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->GetTimeOffset(), Seconds(2));
+  const TickTime readPoint = FindModelDataReadPoint(tracks, kStreamFormat_608_CC1, Seconds(2), kRate);
+  EXPECT_EQ(readPoint, TickTime(0));
+
+  EncodedStream stream;
+  EncodeCaptions(tracks, kStreamFormat_608_CC1, kRate, stream);
+  std::shared_ptr<CaptioningRenderableModel> fromStream;
+  GetModelFromDataInternal(stream, Seconds(2), kStreamFormat_608_CC1, readPoint, fromStream);
+  ASSERT_TRUE(fromStream);
+  EXPECT_EQ(fromStream->CalculateHash({}, {}), model->CalculateHash({}, {}));
+}
+
+TEST(ExportedCaptioningData, AnchorsFollowTheHostsCentreJustifiedFlag) {
+  // A long line above a short centred one: one block only when the host's flag is on.
+  for (const bool on : {false, true}) {
+    kivappsupport::feature::SetFeatureEnabled("CenterJustifiedCaptions", on);
+    auto caption = std::make_shared<Caption>();
+    caption->SetBeginTime(Seconds(1));
+    caption->SetEndTime(Seconds(3));
+    caption->AppendCaptionTextParagraph(Line(2, 13, u"thirteen long"));
+    caption->AppendCaptionTextParagraph(Line(13, 14, u"short"));
+    auto list = std::make_shared<CaptionList>();
+    list->SetStreamFormat(kStreamFormat_608_CC1);
+    list->InsertCaption(caption);
+    const auto blocks =
+        GroupParagraphsByRows(list->GetMetadata(), caption->GetCaptionTextParagraphs(), kStreamFormat_608_CC1, 32);
+    EXPECT_EQ(blocks.size(), 1u);
+    UpdateAnchorIDs(kStreamFormat_608_CC1, list);
+    EXPECT_EQ(caption->GetNumParagraphs(), on ? 1u : 2u) << on;
+  }
+  kivappsupport::feature::SetFeatureEnabled("CenterJustifiedCaptions", false);
+}
+
+}  // namespace
+}  // namespace kivcaptioning
