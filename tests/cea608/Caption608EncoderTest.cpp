@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -371,6 +373,129 @@ TEST(Caption608EncoderTest, ResultChunksAreSharedWithTheCallerInTimeOrder) {
   ASSERT_GT(chunks.size(), 1u);
   EXPECT_EQ(chunks[0]->mTime, TickTime(0)) << "appended after what the vector held";
   EXPECT_EQ(testutil::PairOf(*chunks.back(), 1), Control(kCaption608Code_EDM, kStreamFormat_608_CC3));
+}
+
+
+// A programme that takes every path of the encoder: all caption types on all four channels,
+// captions that join, overlap, crowd each other or find no room, rows at every kind of
+// column, and spans in every style with special, extended and uncoded characters.
+TextSpanAttributes ProgrammeStyle(std::size_t index) {
+  struct StyleCase {
+    CaptioningColor foreground;
+    CaptioningColor background;
+    bool underline;
+    TextSpanAttributes::FontStyle font;
+  };
+  const CaptioningColor translucentBlue = kCaptioningColor_Blue.GetWithAlpha(kAlphaValue_Translucent);
+  const StyleCase styles[] = {
+      {kCaptioningColor_White, kCaptioningColor_Black, false, TextSpanAttributes::kFontStyle_Normal},
+      {kCaptioningColor_Green, kCaptioningColor_Black, true, TextSpanAttributes::kFontStyle_Normal},
+      {kCaptioningColor_Red, kCaptioningColor_Black, false, TextSpanAttributes::kFontStyle_Italic},
+      {kCaptioningColor_White, kCaptioningColor_Black, true, TextSpanAttributes::kFontStyle_BoldItalic},
+      {kCaptioningColor_Black, kCaptioningColor_White, false, TextSpanAttributes::kFontStyle_Normal},
+      {kCaptioningColor_Yellow, translucentBlue, true, TextSpanAttributes::kFontStyle_Normal},
+      {kCaptioningColor_Cyan, kCaptioningColor_Transparent, false, TextSpanAttributes::kFontStyle_Bold},
+      {kCaptioningColor_Transparent, kCaptioningColor_Transparent, false, TextSpanAttributes::kFontStyle_Normal},
+      {kCaptioningColor_Magenta, kCaptioningColor_Red, true, TextSpanAttributes::kFontStyle_Italic},
+      {CaptioningColor(0.5f, 0.2f, 0.9f, 1.0f), CaptioningColor(0.1f, 0.7f, 0.3f, 0.6f), false,
+       TextSpanAttributes::kFontStyle_Normal},
+  };
+  const StyleCase& s = styles[index % std::size(styles)];
+  TextSpanAttributes style;
+  style.SetForegroundColor(s.foreground);
+  style.SetBackgroundColor(s.background);
+  style.SetUnderlined(s.underline);
+  style.SetFontStyle(s.font);
+  return style;
+}
+
+CaptionTrackList VariedProgramme() {
+  const kivcore::UTF16String texts[] = {
+      u"Hello there",   u"   three spaces", u" one",           u"\u266A\u266A\u266A la la",
+      u"caf\u00E9 \u00E1 \u00F1 \u00C9\u00FC", u"a*b\\c^d_e{f}g|h~i", u"it\u2019s `x`\n\u4E00",
+      u"\u00AE\u00B0\u00BD\u00BF\u2122", u"x",  kivcore::UTF16String(34, u'w'), u"  ",
+      u"THE END"};
+  const CaptionType types[] = {kCaptionType_PopOn, kCaptionType_RollUp2, kCaptionType_PopOn, kCaptionType_RollUp3,
+                               kCaptionType_PaintOn, kCaptionType_PopOn, kCaptionType_RollUp4, kCaptionType_PaintOn};
+  // Gaps between captions in frames: joined, overlapping, crowded, roomy.
+  const std::int64_t gaps[] = {0, 45, -20, 3, 90, 12, 0, 30, 150, 1};
+  const std::int64_t lengths[] = {60, 25, 90, 4, 45, 120, 30, 70};
+  std::size_t pick = 0;
+  const auto next = [&pick](std::size_t n) { return (pick = pick * 7 + 3) % n; };
+
+  CaptionTrackList tracks;
+  const StreamFormat channels[] = {kStreamFormat_608_CC1, kStreamFormat_608_CC2, kStreamFormat_608_CC3,
+                                   kStreamFormat_608_CC4};
+  for (std::size_t c = 0; c < std::size(channels); ++c) {
+    auto list = std::make_shared<CaptionList>();
+    list->SetStreamFormat(channels[c]);
+    std::int64_t begin = 4 * static_cast<std::int64_t>(c);  // the first captions start at or near frame 0
+    for (std::size_t i = 0; i < 24; ++i) {
+      const std::int64_t length = lengths[(i + c) % std::size(lengths)];
+      auto caption = std::make_shared<Caption>();
+      caption->SetBeginTime(Frames(begin));
+      caption->SetEndTime(Frames(begin + length));
+      caption->SetCaptionType(types[(i + 3 * c) % std::size(types)]);
+      const std::size_t rows = 1 + next(3);
+      for (std::size_t r = 0; r < rows; ++r) {
+        auto paragraph = std::make_shared<CaptionTextParagraph>();
+        const std::size_t spans = 1 + next(3);
+        for (std::size_t k = 0; k < spans; ++k) {
+          paragraph->AppendCaptionTextSpan(testutil::Span(texts[next(std::size(texts))], ProgrammeStyle(next(10))));
+        }
+        const int column = static_cast<int>(next(32));
+        const int row = static_cast<int>(15 - rows + r - next(2) * 5);
+        paragraph->SetCaptionPosition(Position(boost::rational<int>(column, 32), boost::rational<int>(row, 15)));
+        caption->AppendCaptionTextParagraph(paragraph);
+      }
+      list->InsertCaption(caption);
+      begin += length + gaps[(i + c) % std::size(gaps)];
+    }
+    tracks.InsertCaptionList(list, channels[c], true);
+  }
+  return tracks;
+}
+
+// The result as text: the counters, then one line per run of chunks in consecutive frames.
+std::string DumpEncoding(const CaptionTrackList& tracks, const FrameRate& rate) {
+  Caption608Encoder encoder(tracks, rate);
+  std::ostringstream out;
+  out << "rate " << rate.GetTicksPerFrame() << " result " << encoder.Encode();
+  DataChunkVector chunks;
+  encoder.GetEncodedData(chunks);
+  out << " left out " << encoder.GetNumCaptionsLeftOut() << " long rows " << encoder.GetNumCaptionsWithLongRows()
+      << " chunks " << chunks.size();
+  std::int64_t previous = std::numeric_limits<std::int64_t>::min();
+  for (const DataChunkPtr& chunk : chunks) {
+    const std::int64_t frame = chunk->mTime.ToFrame64(rate);
+    if (frame != previous + 1 || chunk->mTime != TickTime(frame, rate)) out << '\n' << frame << ':';
+    out << ' ' << testutil::Hex(testutil::PairOf(*chunk, 0)) << testutil::Hex(testutil::PairOf(*chunk, 1));
+    if (chunk->mData.size() != 4) out << " (size " << chunk->mData.size() << ")";
+    previous = frame;
+  }
+  out << '\n';
+  return out.str();
+}
+
+TEST(Caption608EncoderTest, VariedProgrammeGivesTheRecordedBytes) {
+  LogCapture log;
+  const CaptionTrackList tracks = VariedProgramme();
+  const std::string actual = DumpEncoding(tracks, k2997) + DumpEncoding(tracks, kivmediatypes::kFrameRate_25);
+  std::ifstream file(KIV_TEST_DATA_DIR "/cea608/VariedProgramme.txt", std::ios::binary);
+  ASSERT_TRUE(file) << "missing recording";
+  std::ostringstream expected;
+  expected << file.rdbuf();
+  // The first line that differs says where, before the whole comparison.
+  std::istringstream a(actual);
+  std::istringstream e(expected.str());
+  std::string lineA;
+  std::string lineE;
+  for (int line = 1; std::getline(e, lineE); ++line) {
+    std::getline(a, lineA);
+    ASSERT_EQ(lineA, lineE) << "line " << line;
+  }
+  EXPECT_EQ(actual, expected.str());
+  EXPECT_FALSE(log.Lines().empty()) << "the crowded captions were reported";
 }
 
 }  // namespace
