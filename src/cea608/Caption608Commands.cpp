@@ -1,7 +1,10 @@
 // The CEA-608 encoder's commands: what one paragraph needs on screen, the codes of a style
 // change, and the bytes and pairs each command is written as.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 
 #include "cea608/Caption608Characters.h"
 #include "cea608/Caption608Encoder.h"
@@ -20,14 +23,13 @@ bool IsItalic(const TextSpanAttributes& style) {
          style.GetFontStyle() == TextSpanAttributes::kFontStyle_BoldItalic;
 }
 
-CaptioningColor LegalForeground(const TextSpanAttributes& style) {
-  return style.GetForegroundColor().GetAsLegalColor(kStreamFormat_608_Any, CaptioningColor::kColorType_Foreground);
+CaptioningColor LegalForeground(const CaptioningColor& color) {
+  return color.GetAsLegalColor(kStreamFormat_608_Any, CaptioningColor::kColorType_Foreground);
 }
 
 // An invisible background is transparent whatever its colour channels say.
-CaptioningColor LegalBackground(const TextSpanAttributes& style) {
-  const CaptioningColor legal =
-      style.GetBackgroundColor().GetAsLegalColor(kStreamFormat_608_Any, CaptioningColor::kColorType_Background);
+CaptioningColor LegalBackground(const CaptioningColor& color) {
+  const CaptioningColor legal = color.GetAsLegalColor(kStreamFormat_608_Any, CaptioningColor::kColorType_Background);
   return legal.IsTransparent() ? kCaptioningColor_Transparent : legal;
 }
 
@@ -96,7 +98,48 @@ std::size_t TakeCellsFromList(Caption608Commands& commands, std::size_t n) {
   return n;
 }
 
+// Colours compared by their bits: the cache below must not take -0 for 0 or miss a NaN.
+bool SameBits(const CaptioningColor& a, const CaptioningColor& b) {
+  return std::bit_cast<std::uint32_t>(a.Red()) == std::bit_cast<std::uint32_t>(b.Red()) &&
+         std::bit_cast<std::uint32_t>(a.Green()) == std::bit_cast<std::uint32_t>(b.Green()) &&
+         std::bit_cast<std::uint32_t>(a.Blue()) == std::bit_cast<std::uint32_t>(b.Blue()) &&
+         std::bit_cast<std::uint32_t>(a.Alpha()) == std::bit_cast<std::uint32_t>(b.Alpha());
+}
+
 }  // namespace
+
+void Caption608Encoder::AppendStyleChange(const LegalStyle& current, const LegalStyle& next, Caption608Commands& out) {
+  if (current.background != next.background) out.push_back(Caption608Command::Control(BackgroundCode(next.background)));
+
+  std::int32_t code = 0;
+  if (current.foreground == next.foreground) {
+    if (current.italic == next.italic && current.underline == next.underline) return;
+    code = next.italic ? ItalicsCode(next.underline) : ForegroundCode(next.foreground, next.underline);
+  } else if (next.italic) {
+    // A mid-row italics code keeps the colour, so the colour goes first.
+    out.push_back(Caption608Command::Control(ForegroundCode(next.foreground, false)));
+    code = ItalicsCode(next.underline);
+  } else {
+    code = ForegroundCode(next.foreground, next.underline);
+  }
+  out.push_back(Caption608Command::Control(code));
+}
+
+Caption608Encoder::LegalStyle Caption608Encoder::GetLegalStyle(const TextSpanAttributes& style) {
+  return {LegalForeground(style.GetForegroundColor()), LegalBackground(style.GetBackgroundColor()), IsItalic(style),
+          style.IsUnderlined()};
+}
+
+Caption608Encoder::LegalStyle Caption608Encoder::GetLegalStyle(const TextSpanAttributes& style,
+                                                               LegalColorCache& cache) {
+  // Neighbouring spans mostly share their colours, so the last answer is kept.
+  const CaptioningColor foreground = style.GetForegroundColor();
+  const CaptioningColor background = style.GetBackgroundColor();
+  if (!cache.valid || !SameBits(foreground, cache.foreground) || !SameBits(background, cache.background)) {
+    cache = {true, foreground, background, LegalForeground(foreground), LegalBackground(background)};
+  }
+  return {cache.legalForeground, cache.legalBackground, IsItalic(style), style.IsUnderlined()};
+}
 
 void Caption608Encoder::ParagraphToCommands(const std::shared_ptr<CaptionTextParagraph>& paragraph,
                                             Caption608Commands& commands, int rowOverride) {
@@ -108,25 +151,34 @@ void Caption608Encoder::ParagraphToCommands(const std::shared_ptr<CaptionTextPar
   row = std::clamp(row, 0, k608Rows - 1);
   column = std::clamp(column, 0, k608Columns - 1);
 
-  const CaptionTextParagraph::SpanPtr first = paragraph->GetCaptionTextSpan(0);
-  TextSpanAttributes tracked = first ? first->GetTextSpanStyleAttributes() : TextSpanAttributes();
-  const bool underline = tracked.IsUnderlined();
+  CaptionTextParagraph::SpanPtr span = paragraph->GetCaptionTextSpan(0);
+  TextSpanAttributes style = span ? span->GetTextSpanStyleAttributes() : TextSpanAttributes();
+  const bool underline = style.IsUnderlined();
   AppendIndent(commands, row, column, underline);
-  tracked.SetForegroundColor(kCaptioningColor_White);
-  tracked.SetBackgroundColor(kCaptioningColor_Black);
-  tracked.SetFontStyle(TextSpanAttributes::kFontStyle_Bold);
+  // The row starts white on black, not italic, with the first span's underline.
+  static const LegalStyle kRowStart = [] {
+    TextSpanAttributes start;
+    start.SetForegroundColor(kCaptioningColor_White);
+    start.SetBackgroundColor(kCaptioningColor_Black);
+    start.SetFontStyle(TextSpanAttributes::kFontStyle_Bold);
+    return GetLegalStyle(start);
+  }();
+  LegalStyle tracked = kRowStart;
+  tracked.underline = underline;
 
-  for (std::size_t i = 0; i < paragraph->GetNumSpans(); ++i) {
-    const CaptionTextParagraph::SpanPtr span = paragraph->GetCaptionTextSpan(i);
+  const std::size_t spans = paragraph->GetNumSpans();
+  for (std::size_t i = 0; i < spans; ++i) {
+    if (i > 0) span = paragraph->GetCaptionTextSpan(i);
     if (!span || span->IsEmpty()) continue;
+    if (i > 0) style = span->GetTextSpanStyleAttributes();
     const kivcore::UTF16String text = span->GetSpanText();
-    const TextSpanAttributes style = span->GetTextSpanStyleAttributes();
     if (style.GetForegroundColor().IsTransparent() && style.GetBackgroundColor().IsTransparent()) {
       commands.insert(commands.end(), text.size(), Caption608Command::Control(kCaption608Code_TransparentSpace));
       continue;
     }
+    const LegalStyle legal = GetLegalStyle(style, mLegalColors);
     mStyleChanges.clear();
-    GetStyleChangeCommands(tracked, style, mStyleChanges);
+    AppendStyleChange(tracked, legal, mStyleChanges);
     // Each style code takes a cell: leading spaces of the text give theirs first, then the
     // end of the list, then backspaces.
     std::size_t n = mStyleChanges.size();
@@ -140,117 +192,208 @@ void Caption608Encoder::ParagraphToCommands(const std::shared_ptr<CaptionTextPar
     }
     commands.insert(commands.end(), mStyleChanges.begin(), mStyleChanges.end());
     for (std::size_t k = skip; k < text.size(); ++k) commands.push_back(Caption608Command::Character(text[k]));
-    tracked = style;
+    tracked = legal;
   }
 }
 
 void Caption608Encoder::GetStyleChangeCommands(const TextSpanAttributes& current, const TextSpanAttributes& next,
                                                Caption608Commands& out) {
-  const CaptioningColor nextBackground = LegalBackground(next);
-  if (LegalBackground(current) != nextBackground) out.push_back(Caption608Command::Control(BackgroundCode(nextBackground)));
-
-  const CaptioningColor nextForeground = LegalForeground(next);
-  const bool italic = IsItalic(next);
-  const bool underline = next.IsUnderlined();
-  std::int32_t code = 0;
-  if (LegalForeground(current) == nextForeground) {
-    if (IsItalic(current) == italic && current.IsUnderlined() == underline) return;
-    code = italic ? ItalicsCode(underline) : ForegroundCode(nextForeground, underline);
-  } else if (italic) {
-    // A mid-row italics code keeps the colour, so the colour goes first.
-    out.push_back(Caption608Command::Control(ForegroundCode(nextForeground, false)));
-    code = ItalicsCode(underline);
-  } else {
-    code = ForegroundCode(nextForeground, underline);
-  }
-  out.push_back(Caption608Command::Control(code));
+  AppendStyleChange(GetLegalStyle(current), GetLegalStyle(next), out);
 }
 
-void Caption608Encoder::WriteControlCode(std::int32_t code, StreamFormat channel, Caption608Pieces& out) {
+namespace {
+
+constexpr std::array<std::uint8_t, 256> kOddParity = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (std::size_t byte = 0; byte < table.size(); ++byte) table[byte] = With608OddParity(static_cast<std::uint8_t>(byte));
+  return table;
+}();
+
+// Where the writers put their pieces: a list of pieces, or a pairing of them as they come.
+// Both answer whether the piece written last equals another, for the repeat rules.
+class PieceList {
+ public:
+  explicit PieceList(Caption608Pieces& pieces) : mPieces(pieces) {}
+  void Push(const Caption608Piece& piece) { mPieces.push_back(piece); }
+  bool LastIs(const Caption608Piece& piece) const { return !mPieces.empty() && mPieces.back() == piece; }
+
+ private:
+  Caption608Pieces& mPieces;
+};
+
+// A lone byte waits for the next piece: a lone byte joins it, anything else finds it
+// completed with the null byte. Empty pieces are passed over. With kParity every byte gets
+// odd parity on its way out.
+template <bool kParity>
+class PiecePairing {
+ public:
+  explicit PiecePairing(Caption608Pairs& pairs) : mPairs(pairs) {}
+  void Push(const Caption608Piece& piece) {
+    if (piece.size == 1) {
+      if (mWaiting) {
+        Emit(mWaitingByte, piece.bytes.b1);
+        mWaiting = false;
+      } else {
+        mWaiting = true;
+        mWaitingByte = piece.bytes.b1;
+      }
+    } else if (piece.size == 2) {
+      CompleteWaiting();
+      Emit(piece.bytes.b1, piece.bytes.b2);
+    } else {
+      return;
+    }
+    mLast = piece;
+  }
+  bool LastIs(const Caption608Piece& piece) const { return mLast.size != 0 && mLast == piece; }
+  void Finish() { CompleteWaiting(); }
+
+ private:
+  void CompleteWaiting() {
+    if (!mWaiting) return;
+    Emit(mWaitingByte, k608NullByte);
+    mWaiting = false;
+  }
+  void Emit(std::uint8_t b1, std::uint8_t b2) {
+    if constexpr (kParity) {
+      mPairs.push_back({kOddParity[b1], kOddParity[b2]});
+    } else {
+      mPairs.push_back({b1, b2});
+    }
+  }
+
+  Caption608Pairs& mPairs;
+  bool mWaiting = false;
+  std::uint8_t mWaitingByte = 0;
+  Caption608Piece mLast;
+};
+
+template <class Sink>
+void WriteControlCodeTo(std::int32_t code, StreamFormat channel, Sink& out) {
   Caption608Pair word;
   bool spaceBefore = false;
   if (!Make608ControlCode(code, channel, word, spaceBefore)) return;
-  if (spaceBefore) out.push_back(OneByte(kStandardSpace));
+  if (spaceBefore) out.Push(OneByte(kStandardSpace));
   // The decoder drops the second of two equal control pairs in a row, so a code that follows
   // an equal one (a transparent space or backspace after another) is sent twice.
-  const bool repeat = !out.empty() && out.back() == TwoBytes(word);
-  out.push_back(TwoBytes(word));
-  if (repeat) out.push_back(TwoBytes(word));
+  const Caption608Piece piece = TwoBytes(word);
+  const bool repeat = out.LastIs(piece);
+  out.Push(piece);
+  if (repeat) out.Push(piece);
 }
 
-void Caption608Encoder::WritePreambleAddressCode(const Caption608PAC& pac, StreamFormat channel, Caption608Pieces& out) {
+template <class Sink>
+void WritePreambleAddressCodeTo(const Caption608PAC& pac, StreamFormat channel, Sink& out) {
   Caption608Pair word;
-  if (Make608PreambleAddressCode(pac, channel, word)) out.push_back(TwoBytes(word));
+  if (Make608PreambleAddressCode(pac, channel, word)) out.Push(TwoBytes(word));
 }
 
-void Caption608Encoder::WriteCharacter(char16_t character, StreamFormat channel, Caption608Pieces& out) {
+// The codes of the first 256 units, which nearly every caption's text keeps to, looked up once.
+struct CharacterEntry {
+  bool found = false;
   Caption608CharacterCode code;
-  if (!Find608CharacterCode(character, code)) {
-    out.push_back(OneByte(k608SolidBlockByte));
-    return;
+};
+std::array<CharacterEntry, 256> MakeLatin1Codes() {
+  std::array<CharacterEntry, 256> codes;
+  for (std::size_t unit = 0; unit < codes.size(); ++unit) {
+    codes[unit].found = Find608CharacterCode(static_cast<char16_t>(unit), codes[unit].code);
   }
-  if (code.set == Caption608CharacterSet::kBasic) {
-    out.push_back(OneByte(code.word.b2));
-    return;
-  }
+  return codes;
+}
+const std::array<CharacterEntry, 256> kLatin1Codes = MakeLatin1Codes();
+
+bool FindCharacterCode(char16_t character, Caption608CharacterCode& code) {
+  if (character >= kLatin1Codes.size()) return Find608CharacterCode(character, code);
+  const CharacterEntry& entry = kLatin1Codes[character];
+  code = entry.code;
+  return entry.found;
+}
+
+// A special or extended character: a code word of the channel. Out of line, so that the
+// path of the basic characters stays short.
+template <class Sink>
+[[gnu::noinline]] void WriteCodeWordCharacterTo(Caption608CharacterCode code, StreamFormat channel, Sink& out) {
   if (!IsCaption608Channel(channel)) return;
   if (Get608DataChannel(channel) == 1) code.word.b1 |= 0x08;
   const Caption608Piece piece = TwoBytes(code.word);
   if (code.set == Caption608CharacterSet::kExtended) {
     // An extended character replaces the one before it: a space a plain decoder keeps.
-    out.push_back(OneByte(kStandardSpace));
-    out.push_back(piece);
+    out.Push(OneByte(kStandardSpace));
+    out.Push(piece);
     return;
   }
   // The decoder drops the second of two equal pairs in a row: a repeat goes twice.
-  const bool repeat = !out.empty() && out.back() == piece;
-  out.push_back(piece);
-  if (repeat) out.push_back(piece);
+  const bool repeat = out.LastIs(piece);
+  out.Push(piece);
+  if (repeat) out.Push(piece);
 }
 
-void Caption608Encoder::WriteCommand(const Caption608Command& command, StreamFormat channel, Caption608Pieces& out) {
+template <class Sink>
+void WriteCharacterTo(char16_t character, StreamFormat channel, Sink& out) {
+  Caption608CharacterCode code;
+  if (!FindCharacterCode(character, code)) {
+    out.Push(OneByte(k608SolidBlockByte));
+  } else if (code.set == Caption608CharacterSet::kBasic) {
+    out.Push(OneByte(code.word.b2));
+  } else {
+    WriteCodeWordCharacterTo(code, channel, out);
+  }
+}
+
+template <class Sink>
+void WriteCommandTo(const Caption608Command& command, StreamFormat channel, Sink& out) {
   switch (command.mKind) {
     case Caption608Command::kKind_ControlCode:
-      WriteControlCode(command.mCode, channel, out);
+      WriteControlCodeTo(command.mCode, channel, out);
       return;
     case Caption608Command::kKind_PreambleAddressCode:
-      WritePreambleAddressCode(command.mPAC, channel, out);
+      WritePreambleAddressCodeTo(command.mPAC, channel, out);
       return;
     case Caption608Command::kKind_Character:
-      WriteCharacter(command.mCharacter, channel, out);
+      WriteCharacterTo(command.mCharacter, channel, out);
       return;
-  }
-}
-
-void Caption608Encoder::PairDataChunks(const Caption608Pieces& pieces, Caption608Pairs& pairs) {
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const Caption608Piece& piece = pieces[i];
-    if (piece.size == 2) {
-      pairs.push_back(piece.bytes);
-    } else if (piece.size == 1) {
-      const bool joins = i + 1 < pieces.size() && pieces[i + 1].size == 1;
-      pairs.push_back({piece.bytes.b1, joins ? pieces[++i].bytes.b1 : k608NullByte});
-    }
-  }
-}
-
-namespace {
-
-void SetOddParity(Caption608Pairs& pairs, std::size_t from) {
-  for (std::size_t i = from; i < pairs.size(); ++i) {
-    pairs[i] = {With608OddParity(pairs[i].b1), With608OddParity(pairs[i].b2)};
   }
 }
 
 }  // namespace
 
+void Caption608Encoder::WriteControlCode(std::int32_t code, StreamFormat channel, Caption608Pieces& out) {
+  PieceList list(out);
+  WriteControlCodeTo(code, channel, list);
+}
+
+void Caption608Encoder::WritePreambleAddressCode(const Caption608PAC& pac, StreamFormat channel, Caption608Pieces& out) {
+  PieceList list(out);
+  WritePreambleAddressCodeTo(pac, channel, list);
+}
+
+void Caption608Encoder::WriteCharacter(char16_t character, StreamFormat channel, Caption608Pieces& out) {
+  PieceList list(out);
+  WriteCharacterTo(character, channel, list);
+}
+
+void Caption608Encoder::WriteCommand(const Caption608Command& command, StreamFormat channel, Caption608Pieces& out) {
+  PieceList list(out);
+  WriteCommandTo(command, channel, list);
+}
+
+void Caption608Encoder::PairDataChunks(const Caption608Pieces& pieces, Caption608Pairs& pairs) {
+  PiecePairing<false> pairing(pairs);
+  for (const Caption608Piece& piece : pieces) pairing.Push(piece);
+  pairing.Finish();
+}
+
+void Caption608Encoder::WriteCommands(StreamFormat channel, Caption608Commands::const_iterator from,
+                                      Caption608Commands::const_iterator to, Caption608Pairs& pairs) {
+  PiecePairing<true> pairing(pairs);
+  for (auto it = from; it != to; ++it) WriteCommandTo(*it, channel, pairing);
+  pairing.Finish();
+}
+
 void Caption608Encoder::CommandsToDataChunks(StreamFormat channel, const Caption608Commands& commands,
                                              Caption608Pairs& pairs) {
-  mPieces.clear();
-  for (const Caption608Command& command : commands) WriteCommand(command, channel, mPieces);
   pairs.clear();
-  PairDataChunks(mPieces, pairs);
-  SetOddParity(pairs, 0);
+  WriteCommands(channel, commands.begin(), commands.end(), pairs);
 }
 
 void Caption608Encoder::SplitPaintOnCommands(StreamFormat channel, std::int64_t limit, const Caption608Commands& commands,
@@ -263,21 +406,14 @@ void Caption608Encoder::SplitPaintOnCommands(StreamFormat channel, std::int64_t 
   });
   const auto firstText = std::find_if(firstAddressOrText, commands.end(), isKind(Caption608Command::kKind_Character));
 
-  const auto pairsOf = [&](auto from, auto to, Caption608Pairs& out) {
-    mPieces.clear();
-    for (auto it = from; it != to; ++it) WriteCommand(*it, channel, mPieces);
-    PairDataChunks(mPieces, out);
-  };
   before.clear();
   after.clear();
-  pairsOf(commands.begin(), firstAddressOrText, before);
+  WriteCommands(channel, commands.begin(), firstAddressOrText, before);
   mPairs.clear();
-  pairsOf(firstAddressOrText, firstText, mPairs);
+  WriteCommands(channel, firstAddressOrText, firstText, mPairs);
   Caption608Pairs& addressing = static_cast<std::int64_t>(mPairs.size()) < limit ? before : after;
   addressing.insert(addressing.end(), mPairs.begin(), mPairs.end());
-  pairsOf(firstText, commands.end(), after);
-  SetOddParity(before, 0);
-  SetOddParity(after, 0);
+  WriteCommands(channel, firstText, commands.end(), after);
 }
 
 }  // namespace kivcaptioning

@@ -135,6 +135,29 @@ class Caption608Encoder : public kivcore::utility::RefCountedObject {
   void PlaceFurtherRows(const Caption& caption, const Rows& rows, bool withCR, StreamFormat channel,
                         Caption608FieldMap& field, std::int64_t& latest);
 
+  // What a style change compares: the colours made legal for CEA-608, italics, underline.
+  struct LegalStyle {
+    CaptioningColor foreground;
+    CaptioningColor background;
+    bool italic = false;
+    bool underline = false;
+  };
+  // The last colours made legal, with what they became.
+  struct LegalColorCache {
+    bool valid = false;
+    CaptioningColor foreground;
+    CaptioningColor background;
+    CaptioningColor legalForeground;
+    CaptioningColor legalBackground;
+  };
+  static LegalStyle GetLegalStyle(const TextSpanAttributes& style);
+  static LegalStyle GetLegalStyle(const TextSpanAttributes& style, LegalColorCache& cache);
+  static void AppendStyleChange(const LegalStyle& current, const LegalStyle& next, Caption608Commands& out);
+
+  // Writes the commands of [from, to) for the channel and appends their pairs with parity.
+  void WriteCommands(StreamFormat channel, Caption608Commands::const_iterator from, Caption608Commands::const_iterator to,
+                     Caption608Pairs& pairs);
+
   // ParagraphToCommands, noting a row longer than the grid.
   void AppendParagraph(const std::shared_ptr<CaptionTextParagraph>& paragraph, Caption608Commands& commands);
   bool LeaveOut(const Caption& caption, StreamFormat channel, const char* reason);
@@ -149,11 +172,11 @@ class Caption608Encoder : public kivcore::utility::RefCountedObject {
   std::size_t mCaptionsWithLongRows = 0;
   int mLongestRow = 0;  // of the caption being encoded
 
+  LegalColorCache mLegalColors;
   // Scratch buffers reused from caption to caption.
   Rows mRows;
   Caption608Commands mCommands;
   Caption608Commands mStyleChanges;
-  Caption608Pieces mPieces;
   Caption608Pairs mPairs;
   Caption608Pairs mLoad;
   Caption608Pairs mShow;
