@@ -101,17 +101,35 @@ Caption608Pair Caption608Encoder::ControlPair(std::int32_t code, StreamFormat ch
 }
 
 Caption608Encoder::Caption608Encoder(const CaptionTrackList& tracks, const FrameRate& rate)
-    : mTrackList(tracks), mFrameRate(EncodingRate(rate)) {}
+    : mTrackList(tracks),
+      mFrameRate(EncodingRate(rate)),
+      mTicksPerFrame(mFrameRate.GetTicksPerFrame()),
+      mFirstWholeFrame(std::numeric_limits<std::int64_t>::min() / mTicksPerFrame),
+      mLastWholeFrame(std::numeric_limits<std::int64_t>::max() / mTicksPerFrame) {
+  for (std::size_t d = 0; d < 2; ++d) {
+    const std::int64_t ticks = (d == 1 ? kLookBackSecondChannel : kLookBackFirstChannel).GetTicks();
+    mLookBackWholeFrames[d] = ticks / mTicksPerFrame;
+    mLookBackFrames[d] = ticks / mTicksPerFrame + (ticks % mTicksPerFrame != 0 ? 1 : 0);
+  }
+}
 
+// As AlignToFrameCeil and ToFrame64 give it, in 64-bit steps: the tick count rounded up to
+// a frame, except near the top of the range, where the aligned time stops at the largest
+// tick count and so at the frame below it.
 std::int64_t Caption608Encoder::FrameOf(const TickTime& time) const {
-  return TickTime(time).AlignToFrameCeil(mFrameRate).ToFrame64(mFrameRate);
+  const std::int64_t ticks = time.GetTicks();
+  std::int64_t frame = ticks / mTicksPerFrame;  // rounded towards zero: up for a negative time
+  if (ticks % mTicksPerFrame > 0) ++frame;
+  return std::min(frame, mLastWholeFrame);
+}
+
+TickTime Caption608Encoder::TimeOf(std::int64_t frame) const {
+  if (frame > mLastWholeFrame || frame < mFirstWholeFrame) return TickTime(frame, mFrameRate);  // saturates
+  return TickTime(frame * mTicksPerFrame);
 }
 
 std::int64_t Caption608Encoder::LookBackFrames(StreamFormat channel) const {
-  const std::int64_t ticks =
-      (Get608DataChannel(channel) == 1 ? kLookBackSecondChannel : kLookBackFirstChannel).GetTicks();
-  const std::int64_t frame = mFrameRate.GetTicksPerFrame();
-  return ticks / frame + (ticks % frame != 0 ? 1 : 0);
+  return mLookBackFrames[static_cast<std::size_t>(Get608DataChannel(channel))];
 }
 
 bool Caption608Encoder::Encode() {
@@ -141,17 +159,19 @@ void Caption608Encoder::TakeEncodedData(DataChunkVector& out) {
 bool Caption608Encoder::EncodeChannel(StreamFormat channel, Caption608FieldMap& field) {
   const CaptionTrackList::CaptionListPtr list = mTrackList.GetCaptionList(channel);
   if (!list) return true;
-  CaptionList::CaptionVector captions;
+  CaptionList::CaptionVector& captions = mCaptions;
   list->GetCaptions(captions);
   captions.erase(std::remove(captions.begin(), captions.end(), nullptr), captions.end());
   // A channel without captions has nothing to send; it does not stop the other channels.
   if (captions.empty()) return true;
+  const CaptionPtr none;
   bool any = false;
   for (std::size_t i = 0; i < captions.size(); ++i) {
-    const CaptionPtr previous = i > 0 ? captions[i - 1] : nullptr;
-    const CaptionPtr next = i + 1 < captions.size() ? captions[i + 1] : nullptr;
+    const CaptionPtr& previous = i > 0 ? captions[i - 1] : none;
+    const CaptionPtr& next = i + 1 < captions.size() ? captions[i + 1] : none;
     if (EncodeCaption(previous, captions[i], next, channel, field)) any = true;
   }
+  captions.clear();
   return any;
 }
 
@@ -308,61 +328,49 @@ void Caption608Encoder::PlaceFurtherRows(const Caption& caption, const Rows& row
 std::int64_t Caption608Encoder::FindStartTime(StreamFormat channel, std::int64_t count, std::int64_t previousEnd,
                                               std::int64_t display, std::int64_t limit,
                                               const Caption608FieldMap& field) const {
-  const TickTime lookBack = Get608DataChannel(channel) == 1 ? kLookBackSecondChannel : kLookBackFirstChannel;
-  const std::int64_t low = std::max<std::int64_t>(0, display - count - lookBack.GetTicks() / mFrameRate.GetTicksPerFrame());
-  std::int64_t free = 0;
-  int clashes = 0;
-  for (std::int64_t t = display - 1; t >= low && clashes < 3 && free < count; --t) {
-    if (field.IsFree(t)) {
-      ++free;
-    } else if (t <= previousEnd) {
-      ++clashes;  // the previous caption's own data; an occupied frame after its end is passed over
-    }
-  }
-  if (free >= count) return display;
-  for (std::int64_t t = display; t < limit;) {
-    if (field.IsFree(t)) ++free;
-    ++t;
-    if (free == count) return t;
-  }
-  return kNoFrame;
+  constexpr bool kFree = true;
+  constexpr bool kTaken = false;
+  if (count <= 0) return display;
+  const auto n = static_cast<std::size_t>(count);
+  const std::int64_t lookBack = mLookBackWholeFrames[static_cast<std::size_t>(Get608DataChannel(channel))];
+  const std::int64_t low = std::max<std::int64_t>(0, display - count - lookBack);
+  // Back from the display time: the load fits before it unless the walk meets three frames
+  // taken by the previous caption first (taken frames after its end are passed over).
+  const std::int64_t clashHigh = std::min(display - 1, previousEnd);
+  const std::int64_t last = field.FindNthDown(display - 1, low, n, kFree);
+  if (last != kNoFrame && (clashHigh < last || field.Count(last, clashHigh, kTaken) < 3)) return display;
+  const std::int64_t thirdClash = clashHigh >= low ? field.FindNthDown(clashHigh, low, 3, kTaken) : kNoFrame;
+  const std::size_t found = field.Count(thirdClash != kNoFrame ? thirdClash + 1 : low, display - 1, kFree);
+  // Forwards, the free frames from the display time on count too: the end-of-caption code
+  // follows the last one needed.
+  if (limit <= display) return kNoFrame;
+  const std::int64_t frame = field.FindNthUp(display, limit - 1, n - found, kFree);
+  return frame == kNoFrame ? kNoFrame : frame + 1;
 }
 
 bool Caption608Encoder::MergeDataChunk(StreamFormat channel, const Caption608Pairs& before, const Caption608Pairs& after,
                                        std::int64_t frame, Caption608FieldMap& field, std::int64_t& latest) {
+  constexpr bool kFree = true;
   if (before.empty() && after.empty()) return true;
   std::int64_t t0 = frame - 1;
   if (!before.empty()) {
     const std::int64_t start = t0 - static_cast<std::int64_t>(before.size() - 1);
     if (start < 0) t0 -= start;
   }
-  // Walks back from t0, passing over occupied frames while the look-back lasts, and notes
-  // the frame of each pair; nothing is placed unless every pair finds one.
-  const std::int64_t lookBack = LookBackFrames(channel);
-  mFrames.clear();
-  std::int64_t t = t0;
-  std::int64_t skipped = 0;
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    if (t < 0) return false;
-    bool free = field.IsFree(t);
-    while (!free && t > 0 && skipped < lookBack) {
-      --t;
-      ++skipped;
-      free = field.IsFree(t);
-    }
-    if (!free || skipped >= lookBack) return false;
-    mFrames.push_back(t--);
+  std::int64_t last = kNoFrame;
+  if (!before.empty()) {
+    // The walk back takes the free frames below t0 in turn and gives up once it has passed
+    // over as many taken frames as the look-back allows, or below frame 0: so the pairs fit
+    // when the lowest frame they need leaves fewer taken frames than that above it. Nothing
+    // is placed unless they all fit.
+    const auto n = static_cast<std::int64_t>(before.size());
+    const std::int64_t lowest = std::max<std::int64_t>(0, t0 + 2 - n - LookBackFrames(channel));
+    if (t0 < lowest) return false;
+    const std::int64_t first = field.FindNthDown(t0, lowest, before.size(), kFree);
+    if (first == kNoFrame) return false;
+    last = field.FillFree(first, before.data(), before.size());
   }
-  for (std::size_t i = 0; i < before.size(); ++i) field.Set(mFrames[i], before[before.size() - 1 - i]);
-  std::int64_t last = mFrames.empty() ? kNoFrame : mFrames.front();
-  t = t0;
-  for (const Caption608Pair& pair : after) {
-    do {
-      ++t;
-    } while (!field.IsFree(t));
-    field.Set(t, pair);
-    last = t;
-  }
+  if (!after.empty()) last = field.FillFree(t0 + 1, after.data(), after.size());
   latest = last;
   return true;
 }
@@ -389,7 +397,7 @@ void Caption608Encoder::MergeFields(const Caption608FieldMap& field1, const Capt
   Caption608FieldMap::ForEachUsedFrame(field1, field2, [&](std::int64_t frame) {
     const Caption608Pair a = field1.Get(frame);
     const Caption608Pair b = field2.Get(frame);
-    out.push_back(new DataChunk(TickTime(frame, mFrameRate), BinaryData{a.b1, a.b2, b.b1, b.b2}));
+    out.push_back(new DataChunk(TimeOf(frame), BinaryData{a.b1, a.b2, b.b1, b.b2}));
   });
 }
 

@@ -109,8 +109,9 @@ class Caption608Encoder : public kivcore::utility::RefCountedObject {
   // One 4-byte chunk for every frame that holds a pair in either field.
   void MergeFields(const Caption608FieldMap& field1, const Caption608FieldMap& field2, DataChunkVector& out) const;
 
-  // The frame number of a time, aligned up to the frame grid.
+  // The frame number of a time, aligned up to the frame grid, and the time of a frame.
   std::int64_t FrameOf(const kivmediatypes::TickTime& time) const;
+  kivmediatypes::TickTime TimeOf(std::int64_t frame) const;
   // Whole frames of the channel's look-back that a walk back may pass over.
   std::int64_t LookBackFrames(StreamFormat channel) const;
 
@@ -167,6 +168,13 @@ class Caption608Encoder : public kivcore::utility::RefCountedObject {
   CaptionTrackList mTrackList;
   DataChunkVector mEncodedData;
   kivmediatypes::FrameRate mFrameRate;
+  std::int64_t mTicksPerFrame;
+  // The frames whose times the tick count holds.
+  std::int64_t mFirstWholeFrame;
+  std::int64_t mLastWholeFrame;
+  // Each data channel's look-back: the whole frames it spans, and the frames it reaches into.
+  std::array<std::int64_t, 2> mLookBackWholeFrames{};
+  std::array<std::int64_t, 2> mLookBackFrames{};
 
   std::size_t mCaptionsLeftOut = 0;
   std::size_t mCaptionsWithLongRows = 0;
@@ -174,13 +182,13 @@ class Caption608Encoder : public kivcore::utility::RefCountedObject {
 
   LegalColorCache mLegalColors;
   // Scratch buffers reused from caption to caption.
+  CaptionList::CaptionVector mCaptions;
   Rows mRows;
   Caption608Commands mCommands;
   Caption608Commands mStyleChanges;
   Caption608Pairs mPairs;
   Caption608Pairs mLoad;
   Caption608Pairs mShow;
-  std::vector<std::int64_t> mFrames;
 };
 
 // Encodes the CEA-608 channels of a track list; on success appends the chunks in time order

@@ -1,7 +1,8 @@
 #pragma once
-// The pairs the encoder has placed in one field, by frame number. The encoder asks "is this
-// frame free" for every frame it walks, so frames are kept in pages of a fixed size: a
-// lookup is one shift, and a programme of many hours costs a few pages per minute.
+// The pairs the encoder has placed in one field, by frame number. The encoder walks frames
+// looking for free ones, so frames are kept in pages of a fixed size with a bit per frame: a
+// lookup is one shift, a walk goes 64 frames a step, and a programme of many hours costs a
+// few pages per minute.
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -38,6 +39,64 @@ class Caption608FieldMap {
     page.used[slot / 64] |= std::uint64_t(1) << (slot % 64);
     page.pairs[slot] = pair;
     if (mLatest == kNoFrame || frame > mLatest) mLatest = frame;
+  }
+  // The walks of the encoder, 64 frames at a time; `free` picks whether they look at the
+  // free frames or the taken ones.
+  // The n-th such frame (n at least 1) met walking down from `from` to `lowest`, or up
+  // from `from` to `highest`, both ends included; kNoFrame when fewer lie between.
+  std::int64_t FindNthDown(std::int64_t from, std::int64_t lowest, std::size_t n, bool free) const {
+    if (n == 0) return kNoFrame;
+    for (std::int64_t base = WordBase(from); base + 63 >= lowest; base -= 64) {
+      std::uint64_t bits = WordBits(base, free, lowest, from);
+      const auto count = static_cast<std::size_t>(std::popcount(bits));
+      if (count >= n) {
+        for (; n > 1; --n) bits &= ~(std::uint64_t(1) << (63 - std::countl_zero(bits)));
+        return base + 63 - std::countl_zero(bits);
+      }
+      n -= count;
+    }
+    return kNoFrame;
+  }
+  std::int64_t FindNthUp(std::int64_t from, std::int64_t highest, std::size_t n, bool free) const {
+    if (n == 0) return kNoFrame;
+    for (std::int64_t base = WordBase(from); base <= highest; base += 64) {
+      std::uint64_t bits = WordBits(base, free, from, highest);
+      const auto count = static_cast<std::size_t>(std::popcount(bits));
+      if (count >= n) {
+        for (; n > 1; --n) bits &= bits - 1;
+        return base + std::countr_zero(bits);
+      }
+      n -= count;
+    }
+    return kNoFrame;
+  }
+  // How many such frames lie from `first` to `last`.
+  std::size_t Count(std::int64_t first, std::int64_t last, bool free) const {
+    std::size_t count = 0;
+    for (std::int64_t base = WordBase(first); base <= last; base += 64) {
+      count += static_cast<std::size_t>(std::popcount(WordBits(base, free, first, last)));
+    }
+    return count;
+  }
+  // Puts the pairs, in order, into the free frames from `first` on; returns the frame of the
+  // last one (kNoFrame for none).
+  std::int64_t FillFree(std::int64_t first, const Caption608Pair* pairs, std::size_t count) {
+    std::int64_t frame = kNoFrame;
+    for (std::int64_t base = WordBase(first); count > 0; base += 64) {
+      Page& page = GetPage(base >> kPageBits);
+      const std::size_t word = Slot(base) / 64;
+      std::uint64_t free = ~page.used[word];
+      if (base < first) free &= ~std::uint64_t(0) << (first - base);
+      for (; free != 0 && count > 0; free &= free - 1, --count) {
+        const auto bit = static_cast<std::size_t>(std::countr_zero(free));
+        page.used[word] |= std::uint64_t(1) << bit;
+        page.pairs[word * 64 + bit] = *pairs++;
+        frame = base + static_cast<std::int64_t>(bit);
+        ++mSize;
+      }
+    }
+    if (frame != kNoFrame && (mLatest == kNoFrame || frame > mLatest)) mLatest = frame;
+    return frame;
   }
   bool IsEmpty() const { return mSize == 0; }
   std::size_t Size() const { return mSize; }
@@ -80,28 +139,41 @@ class Caption608FieldMap {
   };
 
   static std::size_t Slot(std::int64_t frame) { return static_cast<std::size_t>(frame & (kPageSize - 1)); }
+  static std::int64_t WordBase(std::int64_t frame) { return frame & ~std::int64_t(63); }
+  // The free or taken frames of the 64 from `base` (a multiple of 64), as bits, those
+  // outside [low, high] left out.
+  std::uint64_t WordBits(std::int64_t base, bool free, std::int64_t low, std::int64_t high) const {
+    const Page* page = FindPage(base >> kPageBits);
+    const std::uint64_t used = page ? page->used[Slot(base) / 64] : 0;
+    std::uint64_t bits = free ? ~used : used;
+    if (low > base) bits &= ~std::uint64_t(0) << (low - base);
+    if (high < base + 63) bits &= ~std::uint64_t(0) >> (base + 63 - high);
+    return bits;
+  }
 
   const Page* FindPage(std::int64_t key) const {
-    if (mCachedPage && mCachedKey == key) return mCachedPage;
+    if (mCacheValid && mCachedKey == key) return mCachedPage;
     const auto found = mPages.find(key);
-    if (found == mPages.end()) return nullptr;
     mCachedKey = key;
-    mCachedPage = found->second.get();
+    mCachedPage = found == mPages.end() ? nullptr : found->second.get();
+    mCacheValid = true;
     return mCachedPage;
   }
   Page& GetPage(std::int64_t key) {
-    if (mCachedPage && mCachedKey == key) return *mCachedPage;
+    if (mCacheValid && mCachedKey == key && mCachedPage) return *mCachedPage;
     std::unique_ptr<Page>& page = mPages[key];
     if (!page) page = std::make_unique<Page>();
     mCachedKey = key;
     mCachedPage = page.get();
+    mCacheValid = true;
     return *page;
   }
 
   std::map<std::int64_t, std::unique_ptr<Page>> mPages;
   std::size_t mSize = 0;
   std::int64_t mLatest = kNoFrame;
-  // The page of the last lookup: the encoder walks frames next to each other.
+  // The page of the last lookup, or its absence: the encoder walks frames next to each other.
+  mutable bool mCacheValid = false;
   mutable std::int64_t mCachedKey = 0;
   mutable Page* mCachedPage = nullptr;
 };

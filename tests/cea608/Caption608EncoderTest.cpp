@@ -141,6 +141,113 @@ TEST(Caption608EncoderTest, SecondDataChannelLooksFurtherBack) {
             (std::vector<std::int64_t>{301}));
 }
 
+// The start-time search and the merge frame by frame, as plainly as they can be written, to
+// hold the encoder's word-at-a-time walks to.
+std::int64_t ReferenceStartTime(std::int64_t count, std::int64_t lookBackWhole, std::int64_t previousEnd,
+                                std::int64_t display, std::int64_t limit, const Caption608FieldMap& field) {
+  const std::int64_t low = std::max<std::int64_t>(0, display - count - lookBackWhole);
+  std::int64_t free = 0;
+  int clashes = 0;
+  for (std::int64_t t = display - 1; t >= low && clashes < 3 && free < count; --t) {
+    if (field.IsFree(t)) {
+      ++free;
+    } else if (t <= previousEnd) {
+      ++clashes;
+    }
+  }
+  if (free >= count) return display;
+  for (std::int64_t t = display; t < limit;) {
+    if (field.IsFree(t)) ++free;
+    ++t;
+    if (free == count) return t;
+  }
+  return Caption608FieldMap::kNoFrame;
+}
+
+bool ReferenceMerge(std::int64_t lookBack, const Caption608Pairs& before, const Caption608Pairs& after,
+                    std::int64_t frame, Caption608FieldMap& field, std::int64_t& latest) {
+  if (before.empty() && after.empty()) return true;
+  std::int64_t t0 = frame - 1;
+  if (!before.empty()) t0 -= std::min<std::int64_t>(0, t0 - static_cast<std::int64_t>(before.size() - 1));
+  std::vector<std::int64_t> frames;
+  std::int64_t t = t0;
+  std::int64_t skipped = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (t < 0) return false;
+    bool free = field.IsFree(t);
+    while (!free && t > 0 && skipped < lookBack) {
+      --t;
+      ++skipped;
+      free = field.IsFree(t);
+    }
+    if (!free || skipped >= lookBack) return false;
+    frames.push_back(t--);
+  }
+  for (std::size_t i = 0; i < frames.size(); ++i) field.Set(frames[i], before[before.size() - 1 - i]);
+  std::int64_t last = frames.empty() ? Caption608FieldMap::kNoFrame : frames.front();
+  t = t0;
+  for (const Caption608Pair& pair : after) {
+    do {
+      ++t;
+    } while (!field.IsFree(t));
+    field.Set(t, pair);
+    last = t;
+  }
+  latest = last;
+  return true;
+}
+
+// Every frame of two maps from `from` to `to` holds the same.
+::testing::AssertionResult SameFrames(const Caption608FieldMap& a, const Caption608FieldMap& b, std::int64_t from,
+                                      std::int64_t to) {
+  if (a.Size() != b.Size() || a.LatestFrame() != b.LatestFrame()) return ::testing::AssertionFailure() << "sizes";
+  for (std::int64_t f = from; f <= to; ++f) {
+    if (a.IsFree(f) != b.IsFree(f) || a.Get(f) != b.Get(f)) return ::testing::AssertionFailure() << "frame " << f;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(Caption608EncoderTest, FrameWalksMatchTheFrameByFrameWalks) {
+  Caption608Encoder encoder(CaptionTrackList(), k2997);
+  std::uint64_t seed = 12345;
+  const auto random = [&seed](std::int64_t n) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::int64_t>((seed >> 33) % static_cast<std::uint64_t>(n));
+  };
+  for (int round = 0; round < 3000; ++round) {
+    // Taken frames in runs and gaps around page and word edges, near frame 0 at times.
+    const std::int64_t origin = random(4) == 0 ? 0 : 1000 + random(3000);
+    Caption608FieldMap a;
+    Caption608FieldMap b;
+    const int density = 1 + static_cast<int>(random(9));
+    for (std::int64_t f = origin; f < origin + 300; ++f) {
+      if (random(10) < density) {
+        a.Set(f, {0x91, 0x37});
+        b.Set(f, {0x91, 0x37});
+      }
+    }
+    const StreamFormat channel = random(2) == 0 ? kStreamFormat_608_CC1 : kStreamFormat_608_CC2;
+    const std::int64_t display = origin + random(320);
+    const std::int64_t count = random(50);
+    const std::int64_t previousEnd = origin + random(320) - 20;
+    const std::int64_t limit = display + random(200) - 10;
+    const std::int64_t lookBackWhole = channel == kStreamFormat_608_CC1 ? 14 : 59;
+    ASSERT_EQ(encoder.FindStartTime(channel, count, previousEnd, display, limit, a),
+              ReferenceStartTime(count, lookBackWhole, previousEnd, display, limit, a))
+        << "round " << round;
+
+    const Caption608Pairs before(static_cast<std::size_t>(random(45)), Caption608Pair{0xC1, 0xC2});
+    const Caption608Pairs after(static_cast<std::size_t>(random(4)), Caption608Pair{0x94, 0x2F});
+    std::int64_t latestA = -7;
+    std::int64_t latestB = -7;
+    const bool placedA = encoder.MergeDataChunk(channel, before, after, display, a, latestA);
+    const bool placedB = ReferenceMerge(encoder.LookBackFrames(channel), before, after, display, b, latestB);
+    ASSERT_EQ(placedA, placedB) << "round " << round;
+    EXPECT_EQ(latestA, latestB) << "round " << round;
+    ASSERT_TRUE(SameFrames(a, b, origin - 100, origin + 500)) << "round " << round;
+  }
+}
+
 TEST(Caption608EncoderTest, ChannelsWithoutCaptionsDoNotStopTheOthers) {
   auto tracks = Tracks({{kStreamFormat_608_CC1, {PopOn(Seconds(1), Seconds(2), u"A")}}, {kStreamFormat_608_CC3, {}}});
   ASSERT_NE(tracks.GetCaptionList(kStreamFormat_608_CC3), nullptr);
@@ -182,6 +289,24 @@ TEST(Caption608EncoderTest, ExtremeTimesAndRatesStayInRange) {
       DataChunkVector chunks;
       static_cast<void>(Encode608Captions(tracks, rate, chunks));
       for (const DataChunkPtr& chunk : chunks) EXPECT_EQ(chunk->mData.size(), 4u);
+    }
+  }
+}
+
+TEST(Caption608EncoderTest, FrameNumbersAreThoseOfTheAlignedTimes) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  for (const FrameRate& rate : {k2997, kivmediatypes::kFrameRate_25, kivmediatypes::kFrameRate_23_976,
+                                FrameRate(kMax - 1)}) {
+    const Caption608Encoder encoder(CaptionTrackList(), rate);
+    const std::int64_t d = rate.GetTicksPerFrame();
+    for (std::int64_t ticks : {kMin, kMin + 1, -d - 1, -d, -d + 1, std::int64_t(-1), std::int64_t(0), std::int64_t(1),
+                               d - 1, d, d + 1, kCaptionList_OpenEndTime.GetTicks(), kMax - d, kMax - 1, kMax}) {
+      const std::int64_t frame = encoder.FrameOf(TickTime(ticks));
+      EXPECT_EQ(frame, TickTime(ticks).AlignToFrameCeil(rate).ToFrame64(rate)) << d << " " << ticks;
+      EXPECT_EQ(encoder.TimeOf(frame), TickTime(frame, rate)) << d << " " << ticks;
+      EXPECT_EQ(encoder.TimeOf(frame + 1), TickTime(frame + 1, rate)) << "past the range it saturates";
+      EXPECT_EQ(encoder.TimeOf(frame - 1), TickTime(frame - 1, rate));
     }
   }
 }
