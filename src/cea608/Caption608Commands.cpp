@@ -288,31 +288,19 @@ void WritePreambleAddressCodeTo(const Caption608PAC& pac, StreamFormat channel, 
   if (Make608PreambleAddressCode(pac, channel, word)) out.Push(TwoBytes(word));
 }
 
-// The codes of the first 256 units, which nearly every caption's text keeps to, looked up once.
-struct CharacterEntry {
-  bool found = false;
-  Caption608CharacterCode code;
-};
-std::array<CharacterEntry, 256> MakeLatin1Codes() {
-  std::array<CharacterEntry, 256> codes;
-  for (std::size_t unit = 0; unit < codes.size(); ++unit) {
-    codes[unit].found = Find608CharacterCode(static_cast<char16_t>(unit), codes[unit].code);
-  }
-  return codes;
-}
-const std::array<CharacterEntry, 256> kLatin1Codes = MakeLatin1Codes();
-
-bool FindCharacterCode(char16_t character, Caption608CharacterCode& code) {
-  if (character >= kLatin1Codes.size()) return Find608CharacterCode(character, code);
-  const CharacterEntry& entry = kLatin1Codes[character];
-  code = entry.code;
-  return entry.found;
-}
-
-// A special or extended character: a code word of the channel. Out of line, so that the
-// path of the basic characters stays short.
+// A character by its code: one byte for a basic character, else the code word of the
+// channel for a special or extended one; the solid block for a unit without a code.
 template <class Sink>
-[[gnu::noinline]] void WriteCodeWordCharacterTo(Caption608CharacterCode code, StreamFormat channel, Sink& out) {
+[[gnu::noinline]] void WriteCodedCharacterTo(char16_t character, StreamFormat channel, Sink& out) {
+  Caption608CharacterCode code;
+  if (!Find608CharacterCode(character, code)) {
+    out.Push(OneByte(k608SolidBlockByte));
+    return;
+  }
+  if (code.set == Caption608CharacterSet::kBasic) {
+    out.Push(OneByte(code.word.b2));
+    return;
+  }
   if (!IsCaption608Channel(channel)) return;
   if (Get608DataChannel(channel) == 1) code.word.b1 |= 0x08;
   const Caption608Piece piece = TwoBytes(code.word);
@@ -328,15 +316,26 @@ template <class Sink>
   if (repeat) out.Push(piece);
 }
 
+// The one-byte pieces of the first 256 units, which nearly all caption text keeps to, found
+// once; an empty piece for those written as a code word.
+std::array<Caption608Piece, 256> MakeLatin1Bytes() {
+  std::array<Caption608Piece, 256> bytes{};
+  for (std::size_t unit = 0; unit < bytes.size(); ++unit) {
+    Caption608Pieces pieces;
+    PieceList list(pieces);
+    WriteCodedCharacterTo(static_cast<char16_t>(unit), kStreamFormat_608_CC1, list);
+    if (pieces.size() == 1 && pieces[0].size == 1) bytes[unit] = pieces[0];
+  }
+  return bytes;
+}
+const std::array<Caption608Piece, 256> kLatin1Bytes = MakeLatin1Bytes();
+
 template <class Sink>
 void WriteCharacterTo(char16_t character, StreamFormat channel, Sink& out) {
-  Caption608CharacterCode code;
-  if (!FindCharacterCode(character, code)) {
-    out.Push(OneByte(k608SolidBlockByte));
-  } else if (code.set == Caption608CharacterSet::kBasic) {
-    out.Push(OneByte(code.word.b2));
+  if (character < kLatin1Bytes.size() && kLatin1Bytes[character].size == 1) {
+    out.Push(kLatin1Bytes[character]);
   } else {
-    WriteCodeWordCharacterTo(code, channel, out);
+    WriteCodedCharacterTo(character, channel, out);
   }
 }
 
