@@ -203,6 +203,8 @@ void* PoolAllocate(std::size_t index) noexcept {
   if (FreeBlock* block = c.head) {
     c.head = block->next;
     --c.count;
+    // The next block's link is read on the next call; fetching it now overlaps the wait.
+    __builtin_prefetch(c.head, 1);
     return block;
   }
   if (c.count != kEnded) ArmReleaser();
