@@ -394,9 +394,7 @@ bool Caption608Encoder::InsertEraseDisplayedMemory(StreamFormat channel, std::in
 void Caption608Encoder::MergeFields(const Caption608FieldMap& field1, const Caption608FieldMap& field2,
                                     DataChunkVector& out) const {
   out.reserve(out.size() + std::max(field1.Size(), field2.Size()));
-  Caption608FieldMap::ForEachUsedFrame(field1, field2, [&](std::int64_t frame) {
-    const Caption608Pair a = field1.Get(frame);
-    const Caption608Pair b = field2.Get(frame);
+  Caption608FieldMap::ForEachUsedFrame(field1, field2, [&](std::int64_t frame, Caption608Pair a, Caption608Pair b) {
     out.push_back(new DataChunk(TimeOf(frame), BinaryData{a.b1, a.b2, b.b1, b.b2}));
   });
 }

@@ -28,10 +28,7 @@ class Caption608FieldMap {
     return !page || !page->IsUsed(Slot(frame));
   }
   // The pair at a frame; the null pair where the frame is free.
-  Caption608Pair Get(std::int64_t frame) const {
-    const Page* page = FindPage(frame >> kPageBits);
-    return page && page->IsUsed(Slot(frame)) ? page->pairs[Slot(frame)] : Caption608Pair{k608NullByte, k608NullByte};
-  }
+  Caption608Pair Get(std::int64_t frame) const { return PairAt(FindPage(frame >> kPageBits), Slot(frame)); }
   void Set(std::int64_t frame, const Caption608Pair& pair) {
     Page& page = GetPage(frame >> kPageBits);
     const std::size_t slot = Slot(frame);
@@ -103,7 +100,8 @@ class Caption608FieldMap {
   // The latest frame that holds a pair; kNoFrame when there is none.
   std::int64_t LatestFrame() const { return mLatest; }
 
-  // Calls f(frame) for every frame that holds a pair in either map, in frame order.
+  // Calls f(frame, pair of a, pair of b) for every frame that holds a pair in either map, in
+  // frame order; the map without a pair there gives the null pair.
   template <class F>
   static void ForEachUsedFrame(const Caption608FieldMap& a, const Caption608FieldMap& b, F&& f) {
     auto ia = a.mPages.begin();
@@ -122,7 +120,9 @@ class Caption608FieldMap {
         while (used != 0) {
           const auto bit = static_cast<std::size_t>(std::countr_zero(used));
           used &= used - 1;
-          f(key * static_cast<std::int64_t>(kPageSize) + static_cast<std::int64_t>(word * 64 + bit));
+          const std::size_t slot = word * 64 + bit;
+          f(key * static_cast<std::int64_t>(kPageSize) + static_cast<std::int64_t>(slot), PairAt(pa, slot),
+            PairAt(pb, slot));
         }
       }
     }
@@ -138,6 +138,9 @@ class Caption608FieldMap {
     std::array<Caption608Pair, kPageSize> pairs{};
   };
 
+  static Caption608Pair PairAt(const Page* page, std::size_t slot) {
+    return page && page->IsUsed(slot) ? page->pairs[slot] : Caption608Pair{k608NullByte, k608NullByte};
+  }
   static std::size_t Slot(std::int64_t frame) { return static_cast<std::size_t>(frame & (kPageSize - 1)); }
   static std::int64_t WordBase(std::int64_t frame) { return frame & ~std::int64_t(63); }
   // The free or taken frames of the 64 from `base` (a multiple of 64), as bits, those
