@@ -17,10 +17,7 @@ bool NormalizedBytes(const BinaryData& data, bool& field2, BinaryData& out) {
   if (data.size() == 4 || data.size() == 8) return false;
   out = data;
   if (out.size() < 2) out.resize(2, k608NullByte);
-  const std::uint8_t b1 = Without608Parity(out[0]);
-  const std::uint8_t b2 = Without608Parity(out[1]);
-  if (Is608MiscControlCode(b1, b2) && !Is608TabOffsetCode(b1, b2)) field2 = (b1 & 1) != 0;
-  if (field2) {
+  if (Is608LonePairInField2(out, field2)) {
     out.insert(out.begin(), std::begin(kNullPair), std::end(kNullPair));
   } else {
     out.resize(4, k608NullByte);
@@ -35,6 +32,15 @@ void NormalizeChunk(DataChunkPtr& chunk, bool& field2) {
 }
 
 }  // namespace
+
+bool Is608LonePairInField2(const BinaryData& data, bool& field2) {
+  if (data.size() >= 2) {
+    const std::uint8_t b1 = Without608Parity(data[0]);
+    const std::uint8_t b2 = Without608Parity(data[1]);
+    if (Is608MiscControlCode(b1, b2) && !Is608TabOffsetCode(b1, b2)) field2 = (b1 & 1) != 0;
+  }
+  return field2;
+}
 
 void Normalize608Data(DataChunkMap& chunks) {
   bool field2 = false;

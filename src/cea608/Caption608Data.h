@@ -11,6 +11,11 @@ namespace kivcaptioning {
 void Normalize608Data(DataChunkMap& chunks);
 void Normalize608Data(DataChunkVector& chunks);
 
+// The field normalisation gives a lone pair (a chunk of other than 4 or 8 bytes): field 2
+// from a field-2 control code on, until a field-1 control code. `field2` is the side of the
+// last lone pair and moves on with this one.
+bool Is608LonePairInField2(const BinaryData& data, bool& field2);
+
 // A two-field sample reduced to the pair that carries data (the SCC writer's form).
 void Remove608NullPair(BinaryData& data);
 

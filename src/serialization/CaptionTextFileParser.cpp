@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/CatchAtBoundary.h"
@@ -91,6 +92,17 @@ bool CaptionTextFileParser::TakePushedBackLine(UTF16String& line) {
 
 bool CaptionTextFileParser::IsMandatory(CaptioningSettings setting) const {
   return mSettings && mSettings->IsCaptionSettingMandatory(setting);
+}
+
+DataChunkVector CaptionTextFileParser::MakeNativeDataChunks(const kivmediatypes::TickTime& start, bool dropFailed) {
+  DataChunkVector chunks;
+  chunks.reserve(mNativeData.size());
+  for (const auto& [time, text] : mNativeData) {
+    BinaryData bytes;
+    if (!ConvertTextToBinaryData(text, bytes) && dropFailed) continue;
+    chunks.push_back(new DataChunk(time - start, std::move(bytes)));
+  }
+  return chunks;
 }
 
 int CaptionTextFileParserStream::ReadLine(UTF16String& line) {

@@ -60,6 +60,9 @@ class CaptionTextFileParser : public CaptioningImportFile {
   bool TakePushedBackLine(kivcore::UTF16String& line);
   // Whether the import settings hold this attribute fixed (false without settings).
   bool IsMandatory(CaptioningSettings setting) const;
+  // One chunk per entry of mNativeData, its bytes converted from the text and `start` taken
+  // off its time; with `dropFailed` an entry whose text does not convert whole gives none.
+  DataChunkVector MakeNativeDataChunks(const kivmediatypes::TickTime& start, bool dropFailed);
 
   std::vector<kivcore::UTF16String> mPushedBackLines;
   kivcore::UTF16String mFileFormatName;

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <vector>
 
 #include "kivappsupport/Feature.h"
 #include "serialization/CaptioningFileRegistration.h"
+#include "serialization/CpcVancFileParser.h"
 #include "serialization/ExportFormatFit.h"
+#include "serialization/ScenaristFileParser.h"
 #include "serialization/SubRipFileParser.h"
 #include "serialization/SubRipFileWriter.h"
 #include "serialization/WebVideoTextTrackFileWriter.h"
@@ -21,6 +24,11 @@ namespace {
 using detail::ExportFormatRow;
 using detail::ImportFormatRow;
 
+// Whether the stream opened is the reader's to find out (IsValid).
+std::unique_ptr<std::istream> OpenBinaryInput(const File& file) {
+  return std::make_unique<std::ifstream>(file.FullPath(), std::ios::in | std::ios::binary);
+}
+
 template <class Row>
 std::vector<Row>& Rows();
 
@@ -28,6 +36,15 @@ std::vector<Row>& Rows();
 template <>
 std::vector<ImportFormatRow>& Rows() {
   static std::vector<ImportFormatRow> rows{
+      {kCaptioningImportFormat_SCC, &ScenaristFileParser::GetFileFormatName,
+       &ScenaristFileParser::GetFileFormatExtension,
+       [](const File& file) -> std::unique_ptr<CaptioningImportFile> {
+         return std::make_unique<ScenaristFileParser>(OpenBinaryInput(file));
+       }},
+      {kCaptioningImportFormat_MCC, &CpcVancFileParser::GetFileFormatName, &CpcVancFileParser::GetFileFormatExtension,
+       [](const File& file) -> std::unique_ptr<CaptioningImportFile> {
+         return std::make_unique<CpcVancFileParser>(OpenBinaryInput(file));
+       }},
       {kCaptioningImportFormat_SubRip, &SubRipFileParser::GetFileFormatName, &SubRipFileParser::GetFileFormatExtension,
        [](const File& file) -> std::unique_ptr<CaptioningImportFile> {
          return std::make_unique<SubRipFileParser>(file);

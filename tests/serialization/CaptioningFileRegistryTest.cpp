@@ -7,7 +7,9 @@
 
 #include "kivappsupport/Feature.h"
 #include "serialization/CaptioningFileRegistration.h"
+#include "serialization/CpcVancFileParser.h"
 #include "serialization/ExportFormatFit.h"
+#include "serialization/ScenaristFileParser.h"
 #include "serialization/SerializationTestUtil.h"
 #include "serialization/SubRipFileParser.h"
 #include "serialization/SubRipFileWriter.h"
@@ -114,23 +116,39 @@ TEST_F(CaptioningExportRegistryTest, WritersForTheirFormats) {
 }
 
 TEST(CaptioningImportRegistryTest, ReadersByExactExtension) {
+  constexpr auto kNone = CaptioningImportFormat(-7);
   struct Case {
     const char* path;
-    bool reader;
+    CaptioningImportFormat format;
   };
   const Case cases[] = {
-      {"/missing/a.srt", true}, {"a.b/c.srt", true}, {"a.SRT", false}, {"a.Srt", false},
-      {"a.vtt", false},         {"srt", false},      {".srt", false},  {"a.srt.", false},
+      {"/missing/a.srt", kCaptioningImportFormat_SubRip},
+      {"a.b/c.srt", kCaptioningImportFormat_SubRip},
+      {"/missing/a.scc", kCaptioningImportFormat_SCC},
+      {"/missing/a.mcc", kCaptioningImportFormat_MCC},
+      {"a.SRT", kNone},
+      {"a.Srt", kNone},
+      {"a.SCC", kNone},
+      {"a.Mcc", kNone},
+      {"a.vtt", kNone},
+      {"srt", kNone},
+      {".srt", kNone},
+      {"a.srt.", kNone},
   };
   for (const Case& c : cases) {
-    auto format = CaptioningImportFormat(-7);
+    auto format = kNone;
     const auto reader = OpenCaptionFile(kivcore::filesupport::File(c.path), &format);
-    EXPECT_EQ(reader != nullptr, c.reader) << c.path;
-    EXPECT_EQ(format, c.reader ? kCaptioningImportFormat_SubRip : CaptioningImportFormat(-7)) << c.path;
-    if (reader) {
-      EXPECT_NE(dynamic_cast<SubRipFileParser*>(reader.get()), nullptr);
-      EXPECT_FALSE(reader->IsValid()) << "the file does not exist";
+    EXPECT_EQ(reader != nullptr, c.format != kNone) << c.path;
+    EXPECT_EQ(format, c.format) << c.path;
+    if (!reader) continue;
+    CaptioningImportFile* expected = nullptr;
+    switch (c.format) {
+      case kCaptioningImportFormat_SCC: expected = dynamic_cast<ScenaristFileParser*>(reader.get()); break;
+      case kCaptioningImportFormat_MCC: expected = dynamic_cast<CpcVancFileParser*>(reader.get()); break;
+      default: expected = dynamic_cast<SubRipFileParser*>(reader.get()); break;
     }
+    EXPECT_EQ(expected, reader.get()) << c.path;
+    EXPECT_FALSE(reader->IsValid()) << "the file does not exist";
   }
   EXPECT_NE(OpenCaptionFile(kivcore::filesupport::File("x.srt"), nullptr), nullptr);
 }
@@ -140,6 +158,8 @@ TEST(CaptioningImportRegistryTest, TheFormatListIsReplaced) {
       {CaptioningImportFormat(9), {u"old", u"old"}}};
   GetCaptionImportFormats(formats);
   const std::map<CaptioningImportFormat, std::pair<UTF16String, UTF16String>> expected{
+      {kCaptioningImportFormat_SCC, {u"Scenarist Closed Caption File", u"scc"}},
+      {kCaptioningImportFormat_MCC, {u"MacCaption VANC File", u"mcc"}},
       {kCaptioningImportFormat_SubRip, {u"SubRip Subtitle Format", u"srt"}}};
   EXPECT_EQ(formats, expected);
 }
@@ -163,7 +183,7 @@ TEST(CaptioningRegistrationTest, RegisteredFormatsTakeTheirPlaceInFormatOrder) {
     const detail::CaptioningFormatRegistrar exporting(writer);
     std::map<CaptioningImportFormat, std::pair<UTF16String, UTF16String>> imports;
     GetCaptionImportFormats(imports);
-    EXPECT_EQ(imports.size(), 2u);
+    EXPECT_EQ(imports.size(), 4u);
     EXPECT_EQ(imports[kCaptioningImportFormat_DFXP].second, u"dfxp");
     auto format = CaptioningImportFormat(-1);
     EXPECT_NE(OpenCaptionFile(kivcore::filesupport::File("a.dfxp"), &format), nullptr);
