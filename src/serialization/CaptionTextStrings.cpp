@@ -1,5 +1,7 @@
 #include "serialization/CaptionTextStrings.h"
 
+#include <string_view>
+
 #include "kivcore/UTF16StringStream.h"
 
 namespace kivcaptioning {
@@ -44,8 +46,9 @@ bool StartsWithNoCase(const UTF16String& text, const UTF16String& prefix) {
 bool IsTimecodeLine(const UTF16String& line) {
   const UTF16String token = StringTokenizer(line, u" ", true).GetNextToken();
   if (token.size() != 11) return false;
+  constexpr std::u16string_view kTimecodeCharacters = u"0123456789:;";
   for (UTF16Char c : token) {
-    if (UTF16String(u"0123456789:;").find(c) == UTF16String::npos) return false;
+    if (kTimecodeCharacters.find(c) == std::u16string_view::npos) return false;
   }
   return token[2] == u':' && token[5] == u':' && (token[8] == u':' || token[8] == u';');
 }
