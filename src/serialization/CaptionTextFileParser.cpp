@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include <boost/intrusive_ptr.hpp>
+
+#include "kivcaptioning/EncodedStream.h"
 #include "model/CatchAtBoundary.h"
 
 namespace kivcaptioning {
@@ -103,6 +106,13 @@ DataChunkVector CaptionTextFileParser::MakeNativeDataChunks(const kivmediatypes:
     chunks.push_back(new DataChunk(time - start, std::move(bytes)));
   }
   return chunks;
+}
+
+void CaptionTextFileParser::DecodeNativeDataAs(StreamFormat format, std::shared_ptr<CaptionTrackList>& out,
+                                               const kivmediatypes::TickTime& start) {
+  const boost::intrusive_ptr<EncodedStream> stream(new EncodedStream);
+  stream->SetData(format, MakeNativeDataChunks(start, false));
+  out = stream->ConvertToCaptioningDataModel(nullptr);
 }
 
 int CaptionTextFileParserStream::ReadLine(UTF16String& line) {

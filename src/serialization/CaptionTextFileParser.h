@@ -11,6 +11,7 @@
 #include "kivcaptioning/CaptionTextSpan.h"
 #include "kivcaptioning/CaptioningImportFile.h"
 #include "kivcaptioning/DataChunk.h"
+#include "kivcaptioning/StreamFormat.h"
 #include "kivcore/File.h"
 #include "kivcore/KivString.h"
 #include "kivcore/UTF16StringStream.h"
@@ -63,6 +64,10 @@ class CaptionTextFileParser : public CaptioningImportFile {
   // One chunk per entry of mNativeData, its bytes converted from the text and `start` taken
   // off its time; with `dropFailed` an entry whose text does not convert whole gives none.
   DataChunkVector MakeNativeDataChunks(const kivmediatypes::TickTime& start, bool dropFailed);
+  // Every entry's chunk, kept also when its text did not convert whole, in a stream of
+  // `format`, decoded into the captions that replace `out`.
+  void DecodeNativeDataAs(StreamFormat format, std::shared_ptr<CaptionTrackList>& out,
+                          const kivmediatypes::TickTime& start);
 
   std::vector<kivcore::UTF16String> mPushedBackLines;
   kivcore::UTF16String mFileFormatName;

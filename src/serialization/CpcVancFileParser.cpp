@@ -141,10 +141,8 @@ bool CpcVancFileParser::ConvertMCCTo708Data(const UTF16String& text, BinaryData&
 }
 
 bool CpcVancFileParser::DecodeNativeDataIntoCaptions(std::shared_ptr<CaptionTrackList>& out, const TickTime& start) {
-  // Decoding CEA-708 data into captions is not in the library yet.
-  static_cast<void>(out);
-  static_cast<void>(start);
-  return false;
+  DecodeNativeDataAs(kStreamFormat_708_Any, out, start);
+  return true;
 }
 
 bool CpcVancFileParser::DecodeNativeDataIntoCaptions(EncodedStream& out, const TickTime& start) {

@@ -88,10 +88,8 @@ bool ScenaristFileParser::ConvertSCCTo608Data(const UTF16String& text, BinaryDat
 }
 
 bool ScenaristFileParser::DecodeNativeDataIntoCaptions(std::shared_ptr<CaptionTrackList>& out, const TickTime& start) {
-  // Decoding CEA-608 data into captions is not in the library yet.
-  static_cast<void>(out);
-  static_cast<void>(start);
-  return false;
+  DecodeNativeDataAs(kStreamFormat_608_Any, out, start);
+  return true;
 }
 
 bool ScenaristFileParser::DecodeNativeDataIntoCaptions(EncodedStream& out, const TickTime& start) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -86,6 +88,61 @@ void ExpectReads(const ReadCase (&cases)[N]) {
       EXPECT_EQ(Rows(*stream), c.rows) << c.name;
     }
   }
+}
+
+// A caption as times on the frame grid, its type and its text (as CaptionText gives it).
+struct CaptionRow {
+  std::int64_t begin;
+  std::int64_t end;
+  CaptionType type;
+  std::string text;
+  bool operator==(const CaptionRow&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& out, const CaptionRow& row) {
+  return out << "{" << row.begin << ", " << row.end << ", " << row.type << ", \"" << row.text << "\"}";
+}
+using CaptionRows = std::map<StreamFormat, std::vector<CaptionRow>>;
+
+// Every list of the track list; a time off the frame grid counts as frame -1.
+inline CaptionRows Captions(const CaptionTrackList& tracks,
+                            const kivmediatypes::FrameRate& rate = kivmediatypes::kFrameRate_29_97) {
+  auto frame = [&](const kivmediatypes::TickTime& time) {
+    const std::int64_t n = time.ToFrame64(rate);
+    return Frame(n, rate) == time ? n : -1;
+  };
+  CaptionRows rows;
+  CaptionTrackList::TrackMap lists;
+  tracks.GetCaptionTracks(lists);
+  for (const auto& [format, list] : lists) {
+    auto& out = rows[format];
+    CaptionList::CaptionVector captions;
+    list->GetCaptions(captions);
+    for (const auto& caption : captions) {
+      out.push_back({frame(caption->GetBeginTime()), frame(caption->GetEndTime()), caption->GetCaptionType(),
+                     CaptionText(*caption)});
+    }
+  }
+  return rows;
+}
+
+// IsValid, then the file read into captions; `ok` gets both results.
+inline CaptionTrackList ReadFileOf(CaptioningImportFile& reader, bool& ok) {
+  CaptionTrackList tracks;
+  int width = kFrameWidth;
+  int height = kFrameHeight;
+  kivmediatypes::PixelAspectRatio par;
+  const auto settings = std::make_shared<CaptioningImportSettings>();
+  ok = reader.IsValid() && reader.ReadAndDecodeCaptions(tracks, nullptr, width, height, par, settings);
+  return tracks;
+}
+
+// The same for a file on disk; `display` gets the time display the reader found.
+template <class Reader>
+CaptionTrackList ReadFile(const kivcore::filesupport::File& file, bool& ok, kivmediatypes::TimeDisplay* display = nullptr) {
+  Reader reader(std::make_unique<std::ifstream>(file.FullPath(), std::ios::in | std::ios::binary));
+  CaptionTrackList tracks = ReadFileOf(reader, ok);
+  if (display != nullptr) *display = reader.GetTimeDisplayFormat();
+  return tracks;
 }
 
 }  // namespace kivcaptioning::testutil

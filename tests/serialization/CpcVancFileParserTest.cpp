@@ -180,6 +180,24 @@ TEST(CpcVancFileParserTest, BadInputReadsWhatCanBeRead) {
   ExpectReads<CpcVancFileParser>(cases);
 }
 
+TEST(CpcVancFileParserTest, PacketsAreDecodedIntoCaptions) {
+  std::string body = "Time Code Rate=30DF\r\n";
+  const std::pair<const char*, std::pair<std::uint8_t, std::uint8_t>> words[] = {
+      {"00:00:00:10", {0x94, 0x20}}, {"00:00:00:11", {0x94, 0xae}}, {"00:00:00:12", {0x94, 0x70}},
+      {"00:00:00:13", {0xc1, 0xc2}}, {"00:00:00:14", {0x94, 0x2f}}, {"00:00:02:00", {0x94, 0x2c}}};
+  for (const auto& [timeCode, pair] : words) body += std::string(timeCode) + "\t" + PacketText(pair.first, pair.second) + "\r\n";
+  auto reader = ReaderOn<CpcVancFileParser>(kHeader + body);
+  bool ok = false;
+  const CaptionRows rows = Captions(ReadFileOf(*reader, ok));
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(rows, (CaptionRows{{kStreamFormat_608_CC1, {{14, 60, kCaptionType_PopOn, "AB"}}}}));
+
+  // No data lines: no lists.
+  auto empty = ReaderOn<CpcVancFileParser>(std::string(kHeader) + "Time Code Rate=30DF\r\n");
+  EXPECT_TRUE(ReadFileOf(*empty, ok).IsEmpty());
+  EXPECT_TRUE(ok);
+}
+
 TEST(CpcVancFileParserTest, StreamTimesAreTheFileTimesLessTheStart) {
   const std::string a = PacketText(0x94, 0x20);
   auto reader = ReaderOn<CpcVancFileParser>(std::string(kHeader) + "Time Code Rate=30DF\r\n00:00:01:00\t" + a + "\r\n");

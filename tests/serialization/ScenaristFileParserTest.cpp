@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -65,6 +66,44 @@ TEST(ScenaristFileParserTest, TheExampleFileReadsIntoTimedPairs) {
   EXPECT_EQ(rows[13], (ChunkRow{89, "942c8080"}));
   EXPECT_EQ(rows[14], (ChunkRow{93, "94208080"}));
   EXPECT_EQ(rows.back(), (ChunkRow{302, "942c8080"}));
+}
+
+TEST(ScenaristFileParserTest, TheExampleFileReadsIntoThreeCaptions) {
+  const std::string file = ReadBytes(kivcore::filesupport::File(std::string(KIV_TEST_DATA_DIR) + "/ScenaristCaptions.scc"));
+  std::string nonDrop = file;
+  std::replace(nonDrop.begin(), nonDrop.end(), ';', ':');
+  for (const auto& [text, display] : {std::pair{file, 102}, std::pair{nonDrop, 103}}) {
+    auto reader = ReaderOn<ScenaristFileParser>(text);
+    CaptionTrackList tracks;
+    int width = 480;
+    int height = 720;
+    kivmediatypes::PixelAspectRatio par;
+    auto settings = std::make_shared<CaptioningImportSettings>();
+    settings->InitializeDefault(kCaptioningFileType_SCC);
+    ASSERT_TRUE(reader->IsValid());
+    ASSERT_TRUE(reader->ReadAndDecodeCaptions(tracks, nullptr, width, height, par, settings));
+    EXPECT_EQ(reader->GetTimeDisplayFormat().GetType(), display);
+    // Each shown at its end-of-caption code and cleared at its erase; within the first
+    // minute both notations name the same frames.
+    const CaptionRows rows = Captions(tracks);
+    EXPECT_EQ(rows, (CaptionRows{{kStreamFormat_608_CC1,
+                                  {{12, 89, kCaptionType_PopOn, "Caption #1"},
+                                   {104, 193, kCaptionType_PopOn, "Caption #2"},
+                                   {213, 302, kCaptionType_PopOn, "Caption #3"}}}}));
+  }
+}
+
+TEST(ScenaristFileParserTest, ReadingCaptionsKeepsWhatTheStreamDrops) {
+  // A word without its last digit keeps the byte of its first two: the C of "c3c", which
+  // the stream path leaves out.
+  const std::string text = "Scenarist_SCC V1.0\n00:00:01;00 9420 94ae 9470 c1c2 c3c 942f\n00:00:03;00 942c\n";
+  auto reader = ReaderOn<ScenaristFileParser>(text);
+  bool ok = false;
+  const CaptionRows rows = Captions(ReadFileOf(*reader, ok));
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(rows, (CaptionRows{{kStreamFormat_608_CC1, {{35, 90, kCaptionType_PopOn, "ABC"}}}}));
+  auto streamReader = ReaderOn<ScenaristFileParser>(text);
+  EXPECT_EQ(testutil::Rows(*ReadStream(*streamReader, ok)).size(), 6u);
 }
 
 TEST(ScenaristFileParserTest, TheFirstCaptionLineChoosesDropOrNonDropFrame) {
