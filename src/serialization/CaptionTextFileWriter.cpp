@@ -109,4 +109,14 @@ bool CaptionTextFileWriter::WriteFile(const char* context, const std::function<b
   });
 }
 
+bool CaptionTextFileWriter::SetSupportedTimeDisplay(kivmediatypes::TimeDisplay display,
+                                                    void (*supported)(std::set<kivmediatypes::TimeDisplay>&)) {
+  std::set<kivmediatypes::TimeDisplay> displays;
+  supported(displays);
+  if (displays.count(display) == 0) return false;
+  mTimeDisplay = display;
+  mFrameRate = kivmediatypes::GetFrameRateForTimeDisplay(display, kivmediatypes::kFrameRate_Unset);
+  return true;
+}
+
 }  // namespace kivcaptioning

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,10 @@ class CaptionTextFileWriter : public CaptioningExportFile {
   // succeeds. A temporary that cannot be made or a failed `write` gives false without a log
   // line; an exception (a failed commit among them) is logged with `context`.
   bool WriteFile(const char* context, const std::function<bool()>& write);
+  // Takes a display that `supported` lists, with its frame rate; false, changing nothing, for
+  // any other.
+  bool SetSupportedTimeDisplay(kivmediatypes::TimeDisplay display,
+                               void (*supported)(std::set<kivmediatypes::TimeDisplay>&));
 
   kivcore::filesupport::File mFile;
   std::unique_ptr<CaptionTextOutput> mStream;

@@ -8,8 +8,10 @@
 #include "kivappsupport/Feature.h"
 #include "serialization/CaptioningFileRegistration.h"
 #include "serialization/CpcVancFileParser.h"
+#include "serialization/CpcVancFileWriter.h"
 #include "serialization/ExportFormatFit.h"
 #include "serialization/ScenaristFileParser.h"
+#include "serialization/ScenaristFileWriter.h"
 #include "serialization/SubRipFileParser.h"
 #include "serialization/SubRipFileWriter.h"
 #include "serialization/WebVideoTextTrackFileWriter.h"
@@ -56,6 +58,18 @@ std::vector<ImportFormatRow>& Rows() {
 template <>
 std::vector<ExportFormatRow>& Rows() {
   static std::vector<ExportFormatRow> rows{
+      {kCaptioningExportFormat_SCC, &ScenaristFileWriter::GetFileFormatName,
+       &ScenaristFileWriter::GetFileFormatExtension, &ScenaristFileWriter::GetSupportedTimeDisplays,
+       [](const File& file) -> std::unique_ptr<CaptioningExportFile> {
+         return std::make_unique<ScenaristFileWriter>(file);
+       },
+       nullptr},
+      {kCaptioningExportFormat_MCC, &CpcVancFileWriter::GetFileFormatName, &CpcVancFileWriter::GetFileFormatExtension,
+       &CpcVancFileWriter::GetSupportedTimeDisplays,
+       [](const File& file) -> std::unique_ptr<CaptioningExportFile> {
+         return std::make_unique<CpcVancFileWriter>(file);
+       },
+       nullptr},
       {kCaptioningExportFormat_SubRip, &SubRipFileWriter::GetFileFormatName, &SubRipFileWriter::GetFileFormatExtension,
        &SubRipFileWriter::GetSupportedTimeDisplays,
        [](const File& file) -> std::unique_ptr<CaptioningExportFile> {

@@ -32,12 +32,8 @@ void SubRipFileWriter::GetSupportedTimeDisplays(std::set<kivmediatypes::TimeDisp
 }
 
 bool SubRipFileWriter::SetTimeDisplayFormat(kivmediatypes::TimeDisplay display) {
-  std::set<kivmediatypes::TimeDisplay> supported;
-  GetSupportedTimeDisplays(supported);
-  if (supported.count(display) == 0) return false;
-  mTimeDisplay = display;
-  mFrameRate = kivmediatypes::kFrameRate_Millisecond;
-  return true;
+  // The millisecond clock counts in frames of one millisecond.
+  return SetSupportedTimeDisplay(display, &GetSupportedTimeDisplays);
 }
 
 std::shared_ptr<CaptionList> SubRipFileWriter::SelectedList(const CaptionTrackList& in) {

@@ -8,8 +8,10 @@
 #include "kivappsupport/Feature.h"
 #include "serialization/CaptioningFileRegistration.h"
 #include "serialization/CpcVancFileParser.h"
+#include "serialization/CpcVancFileWriter.h"
 #include "serialization/ExportFormatFit.h"
 #include "serialization/ScenaristFileParser.h"
+#include "serialization/ScenaristFileWriter.h"
 #include "serialization/SerializationTestUtil.h"
 #include "serialization/SubRipFileParser.h"
 #include "serialization/SubRipFileWriter.h"
@@ -69,7 +71,7 @@ TEST_F(CaptioningExportRegistryTest, WebVttIsOfferedOnlyWithItsFeature) {
   Formats formats{kCaptioningExportFormat_SCC};
   kivappsupport::feature::SetFeatureEnabled("VttCaptionExport", false);
   EXPECT_TRUE(GetCaptionExportFormats(formats, {}));
-  EXPECT_EQ(formats, Formats{kCaptioningExportFormat_SubRip});
+  EXPECT_EQ(formats, (Formats{kCaptioningExportFormat_SCC, kCaptioningExportFormat_MCC, kCaptioningExportFormat_SubRip}));
   kivappsupport::feature::SetFeatureEnabled("VttCaptionExport", true);
   EXPECT_TRUE(GetCaptionExportFormats(formats, {kStreamFormat_Open}));
   EXPECT_EQ(formats, (Formats{kCaptioningExportFormat_SubRip, kCaptioningExportFormat_WebVTT}));
@@ -91,6 +93,15 @@ TEST_F(CaptioningExportRegistryTest, DescriptionsExtensionsAndTimeDisplays) {
   EXPECT_EQ(vtt, srt);
   EXPECT_FALSE(GetSupportedTimeDisplaysForFormat(CaptioningExportFormat(6), vtt));
   EXPECT_TRUE(vtt.empty());
+
+  EXPECT_EQ(GetDescriptionForFormat(kCaptioningExportFormat_SCC, true), u"Scenarist Closed Caption File (.scc)");
+  EXPECT_EQ(GetDescriptionForFormat(kCaptioningExportFormat_MCC, true), u"MacCaption VANC File (.mcc)");
+  std::set<kivmediatypes::TimeDisplay> scc;
+  std::set<kivmediatypes::TimeDisplay> mcc;
+  EXPECT_TRUE(GetSupportedTimeDisplaysForFormat(kCaptioningExportFormat_SCC, scc));
+  EXPECT_TRUE(GetSupportedTimeDisplaysForFormat(kCaptioningExportFormat_MCC, mcc));
+  EXPECT_EQ(scc, (std::set{kivmediatypes::TimeDisplay(102), kivmediatypes::TimeDisplay(103)}));
+  EXPECT_EQ(mcc.size(), 7u);
 }
 
 TEST_F(CaptioningExportRegistryTest, CaptionExtensions) {
@@ -112,6 +123,8 @@ TEST_F(CaptioningExportRegistryTest, WritersForTheirFormats) {
   EXPECT_NE(dynamic_cast<SubRipFileWriter*>(srt.get()), nullptr);
   EXPECT_EQ(dynamic_cast<WebVideoTextTrackFileWriter*>(srt.get()), nullptr);
   EXPECT_NE(dynamic_cast<WebVideoTextTrackFileWriter*>(vtt.get()), nullptr);
+  EXPECT_NE(dynamic_cast<ScenaristFileWriter*>(OpenCaptionFileForWrite(kCaptioningExportFormat_SCC, file).get()), nullptr);
+  EXPECT_NE(dynamic_cast<CpcVancFileWriter*>(OpenCaptionFileForWrite(kCaptioningExportFormat_MCC, file).get()), nullptr);
   EXPECT_EQ(OpenCaptionFileForWrite(CaptioningExportFormat(6), file), nullptr);
 }
 
