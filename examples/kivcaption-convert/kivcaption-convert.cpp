@@ -1,6 +1,7 @@
 // The smallest host: reads a caption file with the reader its extension names and the
 // import settings of its file type, and writes it in the format the output's extension
 // (or --format) names. It links only the two shared libraries, as a host does.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -73,7 +74,9 @@ int Convert(const std::string& inPath, const std::string& outPath, int chosenFor
   }
   CaptionTrackList::TrackMap lists;
   tracks.GetCaptionTracks(lists);
-  if (lists.empty()) return Fail(inPath + ": no captions");
+  // SCC and MCC data that decodes to nothing still gives an empty list of its stream.
+  const bool anyCaptions = std::any_of(lists.begin(), lists.end(), [](const auto& entry) { return !entry.second->IsEmpty(); });
+  if (!anyCaptions) return Fail(inPath + ": no captions");
   // The writers write the selected list: the first one.
   const auto& [streamFormat, list] = *lists.begin();
   list->SetSelected(true);
@@ -98,13 +101,20 @@ int Convert(const std::string& inPath, const std::string& outPath, int chosenFor
   const std::unique_ptr<CaptioningExportFile> writer = OpenCaptionFileForWrite(exportFormat, out);
   std::set<kivmediatypes::TimeDisplay> displays;
   if (!writer || !GetSupportedTimeDisplaysForFormat(exportFormat, displays)) return Fail(outPath + ": no writer");
+  // The file's own time code where the writer takes it (SCC drop or non-drop frame, an MCC
+  // rate); otherwise the writer's default, which keeps 29.97 frames a second for SCC and MCC.
   const kivmediatypes::TimeDisplay read = reader->GetTimeDisplayFormat();
-  if (!writer->SetTimeDisplayFormat(displays.count(read) ? read : *displays.begin())) {
-    return Fail(outPath + ": the writer takes no time display");
+  if (displays.count(read) != 0 && !writer->SetTimeDisplayFormat(read)) {
+    return Fail(outPath + ": the writer refuses the time display it offers");
   }
+  // SCC and MCC writers write every CEA-608 (and MCC every CEA-708) list, the others the
+  // selected one.
   if (!writer->EncodeAndWriteCaptions(tracks, width, height)) return Fail(outPath + ": writing failed");
   std::printf("%s: %zu captions read; %s written as %s\n", inPath.c_str(), list->GetNumCaptions(), outPath.c_str(),
               UTF16to8(GetDescriptionForFormat(exportFormat, true)).c_str());
+  for (const auto& [format, each] : lists) {
+    std::printf("  %s: %zu captions\n", UTF16to8(GetShortStreamFormatLabel(format)).c_str(), each->GetNumCaptions());
+  }
   return 0;
 }
 

@@ -18,7 +18,9 @@ fail() {
 }
 
 list=$("$convert" --list) || fail "--list exits with $?"
-for line in "read  5 .srt SubRip Subtitle Format" "write 4 .srt SubRip Subtitle Format" \
+for line in "read  0 .scc Scenarist Closed Caption File" "read  1 .mcc MacCaption VANC File" \
+            "read  5 .srt SubRip Subtitle Format" "write 0 .scc Scenarist Closed Caption File" \
+            "write 1 .mcc MacCaption VANC File" "write 4 .srt SubRip Subtitle Format" \
             "write 5 .vtt Web Video Text Tracks Format"; do
   grep -qxF "$line" <<<"$list" || fail "--list lacks: $line"
 done
@@ -31,6 +33,18 @@ done
 cmp -s "$work/out.srt" "$work/again.srt" || fail "converting the written file changes it"
 "$convert" --format 5 "$data/SubRipStyled.srt" "$work/chosen.txt" >/dev/null || fail "--format 5 exits with $?"
 cmp -s "$work/chosen.txt" "$data/SubRipStyled.converted.vtt" || fail "--format 5 does not write WebVTT"
+
+# CEA-608 captions: SCC written back byte for byte, also by way of MCC, and as SubRip.
+scc=$data/ScenaristCaptions.scc
+out=$("$convert" "$scc" "$work/copy.scc") || fail "SCC to .scc exits with $?"
+grep -qxF "  CC1: 3 captions" <<<"$out" || fail "SCC to .scc reads no three CC1 captions: $out"
+cmp -s "$work/copy.scc" "$scc" || fail "SCC to .scc differs from ScenaristCaptions.scc"
+"$convert" "$scc" "$work/out.mcc" >/dev/null || fail "SCC to .mcc exits with $?"
+grep -qx "Time Code Rate=30DF"$'\r' "$work/out.mcc" || fail "the MCC file lacks the SCC file's 30 drop-frame rate"
+"$convert" "$work/out.mcc" "$work/back.scc" >/dev/null || fail "MCC to .scc exits with $?"
+cmp -s "$work/back.scc" "$scc" || fail "SCC by way of MCC differs from ScenaristCaptions.scc"
+"$convert" "$scc" "$work/cc1.srt" >/dev/null || fail "SCC to .srt exits with $?"
+grep -qxF "00:00:03,470 --> 00:00:06,439"$'\r' "$work/cc1.srt" || fail "SCC to .srt lacks the second caption's times"
 
 expect_exit() {
   local code=$1

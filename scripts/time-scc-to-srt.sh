@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Times SCC to SubRip through the built kivcaption-convert on a two-hour drop-frame SCC file
+# of 1,500 pop-on captions made here, checks the begin and end of captions across the
+# programme against their exact frame times, and, when ffmpeg is installed, converts the
+# same file with it in the same run and compares time and cue times.
+#   scripts/time-scc-to-srt.sh [KIVCAPTION_CONVERT]
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+convert=${1:-$root/build/kivcaption-convert}
+if [[ ! -x $convert ]]; then
+  echo "usage: $0 [kivcaption-convert]   (no $convert)"
+  exit 2
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+captions=1500
+
+# Caption i is loaded in the frames before frame 60 + 144 i, shown from there (EOC) and
+# erased 105 frames later (EDM); two rows of text, the words with odd parity.
+awk -v n=$captions '
+  function parity(c,   bits, v) { v = c; bits = 0; while (v) { bits += v % 2; v = int(v / 2) } return bits % 2 ? c : c + 128 }
+  function label(f,   d, m, hh, mm, ss, ff) {
+    d = int(f / 17982); m = f % 17982
+    f += 18 * d + (m < 2 ? 0 : 2 * int((m - 2) / 1798))
+    ff = f % 30; ss = int(f / 30) % 60; mm = int(f / 1800) % 60; hh = int(f / 108000)
+    return sprintf("%02d:%02d:%02d;%02d", hh, mm, ss, ff)
+  }
+  function words(text,   out, i, a, b) {
+    out = ""
+    for (i = 1; i <= length(text); i += 2) {
+      a = ord[substr(text, i, 1)]; b = i < length(text) ? ord[substr(text, i + 1, 1)] : 0
+      out = out sprintf(" %02x%02x", parity(a), parity(b))
+    }
+    return out
+  }
+  BEGIN {
+    for (c = 32; c < 127; ++c) ord[sprintf("%c", c)] = c
+    print "Scenarist_SCC V1.0"
+    for (i = 0; i < n; ++i) {
+      load = "9420 94ae 1340" words("Caption " i " of the") " 13e0" words("two-hour programme, line two.") " 942c"
+      count = split(load, parts, " ")
+      shown = 60 + 144 * i
+      printf "\n%s\t%s 942f\n\n%s\t942c\n", label(shown - count), load, label(shown + 105)
+    }
+  }' >"$work/in.scc"
+
+# The best of three runs, in seconds.
+best() {
+  local best="" start end t
+  for _ in 1 2 3; do
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1 || return 1
+    end=$(date +%s%N)
+    t=$((end - start))
+    [[ -z $best || $t -lt $best ]] && best=$t
+  done
+  awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }'
+}
+
+own=$(best "$convert" "$work/in.scc" "$work/out.srt") || { echo "FAIL: kivcaption-convert did not convert"; exit 1; }
+printf 'kivcaption-convert: %s s for %s captions (%s bytes of SCC)\n' "$own" $captions "$(stat -c %s "$work/in.scc")"
+
+# The exact time of frame f at 30000/1001 frames a second, to the millisecond below.
+clock() { local ms=$(($1 * 1001 / 30)); printf '%02d:%02d:%02d,%03d' $((ms / 3600000)) $((ms / 60000 % 60)) $((ms / 1000 % 60)) $((ms % 1000)); }
+status=0
+check_cues() {
+  local srt=$1 who=$2 i line
+  for i in 0 1 12 13 749 1499; do
+    line="$(clock $((60 + 144 * i))) --> $(clock $((165 + 144 * i)))"
+    grep -qxF "$line" <(tr -d '\r' <"$srt") || { echo "  $who: caption $i lacks the cue times $line"; status=1; }
+  done
+}
+check_cues "$work/out.srt" kivcaption-convert
+[[ $(grep -c -- '-->' "$work/out.srt") == "$captions" ]] || { echo "  kivcaption-convert: not $captions cues"; status=1; }
+
+if command -v ffmpeg >/dev/null; then
+  theirs=$(best ffmpeg -y -loglevel error -i "$work/in.scc" "$work/ffmpeg.srt") || { echo "ffmpeg did not convert"; exit 1; }
+  printf 'ffmpeg: %s s; kivcaption-convert takes %s of its time (goal: below 0.5)\n' "$theirs" \
+         "$(awk -v a="$own" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')"
+  check_cues "$work/ffmpeg.srt" ffmpeg
+else
+  echo "ffmpeg is not installed: no side-by-side time"
+fi
+((status == 0)) && echo "cue times exact at frames across the two hours"
+exit $status
