@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs kivcaption-convert as a user would: lists the formats, converts the SubRip fixture to
-# SubRip and WebVTT and compares with the files it is known to write, converts its own
-# output again (the same bytes), and refuses what it cannot do.
+# SubRip and WebVTT, the SCC fixture to SCC, MCC and SubRip and the EBU N19 fixture to EBU
+# N19 and SubRip, compares with the files it is known to write, converts its own output
+# again (the same bytes), and refuses what it cannot do.
 set -uo pipefail
 if (($# != 2)); then
   echo "usage: $0 kivcaption-convert tests/data"
@@ -19,8 +20,9 @@ fail() {
 
 list=$("$convert" --list) || fail "--list exits with $?"
 for line in "read  0 .scc Scenarist Closed Caption File" "read  1 .mcc MacCaption VANC File" \
-            "read  5 .srt SubRip Subtitle Format" "write 0 .scc Scenarist Closed Caption File" \
-            "write 1 .mcc MacCaption VANC File" "write 4 .srt SubRip Subtitle Format" \
+            "read  3 .stl EBU N19 Subtitle File" "read  5 .srt SubRip Subtitle Format" \
+            "write 0 .scc Scenarist Closed Caption File" "write 1 .mcc MacCaption VANC File" \
+            "write 3 .stl EBU N19 Subtitle File" "write 4 .srt SubRip Subtitle Format" \
             "write 5 .vtt Web Video Text Tracks Format"; do
   grep -qxF "$line" <<<"$list" || fail "--list lacks: $line"
 done
@@ -46,6 +48,12 @@ cmp -s "$work/back.scc" "$scc" || fail "SCC by way of MCC differs from Scenarist
 "$convert" "$scc" "$work/cc1.srt" >/dev/null || fail "SCC to .srt exits with $?"
 grep -qxF "00:00:03,470 --> 00:00:06,439"$'\r' "$work/cc1.srt" || fail "SCC to .srt lacks the second caption's times"
 
+# The EBU N19 fixture was written by the library: converted, it is written again unchanged.
+"$convert" "$data/Teletext.stl" "$work/out.stl" >/dev/null || fail "EBU N19 to .stl exits with $?"
+cmp -s "$work/out.stl" "$data/Teletext.stl" || fail "converting Teletext.stl changes it"
+"$convert" "$data/Teletext.stl" "$work/teletext.srt" >/dev/null || fail "EBU N19 to .srt exits with $?"
+cmp -s "$work/teletext.srt" "$data/Teletext.converted.srt" || fail "EBU N19 to .srt differs from Teletext.converted.srt"
+
 expect_exit() {
   local code=$1
   shift
@@ -54,12 +62,13 @@ expect_exit() {
   ((got == code)) || fail "exit $got (not $code): ${*#"$convert"}"
 }
 expect_exit 1 "$convert" "$data/SubRipStyled.srt" "$work/out.scc"
+expect_exit 1 "$convert" "$data/SubRipStyled.srt" "$work/open.stl"
 expect_exit 1 "$convert" --format 9 "$data/SubRipStyled.srt" "$work/out.srt"
 expect_exit 1 "$convert" "$work/missing.srt" "$work/out.srt"
 expect_exit 1 "$convert" "$data/SubRipStyled.converted.vtt" "$work/out.srt"
 expect_exit 2 "$convert" "$data/SubRipStyled.srt"
 expect_exit 2 "$convert" --format x "$data/SubRipStyled.srt" "$work/out.srt"
-[[ -e $work/out.scc ]] && fail "a refused conversion wrote a file"
+[[ -e $work/out.scc || -e $work/open.stl ]] && fail "a refused conversion wrote a file"
 
 ((status == 0)) && echo "kivcaption-convert: every case passed"
 exit $status

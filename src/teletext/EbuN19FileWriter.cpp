@@ -230,18 +230,25 @@ void EbuN19FileWriter::EncodeSubtitle(const Caption& caption, int& subtitles, in
   Caption::ParagraphList paragraphs;
   caption.GetCaptionTextParagraphs(paragraphs);
   // Each text block is a subtitle of its own with the caption's times; a reader shows
-  // subtitles of equal times together again.
+  // subtitles of equal times together again. A block is a run of paragraphs of one anchor,
+  // free-positioned ones only while each line touches the one before, so that lines far
+  // apart keep their rows.
   std::size_t first = 0;
   while (true) {
     while (first < paragraphs.size() && !paragraphs[first]) ++first;
     if (first >= paragraphs.size()) return;
     Caption rest;
     for (std::size_t i = first; i < paragraphs.size(); ++i) rest.AppendCaptionTextParagraph(paragraphs[i]);
-    kivcore::geom::RectT<int> rect;
+    std::size_t blockFirst = 0;
     std::size_t last = 0;
-    rest.GetTextBlockRect(0, columns, rows, rect, last);
+    rest.GetTextBlock(0, rows, blockFirst, last);
     last = std::min(last, paragraphs.size() - first - 1);
-    const int justification = GetJustificationCode(rest, format, rect.left, rect.width, columns);
+    Caption block;
+    for (std::size_t i = first; i <= first + last; ++i) block.AppendCaptionTextParagraph(paragraphs[i]);
+    kivcore::geom::RectT<int> rect;
+    std::size_t rectLast = 0;
+    block.GetTextBlockRect(0, columns, rows, rect, rectLast);
+    const int justification = GetJustificationCode(block, format, rect.left, rect.width, columns);
     int verticalPosition = rect.top;
     if (IsTeletext(format)) verticalPosition = std::max(verticalPosition, 1);
 

@@ -457,6 +457,24 @@ TEST_F(EbuN19FileWriterTest, EveryTextBlockOfACaptionIsWritten) {
   read->GetCaption(0)->GetCaptionTextParagraph(2)->GetCaptionRowAndColumn(kStreamFormat_Teletext_Level1, kColumns,
                                                                           kRows, row, column);
   EXPECT_EQ(row, 22);
+
+  // Free-positioned lines that do not touch are blocks of their own and keep their rows.
+  const auto free = [](int row, const char16_t* text) {
+    return At(MakeParagraph({MakeSpan(text)}, Style::kAnchorID_FreePositioned), 0, row);
+  };
+  const auto freeLines = CaptionOf(25, 75, {free(1, u"a"), free(2, u"b"), free(20, u"c"), free(22, u"d")});
+  freeLines->UpdateLineWidthAndHeightFromText(kStreamFormat_Teletext_Level1, kColumns, kRows);
+  ASSERT_TRUE(Write(TracksOf(ListOf(kStreamFormat_Teletext_Level1, {freeLines}))));
+  EXPECT_EQ(Field(Bytes(), GsiField::kTotalNumberOfSubtitles), "00003");
+  const auto freeRead = Read();
+  ASSERT_TRUE(freeRead);
+  ASSERT_EQ(freeRead->GetNumCaptions(), 1u);
+  std::vector<int> rows;
+  for (const auto& paragraph : freeRead->GetCaption(0)->GetCaptionTextParagraphs()) {
+    paragraph->GetCaptionRowAndColumn(kStreamFormat_Teletext_Level1, kColumns, kRows, row, column);
+    rows.push_back(row);
+  }
+  EXPECT_EQ(rows, (std::vector<int>{1, 2, 20, 22}));
 }
 
 // The selected list of a format the file carries, else the first such list.
