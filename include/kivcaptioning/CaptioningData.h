@@ -74,7 +74,8 @@ KIVCAPTIONING_API bool GetFiller708Data(const kivmediatypes::FrameRate& rate, ki
                                         boost::intrusive_ptr<DataChunk>& chunk);
 
 // OP-47 teletext packets: a filler chunk stamped `end`, and the packets of one caption
-// field by field. Both return false while the library has no OP-47 encoder.
+// field by field. Both return false for a frame duration that is not above 0, the second
+// also for no caption.
 KIVCAPTIONING_API bool GetFillerOP47Data(const kivmediatypes::FrameRate& rate, kivmediatypes::TickTime start,
                                          kivmediatypes::TickTime& end, bool flag,
                                          boost::intrusive_ptr<DataChunk>& chunk);

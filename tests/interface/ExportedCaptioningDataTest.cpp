@@ -75,11 +75,10 @@ TEST(ExportedCaptioningData, EncodedDataForFramesAndBackToCaptions) {
   DataChunkPtr filler;
   EXPECT_TRUE(GetFiller708Data(kRate, time, filler));
   EXPECT_EQ(time, TickTime(1, kRate));
-  // No OP-47 encoder in the library yet.
-  EXPECT_FALSE(GetFillerOP47Data(kivmediatypes::kFrameRate_25, Seconds(0), time, false, filler));
+  EXPECT_TRUE(GetFillerOP47Data(kivmediatypes::kFrameRate_25, Seconds(0), time, false, filler));
   DataChunkMap first, second;
-  EXPECT_FALSE(GetOP47CaptionData(tracks.GetCaptionList(kStreamFormat_608_CC1)->GetCaption(0),
-                                  kivmediatypes::kFrameRate_25, Seconds(0), first, second));
+  EXPECT_TRUE(GetOP47CaptionData(tracks.GetCaptionList(kStreamFormat_608_CC1)->GetCaption(0),
+                                 kivmediatypes::kFrameRate_25, Seconds(0), first, second));
 
   const auto decoded = stream->ConvertToCaptioningDataModel(nullptr);
   ASSERT_TRUE(decoded);
