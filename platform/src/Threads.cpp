@@ -10,9 +10,17 @@
 
 namespace kivcore::threads {
 
+namespace {
+std::atomic<std::size_t> gThreadCount{0};
+}  // namespace
+
+std::size_t SetTaskRunnerThreadCount(std::size_t count) { return gThreadCount.exchange(count); }
+
 void ExecuteCPUBoundTaskOnAllProcessors(const std::function<void(std::size_t)>& task, std::size_t count) {
   if (count == 0) return;
-  const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), count);
+  const std::size_t configured = gThreadCount.load();
+  const std::size_t available = configured != 0 ? configured : std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t threads = std::min<std::size_t>(available, count);
 
   std::atomic<std::size_t> next{0};
   std::mutex errorMutex;

@@ -1,0 +1,334 @@
+#include "ttml/TtmlDecoder.h"
+
+#include <functional>
+#include <list>
+#include <mutex>
+#include <vector>
+
+#include <xercesc/util/XMLException.hpp>
+
+#include "kivappsupport/Feature.h"
+#include "kivcaptioning/CaptioningImportSettings.h"
+#include "kivcore/Debug.h"
+#include "kivcore/Logging.h"
+#include "kivcore/Threads.h"
+#include "ttml/TtmlContentLayout.h"
+#include "ttml/TtmlDocumentWalk.h"
+#include "ttml/TtmlDom.h"
+#include "ttml/TtmlMetadata.h"
+#include "ttml/TtmlRegions.h"
+#include "ttml/TtmlStyles.h"
+#include "ttml/TtmlVocabulary.h"
+
+namespace kivcaptioning {
+
+using kivmediatypes::TickTime;
+using xercesc::DOMElement;
+using xercesc::DOMNode;
+
+void NodeUserDataHandler::handle(DOMOperationType operation, const XMLCh*, void* data, const DOMNode* source,
+                                 DOMNode* destination) {
+  if (operation != NODE_CLONED || !source || !destination || !data) return;
+  destination->setUserData(ttml::kNodeUserData, data, this);
+}
+
+NodeUserDataHandler* GetNodeUserDataHandler() {
+  static NodeUserDataHandler handler;
+  return &handler;
+}
+
+void AttachNodeUserData(DOMNode* node, NodeUserData* data) {
+  if (node) node->setUserData(ttml::kNodeUserData, data, data ? GetNodeUserDataHandler() : nullptr);
+}
+
+const NodeUserData* GetNodeUserData(const DOMNode* node) {
+  return node ? static_cast<const NodeUserData*>(node->getUserData(ttml::kNodeUserData)) : nullptr;
+}
+
+namespace {
+
+// Force-constructs the handler when the library is loaded.
+[[maybe_unused]] const NodeUserDataHandler* const kHandlerAtLoad = GetNodeUserDataHandler();
+
+DOMElement* FindBody(const DOMElement* root) {
+  return FindFirstElementInElement(root, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kBody);
+}
+
+bool IsTrackSelected(const DOMElement* body) {
+  return AttributeValueEqualsNoCase(body, ttml::kZemraNamespace, ttml::kZemraPrefix, ttml::kIsTrackSelected,
+                                    ttml::kTrue);
+}
+
+// Copies of the source document for the parallel tasks, made under a lock and handed to
+// one task at a time: the library's reads of a document write into it (node lists,
+// imports), so no two threads may read the same document.
+class SourceReplicas {
+ public:
+  struct Replica {
+    DOMDocumentPtr document;
+    const DOMElement* head = nullptr;
+    const DOMElement* body = nullptr;
+  };
+
+  explicit SourceReplicas(const xercesc::DOMDocument* source) : mSource(source) {}
+
+  Replica* Acquire() {
+    std::lock_guard lock(mMutex);
+    if (!mFree.empty()) {
+      Replica* replica = mFree.back();
+      mFree.pop_back();
+      return replica;
+    }
+    mAll.push_back(Copy());
+    return &mAll.back();
+  }
+  void Release(Replica* replica) {
+    std::lock_guard lock(mMutex);
+    mFree.push_back(replica);
+  }
+
+ private:
+  Replica Copy() const {
+    static constexpr XMLCh kFeatureLS[] = {u'L', u'S', 0};
+    Replica replica;
+    xercesc::DOMImplementation* implementation = xercesc::DOMImplementationRegistry::getDOMImplementation(kFeatureLS);
+    if (!implementation) return replica;
+    replica.document = MakeReleasing(implementation->createDocument(GetXercesMemoryManager()));
+    const DOMElement* root = mSource->getDocumentElement();
+    if (!replica.document || !root) return replica;
+    DOMNode* copy = replica.document->importNode(root, true);
+    replica.document->appendChild(copy);
+    MirrorUserData(root, copy);
+    replica.head = FindFirstElementInDocument(replica.document.get(), ttml::kTTNamespace, ttml::kTTPrefix, ttml::kHead);
+    replica.body = FindBody(replica.document->getDocumentElement());
+    return replica;
+  }
+
+  // The same intervals on the copy's nodes, walking both trees in step without recursion.
+  static void MirrorUserData(const DOMNode* source, DOMNode* copy) {
+    const DOMNode* root = source;
+    while (source && copy) {
+      if (const NodeUserData* data = GetNodeUserData(source)) AttachNodeUserData(copy, const_cast<NodeUserData*>(data));
+      if (source->getFirstChild() && copy->getFirstChild()) {
+        source = source->getFirstChild();
+        copy = copy->getFirstChild();
+        continue;
+      }
+      while (source != root && !source->getNextSibling()) {
+        source = source->getParentNode();
+        copy = copy->getParentNode();
+      }
+      if (source == root) return;
+      source = source->getNextSibling();
+      copy = copy->getNextSibling();
+    }
+  }
+
+  const xercesc::DOMDocument* mSource;
+  std::mutex mMutex;
+  std::list<Replica> mAll;
+  std::vector<Replica*> mFree;
+};
+
+void PopulateCaptionObjectFromTTMLDomTree(int index, const TtmlDecoder& decoder, const std::shared_ptr<CaptionList>& list,
+                                          const xercesc::DOMDocument* document, const DOMElement* head,
+                                          const DOMElement* body, const ttml::StyleAttributeList& styles,
+                                          kivcore::ProgressCallbacks* progress) {
+  // Declared before the private document, so that the anonymous region's interval outlives it.
+  NodeUserDataOwner owner;
+  DOMDocumentPtr copy;
+  try {
+    if (progress && progress->IsCancelRequested()) return;
+    if (index < 0 || std::size_t(index) >= list->GetNumCaptions()) return;
+    const std::shared_ptr<Caption> caption = list->GetCaption(std::size_t(index));
+    if (!caption) return;
+    const TickTime begin = caption->GetBeginTime();
+    const TickTime end = caption->GetEndTime();
+    copy = CloneXmlDomDocument(decoder, document, head, body, begin, end);
+    if (copy && DistributeBodyToRegions(decoder, copy.get(), begin, end, owner)) {
+      copy->normalize();
+      if (BuildComputedStyleSets(decoder, copy->getDocumentElement(), styles)) {
+        bool positioned = false;
+        xercesc::DOMNodeList* regions =
+            FindElementsInDocument(copy, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kRegion);
+        std::vector<const DOMNode*> ordered;
+        for (XMLSize_t i = 0; regions && i < regions->getLength(); ++i) ordered.push_back(regions->item(i));
+        InlineSpacing spacing;
+        for (const DOMNode* region : ordered) PopulateRegionContent(decoder, region, caption, positioned, spacing);
+        AddDefaultSpansToEmptyParagraphs(caption);
+        const StreamFormat format = list->GetStreamFormat();
+        const CaptioningMetadata metadata = list->GetMetadata();
+        const int columns = metadata.GetMaxCharactersInRow();
+        const int rows = metadata.GetMaxNumberOfRow();
+        caption->UpdateLineWidthAndHeightFromText(format, columns, rows);
+        if (!positioned && !IsOpenCaptions(format)) caption->UpdateAnchorIDFromPosition(columns, rows, format);
+      }
+    }
+    if (progress) progress->UpdateProgress(index, int(list->GetNumCaptions()));
+  } catch (const xercesc::DOMException&) {
+  } catch (...) {
+    kivcore::logging::LogCurrentException("kivcaptioning::`anonymous-namespace'::PopulateCaptionObjectFromTTMLDomTree");
+  }
+}
+
+}  // namespace
+
+TtmlDecoder::TtmlDecoder(xercesc::DOMDocument* document, int videoWidth, int videoHeight)
+    : mDocument(document), mVideoWidth(videoWidth), mVideoHeight(videoHeight) {
+  Initialize();
+}
+
+void TtmlDecoder::Initialize() {
+  if (mFeatureRead) return;
+  mUseNewerReading = kivappsupport::feature::IsFeatureEnabled(ttml::kUseNewXMLReadingFeature);
+  mFeatureRead = true;
+  if (!mDocument || !mDocument->getDocumentElement()) return;
+  mRoot = mDocument->getDocumentElement();
+  if (mUseNewerReading) {
+    (void)ReadDocumentInfo(*this);
+    (void)ReadDocumentTiming(mRoot, mDocumentKind, mTiming, mPixelAspectRatio, mAspectRatioGiven);
+    if (mDocumentKind == kTtmlDocumentKind_EBU || IsOpenCaptions(mStreamFormat)) ReadSTLMetadata(*this);
+    return;
+  }
+  ReadDocumentKind(mRoot, mDocumentKind, mStreamFormat, mMetadata);
+  if (mVideoWidth <= 0 || mVideoHeight <= 0) (void)SettleVideoFrameSize(*this, false);
+  ReadTimingParameters(mRoot, mTiming);
+  if (mDocumentKind == kTtmlDocumentKind_EBU || IsOpenCaptions(mStreamFormat)) {
+    ReadDocumentSTLMetadata(mRoot, mTiming, mMetadata);
+  }
+}
+
+bool TtmlDecoder::HasTimedTextRoot() const { return IsTtmlElement(mRoot, ttml::kTt); }
+
+bool TtmlDecoder::GetPixelAspectRatio(kivmediatypes::PixelAspectRatio& out) const {
+  if (!mAspectRatioGiven) return false;
+  out = mPixelAspectRatio;
+  return true;
+}
+
+bool TtmlDecoder::Decode(std::shared_ptr<CaptionList> list, kivcore::ProgressCallbacks* progress) {
+  if (!mDocument || !mRoot || !list) return false;
+  // What the list was, so that a failed or stopped decoding leaves nothing half-built.
+  CaptionList before(*list);
+  bool decoded = false;
+  try {
+    mDocument->normalizeDocument();
+    if (list->GetStreamFormat() == kStreamFormat_Undefined) list->SetStreamFormat(mStreamFormat);
+    list->SetMetadata(mMetadata);
+    if (mUseNewerReading) {
+      mCaptionList = list;
+      decoded = DecodeSerially(progress);
+    } else {
+      decoded = DecodeWindows(list, progress);
+    }
+  } catch (...) {
+    *list = std::move(before);
+    throw;
+  }
+  if (!decoded) *list = std::move(before);
+  return decoded;
+}
+
+bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcore::ProgressCallbacks* progress) {
+  const ttml::StyleAttributeList styles = ttml::BuildDefaultStyleList();
+  RegionIdSet unused;
+  xercesc::DOMNodeList* regions = FindElementsInDocument(mDocument, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kRegion);
+  std::vector<DOMElement*> regionElements;
+  for (XMLSize_t i = 0; regions && i < regions->getLength(); ++i) {
+    auto* region = dynamic_cast<DOMElement*>(regions->item(i));
+    if (!region) continue;
+    regionElements.push_back(region);
+    const kivcore::UTF16String id = GetXmlId(region);
+    if (!id.empty()) unused.insert(id);
+  }
+  NodeUserDataOwner owner;
+  struct Detach {
+    NodeUserDataOwner& owner;
+    ~Detach() { owner.DetachAll(); }
+  } detach{owner};
+  TimePointSet points;
+  AnnotateTimedNodes(*this, mRoot, TickTime(0), kTtmlRootWindowEnd, kTimeContainer_Parallel, points, unused, owner,
+                     true);
+  if (points.size() > kMaxTtmlCaptionWindows + 1) return false;
+  for (DOMElement* region : regionElements) {
+    if (!unused.count(GetXmlId(region))) continue;
+    if (DOMNode* parent = region->getParentNode()) parent->removeChild(region)->release();
+  }
+  CreateCaptionWindows(points, *list);
+  if (list->IsEmpty()) return true;
+
+  const DOMElement* head = FindFirstElementInDocument(mDocument, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kHead);
+  const DOMElement* body = FindBody(mRoot);
+  list->SetSelected(IsTrackSelected(body));
+
+  const int count = int(list->GetNumCaptions());
+  if (kivcore::debug::GetDebugDatabaseBool(kivcore::debug::DebugDatabase::Instance(),
+                                           ttml::kParallelizeTTMLDecodeSetting, true)) {
+    SourceReplicas replicas(mDocument);
+    const TtmlDecoder decoder(*this);
+    const std::function<void(std::size_t)> task = [&](std::size_t index) {
+      SourceReplicas::Replica* replica = replicas.Acquire();
+      PopulateCaptionObjectFromTTMLDomTree(int(index), decoder, list, replica->document.get(), replica->head,
+                                           replica->body, styles, progress);
+      replicas.Release(replica);
+    };
+    kivcore::threads::ExecuteCPUBoundTaskOnAllProcessors(task, std::size_t(count));
+  } else {
+    for (int index = 0; std::size_t(index) < list->GetNumCaptions(); ++index) {
+      PopulateCaptionObjectFromTTMLDomTree(index, *this, list, mDocument, head, body, styles, progress);
+    }
+  }
+  // A stopped read keeps nothing: the caller restores the list.
+  if (progress && progress->IsCancelRequested()) return false;
+
+  CaptioningMetadata metadata = list->GetMetadata();
+  ReadHeadMetadata(*this, metadata);
+  list->SetMetadata(metadata);
+  CleanUpCaptionList(*list, true, mTiming.frameDuration);
+  return true;
+}
+
+bool TtmlDecoder::DecodeSerially(kivcore::ProgressCallbacks* progress) {
+  if (!mDocument || !mRoot || !mFeatureRead || !mCaptionList) return false;
+  mCaptionList->SetMetadata(mMetadata);
+  // Regions are read against the frame, so the frame is settled first.
+  if (!SettleVideoFrameSize(*this, true)) return false;
+  CollectStyles(*this);
+  CollectRegions(*this);
+  ComputeFrameAndCaptionAreas(*this);
+
+  TimePointSet points{TickTime(0), kTtmlRootWindowEnd};
+  CollectTimePoints(*this, mRoot, TickTime(0), kTtmlRootWindowEnd, points);
+  if (points.size() > kMaxTtmlCaptionWindows + 1) return false;
+  CreateCaptionWindows(points, *mCaptionList);
+
+  const DOMElement* body = FindBody(mRoot);
+  mCaptionList->SetSelected(IsTrackSelected(body));
+  if (body) {
+    if (progress) {
+      xercesc::DOMNodeList* paragraphs = FindElementsInDocument(mDocument, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kP);
+      mParagraphCount = paragraphs ? int(paragraphs->getLength()) : 0;
+    }
+    auto region = std::make_shared<CaptioningRegion>();
+    region->SetBeginTime(TickTime(0));
+    region->SetEndTime(kTtmlRootWindowEnd);
+    InlineSpacing spacing;
+    if (!PopulateCaptionsFromElement(*this, body, region, std::make_shared<TTMLStyleInfo>(), progress, spacing)) {
+      return false;
+    }
+  }
+  CaptionList::CaptionVector captions;
+  mCaptionList->GetCaptions(captions);
+  CaptionList::CaptionVector kept;
+  const kivcore::geom::RectT<int>& frame = IsOpenCaptions(mStreamFormat) ? mCaptionArea : mCaptionGrid;
+  for (const auto& caption : captions) {
+    if (IsEmptyOrInvalidCaption(caption)) continue;
+    AddDefaultSpansToEmptyParagraphs(caption);
+    if (caption->HasLineWidth()) caption->SetPositionsFromTextAlignment(frame, mStreamFormat, mVideoWidth, mVideoHeight);
+    kept.push_back(caption);
+  }
+  mCaptionList->SetCaptions(kept);
+  return true;
+}
+
+}  // namespace kivcaptioning

@@ -1,0 +1,190 @@
+#include "ttml/TtmlDom.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <xercesc/util/XMLString.hpp>
+
+#include "ttml/TtmlVocabulary.h"
+
+namespace kivcaptioning {
+
+using xercesc::DOMElement;
+using xercesc::DOMNode;
+using xercesc::DOMNodeList;
+using xercesc::XMLString;
+
+namespace {
+
+bool IsTtmlNamespace(const XMLCh* uri) { return uri && XMLString::equals(uri, ttml::kTTNamespace); }
+
+UTF16String Qualified(const XMLCh* prefix, const XMLCh* local) { return ToUTF16(prefix) + ToUTF16(local); }
+
+// The prefix without its trailing colon.
+UTF16String BarePrefix(const XMLCh* prefix) {
+  UTF16String bare = ToUTF16(prefix);
+  if (!bare.empty() && bare.back() == u':') bare.pop_back();
+  return bare;
+}
+
+bool HasItems(const DOMNodeList* list) { return list && list->getLength() > 0; }
+
+template <class Root>
+DOMNodeList* FindElements(const Root* root, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local) {
+  if (!root) return nullptr;
+  DOMNodeList* list = root->getElementsByTagNameNS(uri, local);
+  if (HasItems(list)) return list;
+  list = root->getElementsByTagName(Qualified(prefix, local).c_str());
+  if (HasItems(list)) return list;
+  if (IsTtmlNamespace(uri)) return root->getElementsByTagName(local);
+  return list;
+}
+
+DOMElement* FirstElement(const DOMNodeList* list) {
+  if (!HasItems(list)) return nullptr;
+  DOMNode* node = list->item(0);
+  return node && node->getNodeType() == DOMNode::ELEMENT_NODE ? static_cast<DOMElement*>(node) : nullptr;
+}
+
+UTF16String FormatNumber(double value, int precision) {
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, "%1.*lg", precision, value);
+  return kivcore::string::UTF8to16(buffer);
+}
+
+}  // namespace
+
+xercesc::DOMAttr* FindAttributeNode(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix,
+                                    const XMLCh* local) {
+  if (!element) return nullptr;
+  if (xercesc::DOMAttr* found = element->getAttributeNodeNS(uri, local)) return found;
+  if (xercesc::DOMAttr* found = element->getAttributeNode(Qualified(prefix, local).c_str())) return found;
+  if (IsTtmlNamespace(uri)) return element->getAttributeNode(local);
+  return nullptr;
+}
+
+UTF16String GetAttributeValue(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local) {
+  const xercesc::DOMAttr* attribute = FindAttributeNode(element, uri, prefix, local);
+  return attribute ? ToUTF16(attribute->getValue()) : UTF16String();
+}
+
+bool AttributeValueEqualsNoCase(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local,
+                                const XMLCh* text) {
+  const xercesc::DOMAttr* attribute = FindAttributeNode(element, uri, prefix, local);
+  if (!attribute || !attribute->getValue()) return false;
+  return XMLString::compareIString(attribute->getValue(), text) == 0;
+}
+
+DOMNodeList* FindElementsInDocument(const xercesc::DOMDocument* document, const XMLCh* uri, const XMLCh* prefix,
+                                    const XMLCh* local) {
+  return FindElements(document, uri, prefix, local);
+}
+
+DOMNodeList* FindElementsInDocument(const DOMDocumentPtr& document, const XMLCh* uri, const XMLCh* prefix,
+                                    const XMLCh* local) {
+  return FindElements(document.get(), uri, prefix, local);
+}
+
+DOMNodeList* FindElementsInElement(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix,
+                                   const XMLCh* local) {
+  return FindElements(element, uri, prefix, local);
+}
+
+DOMElement* FindFirstElementInDocument(const xercesc::DOMDocument* document, const XMLCh* uri, const XMLCh* prefix,
+                                       const XMLCh* local) {
+  return FirstElement(FindElementsInDocument(document, uri, prefix, local));
+}
+
+DOMElement* FindFirstElementInElement(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix,
+                                      const XMLCh* local) {
+  return FirstElement(FindElementsInElement(element, uri, prefix, local));
+}
+
+bool NodeMatchesName(const DOMNode* node, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local) {
+  if (!node || !node->getLocalName()) return false;
+  const bool sameLocal = XMLString::equals(node->getLocalName(), local);
+  if (!sameLocal) return false;
+  if (node->getNamespaceURI() && XMLString::equals(node->getNamespaceURI(), uri)) return true;
+  if (node->getPrefix() && XMLString::equals(node->getPrefix(), BarePrefix(prefix).c_str())) return true;
+  return IsTtmlNamespace(uri);
+}
+
+bool NodeIsInNamespace(const DOMNode* node, const XMLCh* uri, const XMLCh* prefix) {
+  if (!node) return false;
+  if (node->getNamespaceURI() && XMLString::equals(node->getNamespaceURI(), uri)) return true;
+  return node->getPrefix() && XMLString::equals(node->getPrefix(), BarePrefix(prefix).c_str());
+}
+
+bool IsTtmlElement(const DOMNode* node, const XMLCh* local) {
+  return NodeMatchesName(node, ttml::kTTNamespace, ttml::kTTPrefix, local);
+}
+
+DOMElement* CreatePrefixedElement(xercesc::DOMDocument* document, const XMLCh* uri, const XMLCh* prefix,
+                                  const XMLCh* local) {
+  if (!document) return nullptr;
+  return document->createElementNS(uri, Qualified(prefix, local).c_str());
+}
+
+DOMElement* CreatePrefixedElement(const DOMDocumentPtr& document, const XMLCh* uri, const XMLCh* prefix,
+                                  const XMLCh* local) {
+  return CreatePrefixedElement(document.get(), uri, prefix, local);
+}
+
+DOMElement* CreateTtmlElement(xercesc::DOMDocument* document, const XMLCh* local, bool withPrefix) {
+  return CreatePrefixedElement(document, ttml::kTTNamespace, withPrefix ? ttml::kTTPrefix : u"", local);
+}
+
+DOMElement* CreateTtmlElement(const DOMDocumentPtr& document, const XMLCh* local, bool withPrefix) {
+  return CreateTtmlElement(document.get(), local, withPrefix);
+}
+
+void SetPrefixedAttribute(DOMElement* element, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local,
+                          const XMLCh* value) {
+  if (!element) return;
+  element->setAttributeNS(uri, Qualified(prefix, local).c_str(), value);
+}
+
+void SetTtmlAttribute(DOMElement* element, const XMLCh* local, const XMLCh* value, bool withPrefix) {
+  SetPrefixedAttribute(element, ttml::kTTNamespace, withPrefix ? ttml::kTTPrefix : u"", local, value);
+}
+
+std::size_t MeasureElementDepth(const DOMNode* root, std::size_t limit) {
+  if (!root) return 0;
+  // Document order by child, sibling and parent links only. `depth` counts the elements
+  // from the root down to the current node's parent.
+  std::size_t depth = 0;
+  std::size_t deepest = 0;
+  const DOMNode* node = root;
+  for (;;) {
+    const bool isElement = node->getNodeType() == DOMNode::ELEMENT_NODE;
+    if (isElement) {
+      deepest = std::max(deepest, depth + 1);
+      if (deepest > limit) return deepest;
+    }
+    if (const DOMNode* child = node->getFirstChild()) {
+      if (isElement) ++depth;
+      node = child;
+      continue;
+    }
+    while (node != root && !node->getNextSibling()) {
+      node = node->getParentNode();
+      if (node->getNodeType() == DOMNode::ELEMENT_NODE) --depth;
+    }
+    if (node == root) return deepest;
+    node = node->getNextSibling();
+  }
+}
+
+bool IsWhitespaceOnly(const UTF16String& text) {
+  UTF16String trimmed = text;
+  kivcore::string::LeftTrim(trimmed);
+  kivcore::string::RightTrim(trimmed);
+  return trimmed.empty();
+}
+
+UTF16String ConvertFloatToString(float value) { return FormatNumber(double(value), 12); }
+
+UTF16String ConvertDoubleToString(double value) { return FormatNumber(value, 17); }
+
+}  // namespace kivcaptioning

@@ -1,0 +1,37 @@
+#pragma once
+// Timed-text regions, the caption types their ids name, and the frame in which captions
+// are placed.
+#include <cstddef>
+#include <memory>
+
+#include <xercesc/dom/DOM.hpp>
+
+#include "kivcaptioning/CaptioningRegion.h"
+#include "kivcaptioning/Position.h"
+#include "kivcaptioning/StreamFormat.h"
+#include "kivcore/KivString.h"
+
+namespace kivcaptioning {
+
+class TtmlDecoder;
+
+// Newer path: one region per identified region element, into the decoder's list.
+void CollectRegions(TtmlDecoder& decoder);
+// Times of a content element count from `parentBegin`, as the document walk times them.
+void ReadRegionAttributes(const TtmlDecoder& decoder, const xercesc::DOMElement* element,
+                          const std::shared_ptr<CaptioningRegion>& region, kivcore::UTF16String& referencedRegionId,
+                          Position& position);
+bool FindReferencedRegion(const TtmlDecoder& decoder, const xercesc::DOMElement* element,
+                          std::shared_ptr<CaptioningRegion>& out);
+kivcore::UTF16String FindRegionID(const xercesc::DOMNode* node, bool noChildSearch, bool noParentLookup,
+                                  std::size_t depth = 0);
+CaptionType GetCaptionTypeFromRegionID(const TtmlDecoder& decoder, const kivcore::UTF16String& id, bool& found);
+
+// A frame size for a decoder handed none: the document's own tts:extent, else the
+// defaults of its stream format (for open captions on the newer path first a
+// "videoframe" region in pixels). False when no usable size can be found.
+[[nodiscard]] bool SettleVideoFrameSize(TtmlDecoder& decoder, bool useVideoFrameRegion);
+void ComputeFrameAndCaptionAreas(TtmlDecoder& decoder);
+void ReadDefaultVideoFrameSize(TtmlDecoder& decoder);
+
+}  // namespace kivcaptioning

@@ -1,0 +1,378 @@
+#include "ttml/TtmlStyles.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "kivcaptioning/CaptionList.h"
+#include "kivcore/Numeric.h"
+#include "ttml/TtmlColorsAndLengths.h"
+#include "ttml/TtmlDecoder.h"
+#include "ttml/TtmlDom.h"
+#include "ttml/TtmlRegions.h"
+#include "ttml/TtmlStringHelpers.h"
+#include "ttml/TtmlXmlParser.h"
+
+namespace kivcaptioning {
+
+using kivcore::UTF16String;
+using xercesc::DOMElement;
+using Font = TextSpanAttributes;
+
+namespace {
+
+// A recursive walk deeper than any accepted document goes no further.
+constexpr std::size_t kMaxWalkDepth = kMaxTtmlElementDepth + 8;
+
+bool IsNamed(const xercesc::DOMNode* node, const XMLCh* local) { return IsTtmlElement(node, local); }
+
+bool EqualsKeyword(const UTF16String& text, const XMLCh* keyword) { return EqualsNoCase(text, keyword); }
+
+UTF16String GetCoreAttribute(const DOMElement* element, const XMLCh* local) {
+  return GetAttributeValue(element, ttml::kTTNamespace, ttml::kTTPrefix, local);
+}
+
+// The own attribute, looked up in the own namespace and then among the styling attributes
+// under the same prefix; false when neither is there.
+bool FindOwnAttribute(const DOMElement* element, const XMLCh* local, UTF16String& value) {
+  const xercesc::DOMAttr* attribute = FindAttributeNode(element, ttml::kZemraNamespace, ttml::kZemraPrefix, local);
+  if (!attribute) attribute = FindAttributeNode(element, ttml::kTTSNamespace, ttml::kZemraPrefix, local);
+  if (!attribute) return false;
+  value = ToUTF16(attribute->getValue());
+  return true;
+}
+
+// The first "style" child of the first "styling" element whose xml:id equals `id` without
+// regard to case.
+DOMElement* FindReferencedStyleElement(const xercesc::DOMDocument* document, const UTF16String& id) {
+  DOMElement* styling = FindFirstElementInDocument(document, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kStyling);
+  DOMElement* found = nullptr;
+  ForEachChildElement(styling, [&](DOMElement* child) {
+    if (!found && IsNamed(child, ttml::kStyle) && EqualsNoCase(GetXmlId(child), id)) found = child;
+  });
+  return found;
+}
+
+bool IsComputedStyleSet(const DOMElement* element) {
+  return IsNamed(element, ttml::kStyle) && EqualsNoCase(GetXmlId(element), ttml::kComputedStyleSet);
+}
+
+void ApplyDefaults(DOMElement* element, DOMElement* styleSet, const ttml::StyleAttributeList& defaults) {
+  const bool isRegion = IsNamed(element, ttml::kRegion);
+  const auto* parent = dynamic_cast<const DOMElement*>(element->getParentNode());
+  const DOMElement* parentSet = isRegion ? nullptr : FindComputedStyleSet(parent);
+  for (const ttml::StyleAttributeEntry& entry : defaults) {
+    if (FindAttributeNode(styleSet, entry.uri.c_str(), entry.prefix.c_str(), entry.local.c_str())) continue;
+    const bool take = isRegion || (parentSet && !GetAttributeValue(parentSet, entry.uri.c_str(), entry.prefix.c_str(),
+                                                                   entry.local.c_str())
+                                                       .empty());
+    if (take) {
+      SetPrefixedAttribute(styleSet, entry.uri.c_str(), entry.prefix.c_str(), entry.local.c_str(), entry.value.c_str());
+    }
+  }
+}
+
+}  // namespace
+
+UTF16String GetXmlId(const DOMElement* element) {
+  return GetAttributeValue(element, ttml::kXMLNamespace, ttml::kXMLPrefix, ttml::kId);
+}
+
+UTF16String GetStylingAttribute(const DOMElement* element, const XMLCh* local) {
+  return GetAttributeValue(element, ttml::kTTSNamespace, ttml::kTTSPrefix, local);
+}
+
+bool HasStylingAttribute(const DOMElement* element, const XMLCh* local) {
+  return FindAttributeNode(element, ttml::kTTSNamespace, ttml::kTTSPrefix, local) != nullptr;
+}
+
+bool BuildComputedStyleSets(const TtmlDecoder& decoder, DOMElement* element, const ttml::StyleAttributeList& defaults,
+                            std::size_t depth) {
+  if (!element) return false;
+  if (IsNamed(element, ttml::kMetadata) || depth > kMaxWalkDepth) return true;
+  static constexpr const XMLCh* kStyled[] = {ttml::kStyle, ttml::kBody,   ttml::kDiv, ttml::kP,
+                                             ttml::kSpan,  ttml::kRegion, ttml::kBr};
+  bool styled = false;
+  for (const XMLCh* name : kStyled) styled = styled || IsNamed(element, name);
+  if (styled) {
+    DOMElement* set = CreateTtmlElement(element->getOwnerDocument(), ttml::kStyle,
+                                        decoder.mDocumentKind == kTtmlDocumentKind_EBU);
+    SetPrefixedAttribute(set, ttml::kXMLNamespace, ttml::kXMLPrefix, ttml::kId, ttml::kComputedStyleSet);
+    element->appendChild(set);
+    const UTF16String reference = GetCoreAttribute(element, ttml::kStyleAttr);
+    if (!reference.empty()) {
+      const DOMElement* referenced = FindReferencedStyleElement(element->getOwnerDocument(), reference);
+      if (referenced && IsNamed(referenced->getParentNode(), ttml::kStyling)) {
+        CopyStylingAttributes(FindComputedStyleSet(referenced), set);
+      }
+    }
+    ForEachChildElement(element, [&](DOMElement* child) {
+      if (IsNamed(child, ttml::kStyle) && !IsComputedStyleSet(child)) CopyStylingAttributes(child, set);
+    });
+    CopyStylingAttributes(element, set);
+    if (IsNamed(element, ttml::kStyle)) ApplyDefaults(element, set, defaults);
+  }
+  if (IsNamed(element, ttml::kStyle)) return true;
+  std::vector<DOMElement*> children;
+  ForEachChildElement(element, [&](DOMElement* child) { children.push_back(child); });
+  if (IsNamed(element, ttml::kStyling)) std::reverse(children.begin(), children.end());
+  for (DOMElement* child : children) (void)BuildComputedStyleSets(decoder, child, defaults, depth + 1);
+  return true;
+}
+
+DOMElement* FindComputedStyleSet(const DOMElement* element) {
+  DOMElement* found = nullptr;
+  ForEachChildElement(element, [&](DOMElement* child) {
+    if (!found && IsComputedStyleSet(child)) found = child;
+  });
+  return found;
+}
+
+void CopyStylingAttributes(const DOMElement* source, DOMElement* target) {
+  if (!source || !target) return;
+  const xercesc::DOMNamedNodeMap* attributes = source->getAttributes();
+  if (!attributes) return;
+  // Collected first: the target may be the source's own child but never the source, so
+  // the map does not change while it is read.
+  for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+    const xercesc::DOMNode* attribute = attributes->item(i);
+    if (!NodeIsInNamespace(attribute, ttml::kTTSNamespace, ttml::kTTSPrefix)) continue;
+    UTF16String local = ToUTF16(attribute->getLocalName());
+    if (local.empty()) {
+      local = ToUTF16(attribute->getNodeName());
+      local.erase(0, local.find(u':') + 1);
+    }
+    const UTF16String value = ToUTF16(attribute->getNodeValue());
+    SetPrefixedAttribute(target, ttml::kTTSNamespace, ttml::kTTSPrefix, local.c_str(), value.c_str());
+  }
+}
+
+void ApplySpanAttributesFromStyleSet(const DOMElement* styleSet, const std::shared_ptr<CaptionTextSpan>& span) {
+  if (!styleSet || !span) return;
+  Font font = span->GetTextSpanStyleAttributes();
+  if (HasStylingAttribute(styleSet, ttml::kColor)) {
+    font.SetForegroundColor(ParseColor(GetStylingAttribute(styleSet, ttml::kColor)));
+  }
+  if (HasStylingAttribute(styleSet, ttml::kBackgroundColor)) {
+    font.SetBackgroundColor(ParseColor(GetStylingAttribute(styleSet, ttml::kBackgroundColor)));
+  }
+  if (HasStylingAttribute(styleSet, ttml::kTextOutline)) {
+    const UTF16String outline = GetStylingAttribute(styleSet, ttml::kTextOutline);
+    UTF16String colorText = outline;
+    float width = 0.0f;
+    const std::size_t blank = outline.find(u' ');
+    if (blank != UTF16String::npos) {
+      LengthUnit unit = kLengthUnit_None;
+      width = ParseLength(outline.substr(blank + 1), unit);
+      if (width >= 0.0f && unit == kLengthUnit_Pixel) font.SetTextEdgeWidth(width);
+      colorText = outline.substr(0, blank);
+    }
+    const CaptioningColor edge = ParseColor(colorText);
+    font.SetForegroundEdgeColor(edge, 2.0f);
+    if (edge.Alpha() != 0.0f) {
+      if (width == 0.0f) font.SetTextEdgeWidth(2.0f);
+      font.SetTextEdge(Font::kTextEdge_Uniform);
+    }
+  }
+  if (HasStylingAttribute(styleSet, ttml::kFontFamily)) font.SetFontName(GetStylingAttribute(styleSet, ttml::kFontFamily));
+  if (EqualsKeyword(GetStylingAttribute(styleSet, ttml::kFontStyle), ttml::kItalic)) font.SetFontStyle(Font::kFontStyle_Italic);
+  if (EqualsKeyword(GetStylingAttribute(styleSet, ttml::kFontWeight), ttml::kBold)) {
+    font.SetFontStyle(font.GetFontStyle() == Font::kFontStyle_Italic ? Font::kFontStyle_BoldItalic
+                                                                       : Font::kFontStyle_Bold);
+  }
+  if (HasStylingAttribute(styleSet, ttml::kFontSize)) {
+    LengthUnit unit = kLengthUnit_None;
+    const float size = ParseLength(GetStylingAttribute(styleSet, ttml::kFontSize), unit);
+    if (unit == kLengthUnit_Pixel) font.SetFontSize(size);
+  }
+  const UTF16String decoration = GetStylingAttribute(styleSet, ttml::kTextDecoration);
+  if (EqualsKeyword(decoration, ttml::kUnderline)) font.SetUnderlined(true);
+  if (EqualsKeyword(decoration, ttml::kNoUnderline) || EqualsKeyword(decoration, ttml::kNone)) font.SetUnderlined(false);
+  span->SetTextSpanStyleAttributes(font);
+}
+
+void ApplyParagraphAttributesFromStyleSet(const DOMElement* styleSet,
+                                          const std::shared_ptr<CaptionTextParagraph>& paragraph, bool& anchorGiven) {
+  if (!styleSet || !paragraph) return;
+  using Style = ParagraphStyleAttributes;
+  Style style = paragraph->GetParagraphStyleAttributes();
+  const UTF16String align = GetStylingAttribute(styleSet, ttml::kTextAlign);
+  if (EqualsKeyword(align, ttml::kLeft) || EqualsKeyword(align, ttml::kStart)) style.SetTextAlignment(Style::kTextAlignment_Left);
+  if (EqualsKeyword(align, ttml::kCenter)) style.SetTextAlignment(Style::kTextAlignment_Center);
+  if (EqualsKeyword(align, ttml::kRight) || EqualsKeyword(align, ttml::kEndKeyword)) style.SetTextAlignment(Style::kTextAlignment_Right);
+  UTF16String value;
+  if (FindOwnAttribute(styleSet, ttml::kAnchorID, value)) {
+    style.SetAnchorID(Style::AnchorID(StringToInt(value)));
+    anchorGiven = true;
+  }
+  if (FindOwnAttribute(styleSet, ttml::kLineSpacing, value)) style.SetLineSpacing(StringToInt(value));
+  PrintDirection print = kPrintDirection_LeftToRight;
+  ScrollDirection scroll = kScrollDirection_LeftToRight;
+  if (ReadWritingMode(GetStylingAttribute(styleSet, ttml::kWritingMode), print, scroll)) {
+    style.SetPrintDirection(print);
+    style.SetScrollDirection(scroll);
+  }
+  paragraph->SetParagraphStyleAttributes(style);
+}
+
+void ForEachIdentifiedElement(const xercesc::DOMDocument* document, const XMLCh* local,
+                              const std::function<void(const DOMElement*, const UTF16String&)>& visit) {
+  xercesc::DOMNodeList* elements = FindElementsInDocument(document, ttml::kTTNamespace, ttml::kTTPrefix, local);
+  for (XMLSize_t i = 0; elements && i < elements->getLength(); ++i) {
+    const auto* element = dynamic_cast<const DOMElement*>(elements->item(i));
+    const UTF16String id = GetXmlId(element);
+    if (!id.empty()) visit(element, id);
+  }
+}
+
+void CollectStyles(TtmlDecoder& decoder) {
+  if (!decoder.mCaptionList) return;
+  ForEachIdentifiedElement(decoder.mDocument, ttml::kStyle, [&](const DOMElement* element, const UTF16String& id) {
+    auto style = std::make_shared<TTMLStyleInfo>();
+    style->SetStyleID(id);
+    UTF16String referenced;
+    ReadStyleAttributes(decoder, element, style, referenced);
+    decoder.mCaptionList->AddStyle(style);
+  });
+}
+
+bool ReadWritingMode(const UTF16String& text, PrintDirection& print, ScrollDirection& scroll) {
+  struct Mode {
+    const XMLCh* name;
+    PrintDirection print;
+    ScrollDirection scroll;
+  };
+  static constexpr Mode kModes[] = {
+      {ttml::kLrtb, kPrintDirection_LeftToRight, kScrollDirection_TopToBottom},
+      {ttml::kRltb, kPrintDirection_RightToLeft, kScrollDirection_TopToBottom},
+      {ttml::kTbrl, kPrintDirection_TopToBottom, kScrollDirection_RightToLeft},
+      {ttml::kTblr, kPrintDirection_TopToBottom, kScrollDirection_LeftToRight},
+  };
+  for (const Mode& mode : kModes) {
+    if (EqualsKeyword(text, mode.name)) {
+      print = mode.print;
+      scroll = mode.scroll;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ReadTextAlignment(const UTF16String& text, TTMLStyleInfo& style) {
+  if (EqualsKeyword(text, ttml::kLeft) || EqualsKeyword(text, ttml::kStart)) {
+    style.SetTextAlignment(kTtmlTextAlignment_Left);
+  } else if (EqualsKeyword(text, ttml::kRight) || EqualsKeyword(text, ttml::kEndKeyword)) {
+    style.SetTextAlignment(kTtmlTextAlignment_Right);
+  } else if (EqualsKeyword(text, ttml::kCenter)) {
+    style.SetTextAlignment(kTtmlTextAlignment_Center);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void ReadStyleAttributes(const TtmlDecoder& decoder, const DOMElement* element,
+                         const std::shared_ptr<TTMLStyleInfo>& style, UTF16String& referencedStyleId) {
+  if (!element || !style) return;
+  std::shared_ptr<CaptioningRegion> region;
+  std::shared_ptr<TTMLStyleInfo> regionStyle;
+  if (FindReferencedRegion(decoder, element, region) && region->GetRegionStyleInfo(regionStyle)) {
+    style->UpdateFromStyle(regionStyle);
+  }
+  const UTF16String reference = GetCoreAttribute(element, ttml::kStyleAttr);
+  std::shared_ptr<TTMLStyleInfo> referenced;
+  if (!reference.empty() && decoder.mCaptionList && decoder.mCaptionList->GetStyle(reference, referenced)) {
+    style->UpdateFromStyle(referenced);
+    referencedStyleId = reference;
+  }
+  if (HasStylingAttribute(element, ttml::kColor)) {
+    style->SetForegroundColor(ParseColor(GetStylingAttribute(element, ttml::kColor)));
+  }
+  if (HasStylingAttribute(element, ttml::kBackgroundColor)) {
+    style->SetBackgroundColor(ParseColor(GetStylingAttribute(element, ttml::kBackgroundColor)));
+  }
+  if (HasStylingAttribute(element, ttml::kTextOutline)) {
+    const UTF16String outline = GetStylingAttribute(element, ttml::kTextOutline);
+    UTF16String colorText = outline;
+    float width = 20.0f;
+    bool inPercent = true;
+    const std::size_t blank = outline.find(u' ');
+    if (blank != UTF16String::npos) {
+      LengthUnit unit = kLengthUnit_None;
+      const float thickness = ParseLength(outline.substr(blank + 1), unit);
+      if (unit == kLengthUnit_Pixel || unit == kLengthUnit_Percent) {
+        width = thickness;
+        inPercent = unit == kLengthUnit_Percent;
+      }
+      colorText = outline.substr(0, blank);
+    }
+    style->SetEdgeData(ParseColor(colorText), width, inPercent);
+  }
+  if (HasStylingAttribute(element, ttml::kFontFamily)) {
+    style->SetFontFamily(GetStylingAttribute(element, ttml::kFontFamily));
+  }
+  const UTF16String fontStyle = GetStylingAttribute(element, ttml::kFontStyle);
+  if (EqualsKeyword(fontStyle, ttml::kItalic)) style->SetItalic(true);
+  if (EqualsKeyword(fontStyle, ttml::kNormal)) style->SetItalic(false);
+  const UTF16String weight = GetStylingAttribute(element, ttml::kFontWeight);
+  if (EqualsKeyword(weight, ttml::kBold)) style->SetBold(true);
+  if (EqualsKeyword(weight, ttml::kNormal)) style->SetBold(false);
+  if (HasStylingAttribute(element, ttml::kFontSize)) {
+    float first = 0.0f;
+    float second = 0.0f;
+    LengthUnit unit = kLengthUnit_None;
+    if (!ParseLengthPair(GetStylingAttribute(element, ttml::kFontSize), first, second, unit)) unit = kLengthUnit_None;
+    switch (unit) {
+      case kLengthUnit_Pixel: style->SetFontSize(second, false); break;
+      case kLengthUnit_Percent: style->SetFontSize(second, true); break;
+      case kLengthUnit_Cell: style->SetFontSize(second * 100.0f, true); break;
+      case kLengthUnit_None: style->SetFontSize(18.0f, false); break;
+    }
+  }
+  const UTF16String decoration = GetStylingAttribute(element, ttml::kTextDecoration);
+  if (EqualsKeyword(decoration, ttml::kUnderline)) style->SetUnderlined(true);
+  if (EqualsKeyword(decoration, ttml::kNoUnderline) || EqualsKeyword(decoration, ttml::kNone)) {
+    style->SetUnderlined(false);
+  }
+  if (HasStylingAttribute(element, ttml::kLineHeight)) {
+    LengthUnit unit = kLengthUnit_None;
+    const float height = ParseLength(GetStylingAttribute(element, ttml::kLineHeight), unit);
+    if (unit == kLengthUnit_Pixel) style->SetLineHeight(height, false);
+    else if (unit == kLengthUnit_Percent) style->SetLineHeight(height, true);
+    else style->SetLineHeight(150.0f, true);
+  }
+  if (HasStylingAttribute(element, ttml::kTextAlign)) {
+    (void)ReadTextAlignment(GetStylingAttribute(element, ttml::kTextAlign), *style);
+  }
+}
+
+void ApplyStyleToSpan(const TtmlDecoder& decoder, const std::shared_ptr<TTMLStyleInfo>& style,
+                      const std::shared_ptr<CaptionTextSpan>& span) {
+  if (!style || !span) return;
+  Font font = span->GetTextSpanStyleAttributes();
+  if (style->HasForegroundColorRead()) font.SetForegroundColor(style->GetForegroundColor());
+  if (style->HasBackgroundColorRead()) font.SetBackgroundColor(style->GetBackgroundColor());
+  if (!style->GetFontFamily().empty()) font.SetFontName(style->GetFontFamily());
+  bool sizeInPercent = false;
+  const float size = style->GetFontSize(sizeInPercent);
+  if (size != 0.0f) {
+    font.SetFontSize(sizeInPercent
+                         ? float(kivcore::numeric::TruncateToInt<int>(size / 100.0f * decoder.mPercentBase + 0.5f))
+                         : size);
+  }
+  if (style->HasEdgeRead()) {
+    CaptioningColor color;
+    float width = 0.0f;
+    bool widthInPercent = false;
+    style->GetEdgeData(color, width, widthInPercent);
+    if (widthInPercent) width = width * font.GetFontSize() / 100.0f;
+    font.SetForegroundEdgeColor(color, 2.0f);
+    font.SetTextEdgeWidth(width);
+    font.SetTextEdge(Font::kTextEdge_Uniform);
+  }
+  if (style->HasUnderlinedRead()) font.SetUnderlined(style->GetUnderlined());
+  if (style->HasItalicRead()) font.SetItalicized(style->GetItalic());
+  if (style->HasBoldRead()) font.SetBolded(style->GetBold());
+  span->SetTextSpanStyleAttributes(font);
+}
+
+}  // namespace kivcaptioning

@@ -1,0 +1,104 @@
+#pragma once
+// Timed-text documents parsed from text in a test, decoded on either reading path, and a
+// text dump of what came out.
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "kivappsupport/Feature.h"
+#include "kivcaptioning/CaptionList.h"
+#include "kivcore/Debug.h"
+#include "kivcore/KivString.h"
+#include "ttml/TtmlDecoder.h"
+#include "ttml/TtmlVocabulary.h"
+#include "ttml/TtmlXmlParser.h"
+#include "ttml/XercesSupport.h"
+
+namespace kivcaptioning::test {
+
+inline kivcore::UTF16String U(const std::string& utf8) { return kivcore::string::UTF8to16(utf8); }
+inline std::string N(const kivcore::UTF16String& text) { return kivcore::string::UTF16to8(text); }
+
+inline kivmediatypes::TickTime Seconds(double s) {
+  return kivmediatypes::TickTime(std::int64_t(s * double(kivmediatypes::kTicksPerSecond)));
+}
+
+// The reading path for the life of the object.
+class ScopedReadingPath {
+ public:
+  explicit ScopedReadingPath(bool newer) { kivappsupport::feature::SetFeatureEnabled(ttml::kUseNewXMLReadingFeature, newer); }
+  ~ScopedReadingPath() { kivappsupport::feature::SetFeatureEnabled(ttml::kUseNewXMLReadingFeature, false); }
+};
+
+class ScopedSerialDecode {
+ public:
+  explicit ScopedSerialDecode(bool serial) {
+    if (serial) kivcore::debug::DebugDatabase::Instance().SetEntry(ttml::kParallelizeTTMLDecodeSetting, "false");
+  }
+  ~ScopedSerialDecode() { kivcore::debug::DebugDatabase::Instance().RemoveEntry(ttml::kParallelizeTTMLDecodeSetting); }
+};
+
+// One document parsed from text with the reader's parser; null on a parse failure.
+class TestDocument {
+ public:
+  explicit TestDocument(const std::string& xml)
+      : mParser(mLibrary.GetImplementation(), mErrors, true), mDocument(mParser.ParseText(U(xml))) {}
+  xercesc::DOMDocument* Get() const { return mDocument; }
+
+ private:
+  XercesLibrary mLibrary{true};
+  TtmlParseErrors mErrors;
+  TtmlXmlParser mParser;
+  xercesc::DOMDocument* mDocument;
+};
+
+struct DecodeResult {
+  bool ok = false;
+  std::shared_ptr<CaptionList> list = std::make_shared<CaptionList>();
+  kivmediatypes::TimeDisplay display;
+  int width = 0;
+  int height = 0;
+};
+
+inline DecodeResult Decode(const std::string& xml, bool newer, bool serial = false, int width = 0, int height = 0,
+                           kivcore::ProgressCallbacks* progress = nullptr) {
+  ScopedReadingPath path(newer);
+  ScopedSerialDecode mode(serial);
+  TestDocument document(xml);
+  DecodeResult result;
+  if (!document.Get()) return result;
+  TtmlDecoder decoder(document.Get(), width, height);
+  result.display = decoder.GetTimeDisplay();
+  result.ok = decoder.Decode(result.list, progress);
+  result.width = decoder.GetVideoWidth();
+  result.height = decoder.GetVideoHeight();
+  return result;
+}
+
+// begin-end [type] then one line per paragraph: its spans as "text"{size,font,style}.
+inline std::string DumpCaptions(const CaptionList& list, bool withStyle = false) {
+  std::ostringstream out;
+  CaptionList::CaptionVector captions;
+  list.GetCaptions(captions);
+  for (const auto& caption : captions) {
+    out << caption->GetBeginTime().GetTicks() * 1000 / kivmediatypes::kTicksPerSecond << "-"
+        << caption->GetEndTime().GetTicks() * 1000 / kivmediatypes::kTicksPerSecond << " t"
+        << int(caption->GetCaptionType()) << ":";
+    for (std::size_t p = 0; p < caption->GetNumParagraphs(); ++p) {
+      const auto paragraph = caption->GetCaptionTextParagraph(p);
+      out << (p ? " |" : "");
+      for (std::size_t s = 0; s < paragraph->GetNumSpans(); ++s) {
+        const auto span = paragraph->GetCaptionTextSpan(s);
+        out << " [" << N(span->GetSpanText()) << "]";
+        if (withStyle) {
+          const TextSpanAttributes a = span->GetTextSpanStyleAttributes();
+          out << "{" << a.GetFontSize() << "," << N(a.GetFontName()) << "," << int(a.GetFontStyle()) << "}";
+        }
+      }
+    }
+    out << "\n";
+  }
+  return out.str();
+}
+
+}  // namespace kivcaptioning::test
