@@ -123,7 +123,7 @@ bool PopulateCaptionsFromElement(TtmlDecoder& decoder, const DOMElement* element
   UTF16String referencedRegion;
   Position position;
   if (IsAnyOf(element, {ttml::kBody, ttml::kDiv, ttml::kP, ttml::kStyle, ttml::kRegion})) {
-    ReadRegionAttributes(decoder, element, region, referencedRegion, position);
+    ReadRegionAttributes(decoder, element, region, referencedRegion, &position);
   }
   int anchor = -1;
   int lineSpacing = -1;

@@ -42,7 +42,7 @@ bool ReadTtmlAlignment(const UTF16String& text, TtmlTextAlignment& out) {
 }
 
 void ReadRegionArea(const TtmlDecoder& decoder, const DOMElement* element, CaptioningRegion& region,
-                    Position& position) {
+                    Position* position) {
   const bool hasOrigin = HasStylingAttribute(element, ttml::kOrigin);
   const bool hasExtent = HasStylingAttribute(element, ttml::kExtent);
   if (!hasOrigin && !hasExtent) return;
@@ -52,8 +52,10 @@ void ReadRegionArea(const TtmlDecoder& decoder, const DOMElement* element, Capti
   if (!present) current = RectT<float>(0, 0, 0, 0);
   const UTF16String origin = GetStylingAttribute(element, ttml::kOrigin);
   if (!hasExtent) {
-    if (!OriginToCaptionPosition(decoder, origin, current, currentPercent, position)) {
-      position = kPosition_Uninitialized;
+    // Only a content element's origin places anything; the regions of the layout are read
+    // before the caption area is known.
+    if (position && !OriginToCaptionPosition(decoder, origin, current, currentPercent, *position)) {
+      *position = kPosition_Uninitialized;
     }
     return;
   }
@@ -84,7 +86,7 @@ void ReadRegionArea(const TtmlDecoder& decoder, const DOMElement* element, Capti
     }
   }
   region.SetRegionArea(RectT<float>(x, y, width, height), unit == kLengthUnit_Percent);
-  position = kPosition_Uninitialized;
+  if (position) *position = kPosition_Uninitialized;
 }
 
 // A pixel size from a "Wpx Hpx" extent; false for any other text or a size not above 0.
@@ -118,8 +120,7 @@ void CollectRegions(TtmlDecoder& decoder) {
     auto region = std::make_shared<CaptioningRegion>();
     region->SetRegionID(id);
     UTF16String referenced;
-    Position position;
-    ReadRegionAttributes(decoder, element, region, referenced, position);
+    ReadRegionAttributes(decoder, element, region, referenced, nullptr);
     auto style = std::make_shared<TTMLStyleInfo>();
     UTF16String referencedStyle;
     ReadStyleAttributes(decoder, element, style, referencedStyle);
@@ -130,7 +131,7 @@ void CollectRegions(TtmlDecoder& decoder) {
 
 void ReadRegionAttributes(const TtmlDecoder& decoder, const DOMElement* element,
                           const std::shared_ptr<CaptioningRegion>& region, UTF16String& referencedRegionId,
-                          Position& position) {
+                          Position* position) {
   if (!element || !region) return;
   // Begin and end count from the parent's begin, as the time points do.
   const TickTime parentBegin =

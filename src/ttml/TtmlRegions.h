@@ -17,10 +17,12 @@ class TtmlDecoder;
 
 // Newer path: one region per identified region element, into the decoder's list.
 void CollectRegions(TtmlDecoder& decoder);
-// Times of a content element count from `parentBegin`, as the document walk times them.
+// Times count from the region's begin as it comes in (the parent's, for content), as the
+// document walk times them. `position` may be null when no one takes it: an origin
+// without an extent is then not converted.
 void ReadRegionAttributes(const TtmlDecoder& decoder, const xercesc::DOMElement* element,
                           const std::shared_ptr<CaptioningRegion>& region, kivcore::UTF16String& referencedRegionId,
-                          Position& position);
+                          Position* position);
 bool FindReferencedRegion(const TtmlDecoder& decoder, const xercesc::DOMElement* element,
                           std::shared_ptr<CaptioningRegion>& out);
 kivcore::UTF16String FindRegionID(const xercesc::DOMNode* node, bool noChildSearch, bool noParentLookup,

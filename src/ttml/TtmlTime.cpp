@@ -87,8 +87,8 @@ TickTime UnitsToTicks(const UTF16String& number, std::int64_t numerator, std::in
       return ScaleTicks(d->negative ? -d->digits : d->digits, numerator, scaledDenominator);
     }
   }
-  const double value = StringToDouble(number) * double(numerator) / double(denominator);
-  if (!std::isfinite(value)) return TickTime(0);
+  // Extended precision holds any double times any unit, so a huge value clamps.
+  const long double value = static_cast<long double>(StringToDouble(number)) * numerator / denominator;
   return TickTime(kivcore::numeric::TruncateToInt<std::int64_t>(value));
 }
 

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <memory>
 #include <stdexcept>
 
@@ -28,6 +32,23 @@ TEST(ThreadsTest, ExceptionIsRethrownAfterAllTasksRan) {
   EXPECT_THROW(ExecuteCPUBoundTaskOnAllProcessors(task, 500), std::runtime_error);
   EXPECT_EQ(done.load(), 500);
   EXPECT_THROW(ExecuteCPUBoundTaskOnAllProcessors([](std::size_t) { throw 5; }, 3), int);
+}
+
+TEST(ThreadsTest, ThreadCountCapsTheThreadsUsed) {
+  for (std::size_t threads : {1u, 2u, 8u}) {
+    const std::size_t previous = kivcore::threads::SetTaskRunnerThreadCount(threads);
+    std::mutex mutex;
+    std::set<std::thread::id> seen;
+    ExecuteCPUBoundTaskOnAllProcessors(
+        [&](std::size_t) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          std::lock_guard lock(mutex);
+          seen.insert(std::this_thread::get_id());
+        },
+        64);
+    EXPECT_LE(seen.size(), threads);
+    EXPECT_EQ(kivcore::threads::SetTaskRunnerThreadCount(previous), threads);
+  }
 }
 
 TEST(ThreadsTest, NestedCallsComplete) {
