@@ -2,25 +2,187 @@
 
 #include <gtest/gtest.h>
 
+#include "kivcore/Threads.h"
 #include "ttml/TtmlTestUtil.h"
 
 namespace kivcaptioning::test {
 namespace {
 
-const char kSimple[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<tt xmlns="http://www.w3.org/ns/ttml" xmlns:tts="http://www.w3.org/ns/ttml#styling">
-  <body><div>
-    <p begin="1s" end="2s">Hello <span tts:fontStyle="italic">world</span></p>
-    <p begin="2s" end="3.5s">Second<br/>line</p>
-  </div></body>
+const char kStyled[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<tt xmlns="http://www.w3.org/ns/ttml" xmlns:tts="http://www.w3.org/ns/ttml#styling"
+    xmlns:ttp="http://www.w3.org/ns/ttml#parameter" ttp:frameRate="30" ttp:frameRateMultiplier="1000 1001"
+    ttp:dropMode="dropNTSC" ttp:timeBase="smpte">
+  <head>
+    <styling>
+      <style xml:id="s1" tts:color="yellow" tts:fontFamily="Arial"/>
+      <style xml:id="s2" style="s1" tts:fontWeight="bold"/>
+    </styling>
+    <layout>
+      <region xml:id="top" tts:origin="10% 10%" tts:extent="80% 20%" tts:displayAlign="before"/>
+      <region xml:id="bottom" tts:origin="10% 70%" tts:extent="80% 20%" tts:displayAlign="after"/>
+    </layout>
+  </head>
+  <body>
+    <div>
+      <p begin="00:00:01;00" end="00:00:02;00" region="bottom" style="s2">One <span tts:fontStyle="italic">two</span></p>
+      <p begin="3s" dur="1.5s" region="top"><span tts:color="#FF000080">three</span><br/>four</p>
+      <p begin="5s" end="6s" region="bottom">five <span>six</span> <span>seven</span></p>
+    </div>
+  </body>
 </tt>)";
 
-TEST(TtmlDecoderTest, Smoke) {
+std::string Json(const CaptionList& list) { return list.ToJSON(); }
+
+TEST(TtmlDecoderTest, BothPathsReadStylesRegionsAndTimes) {
   for (bool newer : {false, true}) {
-    DecodeResult r = Decode(kSimple, newer);
-    EXPECT_TRUE(r.ok);
-    std::cout << (newer ? "newer" : "older") << "\n" << DumpCaptions(*r.list, true);
+    DecodeResult r = Decode(kStyled, newer);
+    ASSERT_TRUE(r.ok) << newer;
+    EXPECT_EQ(r.display.GetType(), kivmediatypes::kTimeDisplay_30DropTimecode);
+    const std::string dump = DumpCaptions(*r.list);
+    EXPECT_EQ(dump,
+              "1001-2002 t0: [One ] [two]\n"
+              "3000-4500 t0: [three] | [four]\n"
+              "5000-6000 t0: [five ] [six ] [seven]\n")
+        << (newer ? "newer" : "older");
   }
+}
+
+TEST(TtmlDecoderTest, WhiteSpaceBetweenInlineContentIsOneBlank) {
+  const std::string doc = R"(<tt xmlns="http://www.w3.org/ns/ttml"><body><div>
+    <p begin="1s" end="2s"><span>Hello</span> <span>world</span></p>
+    <p begin="2s" end="3s">  <span>Hello</span>
+       world  </p>
+    <p begin="3s" end="4s">a
+       <span>b</span><br/>  c</p></div></body></tt>)";
+  const std::string texts[2][3] = {
+      {"Hello |world", "Hello |world", "a |b|c"},
+      {"Hello |world", "Hello world", "a |b|c"},
+  };
+  for (bool newer : {false, true}) {
+    DecodeResult r = Decode(doc, newer);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.list->GetNumCaptions(), 3u) << DumpCaptions(*r.list);
+    for (std::size_t i = 0; i < 3; ++i) {
+      std::string joined;
+      const auto caption = r.list->GetCaption(i);
+      for (std::size_t p = 0; p < caption->GetNumParagraphs(); ++p) {
+        const auto paragraph = caption->GetCaptionTextParagraph(p);
+        for (std::size_t s = 0; s < paragraph->GetNumSpans(); ++s) {
+          const auto span = paragraph->GetCaptionTextSpan(s);
+          if (span->GetIsLineBreak() || span->IsEmpty()) continue;
+          if (!joined.empty()) joined += "|";
+          joined += N(span->GetSpanText());
+        }
+      }
+      EXPECT_EQ(joined, texts[newer][i]) << i << (newer ? " newer" : " older");
+    }
+  }
+}
+
+TEST(TtmlDecoderTest, NewerPathTimesContentFromItsParent) {
+  const std::string doc = R"(<tt xmlns="http://www.w3.org/ns/ttml"><body><div begin="10s">
+    <p begin="5s" end="7s">late</p></div></body></tt>)";
+  for (bool newer : {false, true}) {
+    DecodeResult r = Decode(doc, newer);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(DumpCaptions(*r.list), "15000-17000 t0: [late]\n") << newer;
+  }
+}
+
+TEST(TtmlDecoderTest, CaptionTypesFromRegionIds) {
+  const std::string doc = R"(<tt xmlns="http://www.w3.org/ns/ttml"
+      xmlns:smpte="http://www.smpte-ra.org/schemas/2052-1/2010/smpte-tt"
+      xmlns:m608="http://www.smpte-ra.org/schemas/2052-1/2010/smpte-tt#cea608">
+    <head><metadata><smpte:information m608:channel="CC3"/></metadata>
+      <layout><region xml:id="rollup3"/><region xml:id="paint"/></layout></head>
+    <body><div><p region="rollup3" begin="1s" end="2s">up</p>
+      <p region="paint" begin="3s" end="4s">on</p></div></body></tt>)";
+  for (bool newer : {false, true}) {
+    DecodeResult r = Decode(doc, newer);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.list->GetStreamFormat(), kStreamFormat_608_CC3);
+    EXPECT_EQ(DumpCaptions(*r.list), "1000-2000 t2: [up]\n3000-4000 t4: [on]\n") << newer;
+  }
+}
+
+// Counts reports and answers stop once `stopAfter` questions were asked.
+class Progress : public kivcore::ProgressCallbacks {
+ public:
+  explicit Progress(int stopAfter = -1) : mStopAfter(stopAfter) {}
+  void BeginProgress(const kivcore::UTF16String&) override {}
+  void UpdateProgress(int, int total) override {
+    ++mReports;
+    mTotal = total;
+  }
+  void EndProgress() override {}
+  bool IsCancelRequested() override { return mStopAfter >= 0 && mQuestions++ >= mStopAfter; }
+  int mReports = 0;
+  int mTotal = 0;
+
+ private:
+  int mStopAfter;
+  int mQuestions = 0;
+};
+
+TEST(TtmlDecoderTest, StoppedReadFailsAndKeepsNothing) {
+  for (bool newer : {false, true}) {
+    for (int stopAfter : {0, 3}) {
+      Progress progress(stopAfter);
+      DecodeResult r = Decode(kStyled, newer, true, 0, 0, &progress);
+      EXPECT_FALSE(r.ok) << newer << stopAfter;
+      EXPECT_TRUE(r.list->IsEmpty()) << newer << stopAfter;
+      EXPECT_EQ(r.list->GetNumRegions(), 0u);
+      EXPECT_EQ(r.list->GetNumStyles(), 0u);
+    }
+    Progress progress;
+    DecodeResult r = Decode(kStyled, newer, true, 0, 0, &progress);
+    EXPECT_TRUE(r.ok);
+    EXPECT_GT(progress.mReports, 0);
+    EXPECT_EQ(progress.mReports, newer ? 3 : progress.mTotal) << newer;
+  }
+}
+
+TEST(TtmlDecoderTest, ParallelDecodeEqualsSerial) {
+  std::string doc = R"(<tt xmlns="http://www.w3.org/ns/ttml" xmlns:tts="http://www.w3.org/ns/ttml#styling">
+    <head><styling><style xml:id="s" tts:color="cyan"/></styling>
+    <layout><region xml:id="a" tts:origin="10% 10%" tts:extent="80% 30%"/>
+      <region xml:id="b" tts:origin="10% 60%" tts:extent="80% 30%"/></layout></head><body><div>)";
+  for (int i = 0; i < 300; ++i) {
+    doc += "<p region='" + std::string(i % 2 ? "a" : "b") + "' begin='" + std::to_string(i) + "s' end='" +
+           std::to_string(i + 1 + i % 3) + "s' style='s'>Line " + std::to_string(i) + " <span tts:fontStyle='italic'>" +
+           std::to_string(i * 7) + "</span></p>";
+  }
+  doc += "</div></body></tt>";
+  const DecodeResult serial = Decode(doc, false, true);
+  ASSERT_TRUE(serial.ok);
+  ASSERT_GT(serial.list->GetNumCaptions(), 300u);
+  const std::string expected = Json(*serial.list);
+  const std::size_t previous = kivcore::threads::SetTaskRunnerThreadCount(0);
+  for (std::size_t threads : {1u, 2u, 8u, 0u}) {
+    kivcore::threads::SetTaskRunnerThreadCount(threads);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      const DecodeResult parallel = Decode(doc, false, false);
+      ASSERT_TRUE(parallel.ok);
+      EXPECT_EQ(Json(*parallel.list), expected) << threads << " threads";
+    }
+  }
+  kivcore::threads::SetTaskRunnerThreadCount(previous);
+}
+
+TEST(TtmlDecoderTest, DecoderWithoutDocumentOrTtRoot) {
+  TtmlDecoder none(nullptr, 0, 0);
+  auto list = std::make_shared<CaptionList>();
+  EXPECT_FALSE(none.Decode(list, nullptr));
+  EXPECT_FALSE(none.HasTimedTextRoot());
+  TestDocument other("<body xmlns='http://www.w3.org/ns/ttml'/>");
+  EXPECT_FALSE(TtmlDecoder(other.Get(), 0, 0).HasTimedTextRoot());
+}
+
+TEST(TtmlDecoderTest, BodyOnlyDocumentsShowTheirContent) {
+  const DecodeResult r = Decode("<tt xmlns='http://www.w3.org/ns/ttml'><body><p begin='1s' end='2s'>x</p></body></tt>",
+                                false);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(DumpCaptions(*r.list), "1000-2000 t0: [x]\n");
 }
 
 }  // namespace
