@@ -137,7 +137,7 @@ void CopyElement(const TtmlDecoder& decoder, const DOMElement* source, DOMNode* 
   for (const DOMNode* child = source->getFirstChild(); child; child = child->getNextSibling()) {
     if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
       const auto* element = static_cast<const DOMElement*>(child);
-      if (IsNamed(element, ttml::kStyle) || IsNodeActiveInWindow(decoder, element, begin, end)) {
+      if (IsNodeActiveInWindow(decoder, element, begin, end) || IsNamed(element, ttml::kStyle)) {
         CopyElement(decoder, element, copy, document, begin, end, depth + 1);
       }
     } else if (child->getNodeType() == DOMNode::TEXT_NODE) {

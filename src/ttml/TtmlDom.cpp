@@ -21,11 +21,15 @@ bool IsTtmlNamespace(const XMLCh* uri) { return uri && XMLString::equals(uri, tt
 
 UTF16String Qualified(const XMLCh* prefix, const XMLCh* local) { return ToUTF16(prefix) + ToUTF16(local); }
 
-// The prefix without its trailing colon.
-UTF16String BarePrefix(const XMLCh* prefix) {
-  UTF16String bare = ToUTF16(prefix);
-  if (!bare.empty() && bare.back() == u':') bare.pop_back();
-  return bare;
+// Whether the node's prefix is `prefix` without its trailing colon (compared in place:
+// this runs for every node of every walk).
+bool HasBarePrefix(const DOMNode* node, const XMLCh* prefix) {
+  const XMLCh* own = node->getPrefix();
+  if (!own || !prefix) return false;
+  std::size_t i = 0;
+  for (; own[i] && prefix[i] && own[i] == prefix[i]; ++i) {
+  }
+  return own[i] == 0 && (prefix[i] == 0 || (prefix[i] == u':' && prefix[i + 1] == 0));
 }
 
 bool HasItems(const DOMNodeList* list) { return list && list->getLength() > 0; }
@@ -106,14 +110,14 @@ bool NodeMatchesName(const DOMNode* node, const XMLCh* uri, const XMLCh* prefix,
   const bool sameLocal = XMLString::equals(node->getLocalName(), local);
   if (!sameLocal) return false;
   if (node->getNamespaceURI() && XMLString::equals(node->getNamespaceURI(), uri)) return true;
-  if (node->getPrefix() && XMLString::equals(node->getPrefix(), BarePrefix(prefix).c_str())) return true;
+  if (HasBarePrefix(node, prefix)) return true;
   return IsTtmlNamespace(uri);
 }
 
 bool NodeIsInNamespace(const DOMNode* node, const XMLCh* uri, const XMLCh* prefix) {
   if (!node) return false;
   if (node->getNamespaceURI() && XMLString::equals(node->getNamespaceURI(), uri)) return true;
-  return node->getPrefix() && XMLString::equals(node->getPrefix(), BarePrefix(prefix).c_str());
+  return HasBarePrefix(node, prefix);
 }
 
 bool IsTtmlElement(const DOMNode* node, const XMLCh* local) {
