@@ -68,6 +68,7 @@ class SourceReplicas {
     DOMDocumentPtr document;
     const DOMElement* head = nullptr;
     const DOMElement* body = nullptr;
+    std::shared_ptr<const ActiveChildIndex> index;
   };
 
   explicit SourceReplicas(const xercesc::DOMDocument* source) : mSource(source) {}
@@ -96,11 +97,12 @@ class SourceReplicas {
     replica.document = MakeReleasing(implementation->createDocument(GetXercesMemoryManager()));
     const DOMElement* root = mSource->getDocumentElement();
     if (!replica.document || !root) return replica;
-    DOMNode* copy = replica.document->importNode(root, true);
+    DOMNode* copy = CopyNode(replica.document.get(), root, true);
     replica.document->appendChild(copy);
     MirrorUserData(root, copy);
     replica.head = FindFirstElementInDocument(replica.document.get(), ttml::kTTNamespace, ttml::kTTPrefix, ttml::kHead);
     replica.body = FindBody(replica.document->getDocumentElement());
+    replica.index = std::make_shared<const ActiveChildIndex>(replica.document->getDocumentElement());
     return replica;
   }
 
@@ -132,8 +134,8 @@ class SourceReplicas {
 
 void PopulateCaptionObjectFromTTMLDomTree(int index, const TtmlDecoder& decoder, const std::shared_ptr<CaptionList>& list,
                                           const xercesc::DOMDocument* document, const DOMElement* head,
-                                          const DOMElement* body, const ttml::StyleAttributeList& styles,
-                                          kivcore::ProgressCallbacks* progress) {
+                                          const DOMElement* body, const ActiveChildIndex& children,
+                                          const ttml::StyleAttributeList& styles, kivcore::ProgressCallbacks* progress) {
   // Declared before the private document, so that the anonymous region's interval outlives it.
   NodeUserDataOwner owner;
   DOMDocumentPtr copy;
@@ -144,7 +146,7 @@ void PopulateCaptionObjectFromTTMLDomTree(int index, const TtmlDecoder& decoder,
     if (!caption) return;
     const TickTime begin = caption->GetBeginTime();
     const TickTime end = caption->GetEndTime();
-    copy = CloneXmlDomDocument(decoder, document, head, body, begin, end);
+    copy = CloneXmlDomDocument(decoder, document, head, body, begin, end, &children);
     if (copy && DistributeBodyToRegions(decoder, copy.get(), begin, end, owner)) {
       copy->normalize();
       if (BuildComputedStyleSets(decoder, copy->getDocumentElement(), styles)) {
@@ -269,13 +271,14 @@ bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcor
     const std::function<void(std::size_t)> task = [&](std::size_t index) {
       SourceReplicas::Replica* replica = replicas.Acquire();
       PopulateCaptionObjectFromTTMLDomTree(int(index), decoder, list, replica->document.get(), replica->head,
-                                           replica->body, styles, progress);
+                                           replica->body, *replica->index, styles, progress);
       replicas.Release(replica);
     };
     kivcore::threads::ExecuteCPUBoundTaskOnAllProcessors(task, std::size_t(count));
   } else {
-    for (int index = 0; std::size_t(index) < list->GetNumCaptions(); ++index) {
-      PopulateCaptionObjectFromTTMLDomTree(index, *this, list, mDocument, head, body, styles, progress);
+    const ActiveChildIndex index(mRoot);
+    for (int i = 0; std::size_t(i) < list->GetNumCaptions(); ++i) {
+      PopulateCaptionObjectFromTTMLDomTree(i, *this, list, mDocument, head, body, index, styles, progress);
     }
   }
   // A stopped read keeps nothing: the caller restores the list.

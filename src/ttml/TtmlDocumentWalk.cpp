@@ -1,5 +1,6 @@
 #include "ttml/TtmlDocumentWalk.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <xercesc/util/XMLException.hpp>
@@ -121,28 +122,36 @@ bool HasBodyBelow(const DOMElement* element) {
   return FindFirstElementInElement(element, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kBody) != nullptr;
 }
 
-// Text that TTML does not allow in an element outside p and span is element-content
-// white space, which the library can only tell with a schema.
+// Text outside p and span is element-content white space to TTML (only p and span hold
+// text), which the library can only tell with a schema; it is never laid out.
 bool IsElementContentWhitespace(const xercesc::DOMText* text, const DOMNode* parent) {
-  if (text->isIgnorableWhitespace()) return true;
-  return !IsNamed(parent, ttml::kP) && !IsNamed(parent, ttml::kSpan) && IsWhitespaceOnly(ToUTF16(text->getData()));
+  return text->isIgnorableWhitespace() || (!IsNamed(parent, ttml::kP) && !IsNamed(parent, ttml::kSpan));
 }
 
+// Containers with fewer element children are scanned child by child.
+constexpr std::size_t kIndexedChildCount = 16;
+
 void CopyElement(const TtmlDecoder& decoder, const DOMElement* source, DOMNode* destination,
-                 xercesc::DOMDocument* document, TickTime begin, TickTime end, std::size_t depth) {
+                 xercesc::DOMDocument* document, TickTime begin, TickTime end, const ActiveChildIndex* index,
+                 std::size_t depth) {
   if (depth > kMaxWalkDepth) return;
-  DOMNode* copy = document->importNode(source, false);
+  DOMNode* copy = CopyNode(document, source, false);
   if (const NodeUserData* data = GetNodeUserData(source)) AttachNodeUserData(copy, const_cast<NodeUserData*>(data));
   destination->appendChild(copy);
+  std::vector<const DOMElement*> active;
+  if (index && index->Find(source, begin, end, active)) {
+    for (const DOMElement* child : active) CopyElement(decoder, child, copy, document, begin, end, index, depth + 1);
+    return;
+  }
   for (const DOMNode* child = source->getFirstChild(); child; child = child->getNextSibling()) {
     if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
       const auto* element = static_cast<const DOMElement*>(child);
       if (IsNodeActiveInWindow(decoder, element, begin, end) || IsNamed(element, ttml::kStyle)) {
-        CopyElement(decoder, element, copy, document, begin, end, depth + 1);
+        CopyElement(decoder, element, copy, document, begin, end, index, depth + 1);
       }
     } else if (child->getNodeType() == DOMNode::TEXT_NODE) {
       if (!IsElementContentWhitespace(static_cast<const xercesc::DOMText*>(child), source)) {
-        copy->appendChild(document->importNode(child, false));
+        copy->appendChild(CopyNode(document, child, false));
       }
     }
   }
@@ -252,8 +261,86 @@ bool IsNodeActiveInWindow(const TtmlDecoder& decoder, const DOMNode* node, TickT
   return nodeEnd >= end;
 }
 
+ActiveChildIndex::ActiveChildIndex(const DOMElement* root) {
+  // Every element, without recursion.
+  std::vector<const DOMElement*> pending{root};
+  while (!pending.empty()) {
+    const DOMElement* element = pending.back();
+    pending.pop_back();
+    if (!element) continue;
+    std::vector<Child> children;
+    std::vector<Child> styles;
+    std::size_t order = 0;
+    ForEachChildElement(element, [&](const DOMElement* child) {
+      pending.push_back(child);
+      const NodeUserData* data = GetNodeUserData(child);
+      if (IsNamed(child, ttml::kStyle)) {
+        styles.push_back({TickTime(0), TickTime(0), order, child});
+      } else if (data && data->end >= data->begin) {
+        children.push_back({data->begin, data->end, order, child});
+      }
+      ++order;
+    });
+    if (order < kIndexedChildCount || IsNamed(element, ttml::kRegion)) continue;
+    Entry& entry = mEntries[element];
+    std::stable_sort(children.begin(), children.end(), [](const Child& a, const Child& b) { return a.begin < b.begin; });
+    entry.byBegin = std::move(children);
+    entry.styles = std::move(styles);
+    const std::size_t n = entry.byBegin.size();
+    entry.latestEnd.assign(4 * std::max<std::size_t>(n, 1), kivmediatypes::kTickTime_Invalid);
+    // Bottom-up build of the tree over [0, n).
+    struct Build {
+      Entry& e;
+      void Run(std::size_t node, std::size_t low, std::size_t high) {
+        if (high - low == 1) {
+          e.latestEnd[node] = e.byBegin[low].end;
+          return;
+        }
+        const std::size_t middle = (low + high) / 2;
+        Run(2 * node, low, middle);
+        Run(2 * node + 1, middle, high);
+        e.latestEnd[node] = std::max(e.latestEnd[2 * node], e.latestEnd[2 * node + 1]);
+      }
+    };
+    if (n > 0) Build{entry}.Run(1, 0, n);
+  }
+}
+
+void ActiveChildIndex::Collect(const Entry& entry, std::size_t node, std::size_t low, std::size_t high,
+                               std::size_t limit, TickTime end, std::vector<Child>& out) const {
+  if (low >= limit || entry.latestEnd[node] < end) return;
+  if (high - low == 1) {
+    out.push_back(entry.byBegin[low]);
+    return;
+  }
+  const std::size_t middle = (low + high) / 2;
+  Collect(entry, 2 * node, low, middle, limit, end, out);
+  Collect(entry, 2 * node + 1, middle, high, limit, end, out);
+}
+
+bool ActiveChildIndex::Find(const DOMElement* parent, TickTime begin, TickTime end,
+                            std::vector<const DOMElement*>& out) const {
+  const auto found = mEntries.find(parent);
+  if (found == mEntries.end()) return false;
+  const Entry& entry = found->second;
+  const auto& children = entry.byBegin;
+  // The same test as IsNodeActiveInWindow: inside the window with a length, or covering it.
+  std::vector<Child> active = entry.styles;
+  const auto first = std::lower_bound(children.begin(), children.end(), begin,
+                                      [](const Child& c, TickTime t) { return c.begin < t; });
+  for (auto it = first; it != children.end() && it->begin <= end; ++it) {
+    if ((it->end <= end && it->begin != it->end) || (it->begin == begin && it->end >= end)) active.push_back(*it);
+  }
+  if (first != children.begin()) Collect(entry, 1, 0, children.size(), std::size_t(first - children.begin()), end, active);
+  std::sort(active.begin(), active.end(), [](const Child& a, const Child& b) { return a.order < b.order; });
+  out.clear();
+  for (const Child& child : active) out.push_back(child.element);
+  return true;
+}
+
 DOMDocumentPtr CloneXmlDomDocument(const TtmlDecoder& decoder, const xercesc::DOMDocument* source,
-                                   const DOMElement* head, const DOMElement* body, TickTime begin, TickTime end) {
+                                   const DOMElement* head, const DOMElement* body, TickTime begin, TickTime end,
+                                   const ActiveChildIndex* index) {
   if (!source) return {};
   static constexpr XMLCh kFeatureLS[] = {u'L', u'S', 0};
   xercesc::DOMImplementation* implementation = xercesc::DOMImplementationRegistry::getDOMImplementation(kFeatureLS);
@@ -268,9 +355,9 @@ DOMDocumentPtr CloneXmlDomDocument(const TtmlDecoder& decoder, const xercesc::DO
     SetPrefixedAttribute(root, ttml::kXMLNSNamespace, ttml::kXMLNSPrefix, u"tts", ttml::kTTSNamespace);
     SetPrefixedAttribute(root, ttml::kXMLNSNamespace, ttml::kXMLNSPrefix, u"ttm", ttml::kTTMNamespace);
     SetPrefixedAttribute(root, ttml::kXMLNSNamespace, ttml::kXMLNSPrefix, u"ttp", ttml::kTTPNamespace);
-    if (head) root->appendChild(document->importNode(head, true));
+    if (head) root->appendChild(CopyNode(document.get(), head, true));
     if (body && (IsNamed(body, ttml::kStyle) || IsNodeActiveInWindow(decoder, body, begin, end))) {
-      CopyElement(decoder, body, root, document.get(), begin, end, 0);
+      CopyElement(decoder, body, root, document.get(), begin, end, index, 0);
     }
   } catch (const xercesc::XMLException&) {
   } catch (const xercesc::DOMException&) {

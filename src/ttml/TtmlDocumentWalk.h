@@ -7,6 +7,7 @@
 #include <list>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include <xercesc/dom/DOM.hpp>
@@ -53,9 +54,41 @@ void CreateCaptionWindows(const TimePointSet& timePoints, CaptionList& list);
 
 bool IsNodeActiveInWindow(const TtmlDecoder& decoder, const xercesc::DOMNode* node, kivmediatypes::TickTime begin,
                           kivmediatypes::TickTime end);
+
+// For every element of an annotated tree with many element children: those children by
+// begin, so that a caption window finds its active children without testing each one.
+// Read-only once built; one per document a task reads.
+class ActiveChildIndex {
+ public:
+  explicit ActiveChildIndex(const xercesc::DOMElement* root);
+  // The style children of `parent` and those active in [begin, end], in document order;
+  // false when `parent` has no index.
+  bool Find(const xercesc::DOMElement* parent, kivmediatypes::TickTime begin, kivmediatypes::TickTime end,
+            std::vector<const xercesc::DOMElement*>& out) const;
+
+ private:
+  struct Child {
+    kivmediatypes::TickTime begin;
+    kivmediatypes::TickTime end;
+    std::size_t order;
+    const xercesc::DOMElement* element;
+  };
+  struct Entry {
+    std::vector<Child> byBegin;
+    std::vector<kivmediatypes::TickTime> latestEnd;  // a segment tree of the latest end
+    std::vector<Child> styles;
+  };
+  void Collect(const Entry& entry, std::size_t node, std::size_t low, std::size_t high, std::size_t limit,
+               kivmediatypes::TickTime end, std::vector<Child>& out) const;
+
+  std::unordered_map<const xercesc::DOMElement*, Entry> mEntries;
+};
+
+// `index`, when given, is the source's own.
 DOMDocumentPtr CloneXmlDomDocument(const TtmlDecoder& decoder, const xercesc::DOMDocument* source,
                                    const xercesc::DOMElement* head, const xercesc::DOMElement* body,
-                                   kivmediatypes::TickTime begin, kivmediatypes::TickTime end);
+                                   kivmediatypes::TickTime begin, kivmediatypes::TickTime end,
+                                   const ActiveChildIndex* index = nullptr);
 // False when the document has no body. `owner` keeps the interval of an anonymous region.
 bool DistributeBodyToRegions(const TtmlDecoder& decoder, xercesc::DOMDocument* document,
                              kivmediatypes::TickTime begin, kivmediatypes::TickTime end, NodeUserDataOwner& owner);

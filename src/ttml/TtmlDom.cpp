@@ -32,6 +32,8 @@ bool HasBarePrefix(const DOMNode* node, const XMLCh* prefix) {
   return own[i] == 0 && (prefix[i] == 0 || (prefix[i] == u':' && prefix[i + 1] == 0));
 }
 
+constexpr std::size_t kMaxCopyDepth = 300;
+
 bool HasItems(const DOMNodeList* list) { return list && list->getLength() > 0; }
 
 template <class Root>
@@ -151,6 +153,30 @@ void SetPrefixedAttribute(DOMElement* element, const XMLCh* uri, const XMLCh* pr
 
 void SetTtmlAttribute(DOMElement* element, const XMLCh* local, const XMLCh* value, bool withPrefix) {
   SetPrefixedAttribute(element, ttml::kTTNamespace, withPrefix ? ttml::kTTPrefix : u"", local, value);
+}
+
+xercesc::DOMNode* CopyNode(xercesc::DOMDocument* target, const DOMNode* source, bool deep, std::size_t depth) {
+  if (!target || !source) return nullptr;
+  switch (source->getNodeType()) {
+    case DOMNode::TEXT_NODE: return target->createTextNode(source->getNodeValue());
+    case DOMNode::CDATA_SECTION_NODE: return target->createCDATASection(source->getNodeValue());
+    case DOMNode::ELEMENT_NODE: break;
+    default: return nullptr;
+  }
+  DOMElement* copy = target->createElementNS(source->getNamespaceURI(), source->getNodeName());
+  if (const xercesc::DOMNamedNodeMap* attributes = source->getAttributes()) {
+    for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+      const DOMNode* attribute = attributes->item(i);
+      copy->setAttributeNS(attribute->getNamespaceURI(), attribute->getNodeName(), attribute->getNodeValue());
+    }
+  }
+  // Deeper than any accepted document, nothing more is copied.
+  if (deep && depth <= kMaxCopyDepth) {
+    for (const DOMNode* child = source->getFirstChild(); child; child = child->getNextSibling()) {
+      if (DOMNode* childCopy = CopyNode(target, child, true, depth + 1)) copy->appendChild(childCopy);
+    }
+  }
+  return copy;
 }
 
 std::size_t MeasureElementDepth(const DOMNode* root, std::size_t limit) {

@@ -49,6 +49,13 @@ void SetPrefixedAttribute(xercesc::DOMElement* element, const XMLCh* uri, const 
                           const XMLCh* value);
 void SetTtmlAttribute(xercesc::DOMElement* element, const XMLCh* local, const XMLCh* value, bool withPrefix);
 
+// A copy of `source` made in `target`: elements with their attributes, text and CDATA
+// (other nodes give null), with the descendants when `deep`. Unlike the library's import it
+// calls no user-data handler of the source, which costs a scan of the source's whole
+// user-data table per node.
+xercesc::DOMNode* CopyNode(xercesc::DOMDocument* target, const xercesc::DOMNode* source, bool deep,
+                           std::size_t depth = 0);
+
 // The element children of a node, in document order.
 template <class Visit>
 void ForEachChildElement(const xercesc::DOMNode* node, Visit&& visit) {
