@@ -1,6 +1,7 @@
 #include "ttml/TtmlColorsAndLengths.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "kivcaptioning/StreamFormat.h"
@@ -189,8 +190,9 @@ bool OriginToCaptionPosition(const TtmlDecoder& decoder, const UTF16String& text
   const bool isBasic = area == decoder.mBasicRegionArea;
   const kivcore::geom::RectT<int>& k = decoder.mCaptionArea;
 
-  int px = 0;  // open captions: pixels inside the caption area
-  int py = 0;
+  // Wide enough that a clamped coordinate less the area's offset cannot overflow.
+  std::int64_t px = 0;  // open captions: pixels inside the caption area
+  std::int64_t py = 0;
   int column = 0;  // other formats: cells of the grid
   int row = 0;
   switch (unit) {
@@ -224,8 +226,8 @@ bool OriginToCaptionPosition(const TtmlDecoder& decoder, const UTF16String& text
         px -= k.left;
         py -= k.top;
       } else {
-        column = W != 0 ? int(std::int64_t(C) * px / W) : 0;
-        row = H != 0 ? int(std::int64_t(R) * py / H) : 0;
+        column = W != 0 ? int(std::clamp<std::int64_t>(C * px / W, INT_MIN, INT_MAX)) : 0;
+        row = H != 0 ? int(std::clamp<std::int64_t>(R * py / H, INT_MIN, INT_MAX)) : 0;
       }
       break;
     }
@@ -241,8 +243,8 @@ bool OriginToCaptionPosition(const TtmlDecoder& decoder, const UTF16String& text
         y = H > 0 ? (area.top + area.height * oy / 100.0f) / float(H) * 100.0f : 0.0f;
       }
       if (open) {
-        px = Half(float(W) * x / 100.0f) - k.left;
-        py = Half(float(H) * y / 100.0f) - k.top;
+        px = std::int64_t(Half(float(W) * x / 100.0f)) - k.left;
+        py = std::int64_t(Half(float(H) * y / 100.0f)) - k.top;
       } else {
         column = Half(float(C) * x / 100.0f);
         row = Half(float(R) * y / 100.0f);

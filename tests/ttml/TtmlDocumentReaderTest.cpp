@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "kivcaptioning/STLMetadata.h"
 #include "kivcore/Logging.h"
 #include "ttml/TtmlTestUtil.h"
@@ -20,7 +22,9 @@ const std::string kData = std::string(KIV_TEST_DATA_DIR) + "/ttml/";
 class TempFile {
  public:
   explicit TempFile(const std::string& content)
-      : mPath((std::filesystem::temp_directory_path() / ("kiv-ttml-" + std::to_string(++sCount) + ".xml")).string()) {
+      : mPath((std::filesystem::temp_directory_path() /
+               ("kiv-ttml-" + std::to_string(::getpid()) + "-" + std::to_string(++sCount) + ".xml"))
+                  .string()) {
     std::ofstream(mPath, std::ios::binary) << content;
   }
   ~TempFile() { std::remove(mPath.c_str()); }
