@@ -27,6 +27,10 @@ bool StartsWith(const UTF16String& text, const UTF16String& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+bool EndsWith(const UTF16String& text, const UTF16String& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 bool EqualsNoCase(const UTF16String& a, const UTF16String& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -74,6 +78,14 @@ int StringToInt(const UTF16String& text) { return ReadNumber<int>(text); }
 float StringToFloat(const UTF16String& text) { return ReadNumber<float>(text); }
 double StringToDouble(const UTF16String& text) { return ReadNumber<double>(text); }
 std::int64_t StringToInt64(const UTF16String& text) { return ReadNumber<std::int64_t>(text); }
+
+std::vector<UTF16String> SplitTokens(const UTF16String& text, UTF16Char delimiter) {
+  std::vector<UTF16String> tokens;
+  if (text.empty()) return tokens;
+  StringTokenizer tokenizer(text, UTF16String(1, delimiter), true);
+  while (!tokenizer.IsExhausted()) tokens.push_back(tokenizer.GetNextToken());
+  return tokens;
+}
 
 UTF16String StringTokenizer::GetNextToken() {
   if (IsExhausted()) return {};

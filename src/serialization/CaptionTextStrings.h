@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kivcore/KivString.h"
 
@@ -10,6 +11,8 @@ namespace kivcaptioning {
 
 // True for an empty prefix; case matters.
 bool StartsWith(const kivcore::UTF16String& text, const kivcore::UTF16String& prefix);
+// True for an empty end; case matters.
+bool EndsWith(const kivcore::UTF16String& text, const kivcore::UTF16String& end);
 // Equal after folding only 'A' to 'Z'; other characters must match exactly.
 bool EqualsNoCase(const kivcore::UTF16String& a, const kivcore::UTF16String& b);
 // False for an empty text; an empty prefix matches any other. ASCII letters fold.
@@ -55,5 +58,9 @@ class StringTokenizer {
   std::size_t mPosition = 0;
   bool mSkipRepeated;
 };
+
+// Every token a tokenizer on the one delimiter, runs skipped, gives: a leading delimiter
+// gives an empty first token, a trailing one no empty last token, an empty text none.
+std::vector<kivcore::UTF16String> SplitTokens(const kivcore::UTF16String& text, kivcore::UTF16Char delimiter);
 
 }  // namespace kivcaptioning

@@ -7,8 +7,8 @@
 #include "kivcaptioning/StreamFormat.h"
 #include "kivcore/Numeric.h"
 #include "kivcore/UTF16StringStream.h"
+#include "serialization/CaptionTextStrings.h"
 #include "ttml/TtmlDecoder.h"
-#include "ttml/TtmlStringHelpers.h"
 #include "ttml/TtmlVocabulary.h"
 
 namespace kivcaptioning {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "serialization/CaptionTextStrings.h"
 #include "ttml/TtmlDom.h"
-#include "ttml/TtmlStringHelpers.h"
 
 namespace kivcaptioning {
 

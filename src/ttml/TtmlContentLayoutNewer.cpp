@@ -1,11 +1,11 @@
 // Newer reading path: the body in one pass, each element handing a copy of its region and
 // style down to its content.
 #include "kivcaptioning/CaptionList.h"
+#include "serialization/CaptionTextStrings.h"
 #include "ttml/TtmlContentLayout.h"
 #include "ttml/TtmlDecoder.h"
 #include "ttml/TtmlDom.h"
 #include "ttml/TtmlRegions.h"
-#include "ttml/TtmlStringHelpers.h"
 #include "ttml/TtmlStyles.h"
 #include "ttml/TtmlVocabulary.h"
 #include "ttml/TtmlXmlParser.h"

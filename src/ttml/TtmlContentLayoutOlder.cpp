@@ -1,10 +1,10 @@
 // Older reading path: one region of a caption's private document into paragraphs and
 // spans, styled from the computed style sets.
+#include "serialization/CaptionTextStrings.h"
 #include "ttml/TtmlColorsAndLengths.h"
 #include "ttml/TtmlContentLayout.h"
 #include "ttml/TtmlDecoder.h"
 #include "ttml/TtmlDom.h"
-#include "ttml/TtmlStringHelpers.h"
 #include "ttml/TtmlStyles.h"
 #include "ttml/TtmlVocabulary.h"
 #include "ttml/TtmlXmlParser.h"

@@ -6,9 +6,9 @@
 #include <xercesc/util/XMLException.hpp>
 
 #include "kivcore/Logging.h"
+#include "serialization/CaptionTextStrings.h"
 #include "ttml/TtmlDom.h"
 #include "ttml/TtmlRegions.h"
-#include "ttml/TtmlStringHelpers.h"
 #include "ttml/TtmlStyles.h"
 #include "ttml/TtmlTime.h"
 #include "ttml/TtmlVocabulary.h"

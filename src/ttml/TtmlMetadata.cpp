@@ -7,9 +7,9 @@
 #include "kivcaptioning/STLMetadata.h"
 #include "kivcore/Logging.h"
 #include "model/CaptioningLanguageLookups.h"
+#include "serialization/CaptionTextStrings.h"
 #include "ttml/TtmlDecoder.h"
 #include "ttml/TtmlDom.h"
-#include "ttml/TtmlStringHelpers.h"
 #include "ttml/TtmlTime.h"
 #include "ttml/TtmlVocabulary.h"
 

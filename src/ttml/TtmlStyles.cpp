@@ -5,11 +5,11 @@
 
 #include "kivcaptioning/CaptionList.h"
 #include "kivcore/Numeric.h"
+#include "serialization/CaptionTextStrings.h"
 #include "ttml/TtmlColorsAndLengths.h"
 #include "ttml/TtmlDecoder.h"
 #include "ttml/TtmlDom.h"
 #include "ttml/TtmlRegions.h"
-#include "ttml/TtmlStringHelpers.h"
 #include "ttml/TtmlXmlParser.h"
 
 namespace kivcaptioning {

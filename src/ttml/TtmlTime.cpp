@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "kivcore/Numeric.h"
+#include "serialization/CaptionTextStrings.h"
 #include "ttml/TtmlDom.h"
-#include "ttml/TtmlStringHelpers.h"
 #include "ttml/TtmlVocabulary.h"
 
 namespace kivcaptioning {

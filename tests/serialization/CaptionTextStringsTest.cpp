@@ -16,6 +16,11 @@ TEST(CaptionTextStringsTest, PrefixesAndCaseFolding) {
   EXPECT_TRUE(StartsWith(u"", u""));
   EXPECT_TRUE(StartsWith(u"x", u""));
   EXPECT_FALSE(StartsWith(u"Sc", u"Scenarist"));
+  EXPECT_TRUE(EndsWith(u"250ms", u"ms"));
+  EXPECT_TRUE(EndsWith(u"ms", u"ms"));
+  EXPECT_TRUE(EndsWith(u"", u""));
+  EXPECT_FALSE(EndsWith(u"s", u"ms"));
+  EXPECT_FALSE(EndsWith(u"250MS", u"ms"));
 
   EXPECT_TRUE(EqualsNoCase(u"MaGenTa", u"MAGENTA"));
   EXPECT_FALSE(EqualsNoCase(u"red", u"reds"));
@@ -77,6 +82,12 @@ TEST(CaptionTextStringsTest, TokenizerCutsAtDelimitersAndSkipsRuns) {
   const UTF16String empty;
   EXPECT_EQ(StringTokenizer(empty, u" ", true).GetTokenCount(), 0u);
   EXPECT_EQ(StringTokenizer(empty, u" ", true).GetToken(0), u"");
+
+  // All at once, as many tokens as GetTokenCount counts.
+  EXPECT_EQ(SplitTokens(u"01:02::03", u':'), (Tokens{u"01", u"02", u"03"}));
+  EXPECT_EQ(SplitTokens(u" 1 2 ", u' '), (Tokens{u"", u"1", u"2"}));
+  EXPECT_EQ(SplitTokens(u"", u' '), Tokens{});
+  EXPECT_EQ(SplitTokens(u"::", u':'), (Tokens{u""}));
 }
 
 TEST(CaptionTextStringsTest, ReplaceAllNeverSearchesInsertedText) {
