@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs kivcaption-convert as a user would: lists the formats, converts the SubRip fixture to
-# SubRip and WebVTT, the SCC fixture to SCC, MCC and SubRip and the EBU N19 fixture to EBU
-# N19 and SubRip, compares with the files it is known to write, converts its own output
-# again (the same bytes), and refuses what it cannot do.
+# SubRip and WebVTT, the SCC fixture to SCC, MCC and SubRip, the EBU N19 fixture to EBU N19
+# and SubRip and the DFXP fixture (read as DFXP and as timed-text XML) to SubRip and WebVTT,
+# compares with the files it is known to write, converts its own output again (the same
+# bytes), and refuses what it cannot do.
 set -uo pipefail
 if (($# != 2)); then
   echo "usage: $0 kivcaption-convert tests/data"
@@ -20,7 +21,8 @@ fail() {
 
 list=$("$convert" --list) || fail "--list exits with $?"
 for line in "read  0 .scc Scenarist Closed Caption File" "read  1 .mcc MacCaption VANC File" \
-            "read  3 .stl EBU N19 Subtitle File" "read  5 .srt SubRip Subtitle Format" \
+            "read  2 .xml W3C/SMPTE/EBU Timed Text File" "read  3 .stl EBU N19 Subtitle File" \
+            "read  4 .dfxp Distribution Format Exchange Profile File" "read  5 .srt SubRip Subtitle Format" \
             "write 0 .scc Scenarist Closed Caption File" "write 1 .mcc MacCaption VANC File" \
             "write 3 .stl EBU N19 Subtitle File" "write 4 .srt SubRip Subtitle Format" \
             "write 5 .vtt Web Video Text Tracks Format"; do
@@ -31,6 +33,14 @@ for ext in srt vtt; do
   "$convert" "$data/SubRipStyled.srt" "$work/out.$ext" >/dev/null || fail "to .$ext exits with $?"
   cmp -s "$work/out.$ext" "$data/SubRipStyled.converted.$ext" || fail "to .$ext differs from SubRipStyled.converted.$ext"
 done
+for ext in srt vtt; do
+  "$convert" "$data/ttml/dfxp-styled.dfxp" "$work/dfxp.$ext" >/dev/null || fail "DFXP to .$ext exits with $?"
+  cmp -s "$work/dfxp.$ext" "$data/ttml/dfxp-styled.converted.$ext" || fail "DFXP to .$ext differs from dfxp-styled.converted.$ext"
+done
+# The same document read as timed-text XML.
+cp "$data/ttml/dfxp-styled.dfxp" "$work/styled.xml"
+"$convert" "$work/styled.xml" "$work/xml.srt" >/dev/null || fail "XML to .srt exits with $?"
+cmp -s "$work/xml.srt" "$data/ttml/dfxp-styled.converted.srt" || fail "the document reads otherwise as .xml"
 "$convert" "$work/out.srt" "$work/again.srt" >/dev/null || fail "the written file does not convert"
 cmp -s "$work/out.srt" "$work/again.srt" || fail "converting the written file changes it"
 "$convert" --format 5 "$data/SubRipStyled.srt" "$work/chosen.txt" >/dev/null || fail "--format 5 exits with $?"
@@ -66,6 +76,9 @@ expect_exit 1 "$convert" "$data/SubRipStyled.srt" "$work/open.stl"
 expect_exit 1 "$convert" --format 9 "$data/SubRipStyled.srt" "$work/out.srt"
 expect_exit 1 "$convert" "$work/missing.srt" "$work/out.srt"
 expect_exit 1 "$convert" "$data/SubRipStyled.converted.vtt" "$work/out.srt"
+expect_exit 1 "$convert" "$data/ttml/not-well-formed.xml" "$work/out.srt"
+expect_exit 1 "$convert" "$data/ttml/not-tt.xml" "$work/out.srt"
+expect_exit 1 "$convert" "$data/ttml/no-captions.xml" "$work/out.srt"
 expect_exit 2 "$convert" "$data/SubRipStyled.srt"
 expect_exit 2 "$convert" --format x "$data/SubRipStyled.srt" "$work/out.srt"
 [[ -e $work/out.scc || -e $work/open.stl ]] && fail "a refused conversion wrote a file"

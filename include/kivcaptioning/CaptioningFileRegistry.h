@@ -1,11 +1,13 @@
 #pragma once
 // The host's way into the caption-file readers and writers: the formats each side offers,
-// their descriptions, extensions and time displays, and a reader or writer for a file.
+// their descriptions, extensions and time displays, a reader or writer for a file, and the
+// reading of a track list from its timed-text string form.
 #include <map>
 #include <memory>
 #include <set>
 #include <utility>
 
+#include "kivcaptioning/CaptionTrackList.h"
 #include "kivcaptioning/CaptioningExportFile.h"
 #include "kivcaptioning/CaptioningFormats.h"
 #include "kivcaptioning/CaptioningImportFile.h"
@@ -13,6 +15,7 @@
 #include "kivcaptioning/StreamFormat.h"
 #include "kivcore/File.h"
 #include "kivcore/KivString.h"
+#include "kivcore/ProgressCallbacks.h"
 #include "kivmediatypes/MediaTypes.h"
 
 namespace kivcaptioning {
@@ -28,6 +31,17 @@ KIVCAPTIONING_API void GetCaptionImportFormats(
 // given) receives the reader's format, and is left as it was when there is none.
 KIVCAPTIONING_API std::unique_ptr<CaptioningImportFile> OpenCaptionFile(const kivcore::filesupport::File& file,
                                                                         CaptioningImportFormat* format);
+// A whole track list from its timed-text string form (one document a caption list), each
+// document into the list of its stream format. The result is that of the last document
+// decoded (false for an empty text); lists of earlier documents stay in `out` either way.
+// `timeDisplay` is that of the last document on success, 999 otherwise.
+KIVCAPTIONING_API bool SerializeInFromString(const kivcore::UTF16String& text, CaptionTrackList& out,
+                                             kivmediatypes::TimeDisplay& timeDisplay,
+                                             kivcore::ProgressCallbacks* progress, int frameWidth, int frameHeight);
+// The same for UTF-8 text.
+KIVCAPTIONING_API bool SerializeInFromString(const kivcore::UTF8String& text, CaptionTrackList& out,
+                                             kivmediatypes::TimeDisplay& timeDisplay,
+                                             kivcore::ProgressCallbacks* progress, int frameWidth, int frameHeight);
 
 // Writing.
 

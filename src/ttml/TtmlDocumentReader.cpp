@@ -5,7 +5,7 @@
 #include <xercesc/util/XMLException.hpp>
 
 #include "kivcore/File.h"
-#include "kivcore/Logging.h"
+#include "model/CatchAtBoundary.h"
 #include "ttml/TtmlDecoder.h"
 
 namespace kivcaptioning {
@@ -88,7 +88,7 @@ bool TtmlDocumentReader::IsValidDocument() {
   } catch (const xercesc::XMLException&) {
   } catch (const xercesc::DOMException&) {
   } catch (...) {
-    kivcore::logging::LogCurrentException(kIsValidContext);
+    detail::LogAtBoundary(kIsValidContext);
   }
   return false;
 }
@@ -111,7 +111,7 @@ bool TtmlDocumentReader::ReadDocument(CaptionTrackList& out, kivcore::ProgressCa
     out.InsertCaptionList(list, format, false);
     return true;
   } catch (...) {
-    kivcore::logging::LogCurrentException(kReadContext);
+    detail::LogAtBoundary(kReadContext);
   }
   return false;
 }

@@ -3,11 +3,8 @@
 // Behaviour is pinned by the unit tests; these check that each call arrives and gives a
 // sane result, and that a host can derive from the interfaces.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -18,6 +15,7 @@
 #include "kivcaptioning/CaptioningExportUtils.h"
 #include "kivcaptioning/CaptioningFileRegistry.h"
 #include "kivcaptioning/EncodedStream.h"
+#include "serialization/ScratchFolder.h"
 
 namespace kivcaptioning {
 namespace {
@@ -25,24 +23,12 @@ namespace {
 using kivcore::UTF16String;
 using kivcore::filesupport::File;
 
-class ExportedFiles : public ::testing::Test {
+class ExportedFiles : public testutil::ScratchFolder {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kivexportedfiles.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    mFolder = pattern;
-  }
   void TearDown() override {
-    std::filesystem::remove_all(mFolder);
+    ScratchFolder::TearDown();
     kivappsupport::feature::SetFeatureEnabled("VttCaptionExport", false);
   }
-  File FileNamed(const std::string& name) const { return File((mFolder / name).string()); }
-  static std::string Bytes(const File& file) {
-    std::ifstream in(file.FullPath(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  std::filesystem::path mFolder;
 };
 
 TEST_F(ExportedFiles, AFileIsReadWrittenAndReadAgain) {
@@ -85,7 +71,7 @@ TEST_F(ExportedFiles, AFileIsReadWrittenAndReadAgain) {
     ASSERT_TRUE(writer->SetTimeDisplayFormat(*displays.begin()));
     EXPECT_FALSE(writer->EncodeAndWriteCaptionsFromStream(*stream));
     ASSERT_TRUE(writer->EncodeAndWriteCaptions(tracks, width, height));
-    EXPECT_NE(Bytes(out).find("<i>Hello</i>"), std::string::npos) << Bytes(out);
+    EXPECT_NE(testutil::ReadBytes(out).find("<i>Hello</i>"), std::string::npos) << testutil::ReadBytes(out);
   }
 
   CaptionTrackList again;

@@ -1,12 +1,8 @@
 #pragma once
-// Shared by the caption-file tests: a scratch folder, file bytes, and SubRip text read
-// through the reader with the SubRip import defaults.
+// Shared by the caption-file tests: SubRip text read through the reader with the SubRip
+// import defaults, and captions made to be written.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,42 +11,10 @@
 #include "kivcaptioning/CaptioningImportSettings.h"
 #include "kivcore/File.h"
 #include "kivcore/UTF16StringStream.h"
+#include "serialization/ScratchFolder.h"
 #include "serialization/SubRipFileParser.h"
 
 namespace kivcaptioning::testutil {
-
-// A folder of its own for each test, removed afterwards.
-class ScratchFolder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kivserialization.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    mFolder = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(mFolder); }
-
-  kivcore::filesupport::File FileNamed(const std::string& name) const {
-    return kivcore::filesupport::File((mFolder / name).string());
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(mFolder)) {
-      names.push_back(entry.path().filename().string());
-    }
-    return names;
-  }
-
-  std::filesystem::path mFolder;
-};
-
-inline std::string ReadBytes(const kivcore::filesupport::File& file) {
-  std::ifstream in(file.FullPath(), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const kivcore::filesupport::File& file, const std::string& bytes) {
-  std::ofstream(file.FullPath(), std::ios::binary) << bytes;
-}
 
 inline std::shared_ptr<CaptioningImportSettings> SubRipSettings() {
   auto settings = std::make_shared<CaptioningImportSettings>();
