@@ -10,7 +10,7 @@
 #include "kivappsupport/Feature.h"
 #include "kivcore/Debug.h"
 #include "kivcore/KivString.h"
-#include "ttml/TtmlDocumentReader.h"
+#include "ttml/CaptionXmlFileParser.h"
 #include "ttml/TtmlVocabulary.h"
 
 namespace {
@@ -55,12 +55,12 @@ void ReadDocument(benchmark::State& state, bool newer, bool parallel) {
   const kivcore::UTF16String path = kivcore::string::UTF8to16(DocumentPath());
   std::size_t captions = 0;
   for (auto _ : state) {
-    kivcaptioning::TtmlDocumentReader reader(path);
+    kivcaptioning::W3cTtmlFileParser reader(path);
     kivcaptioning::CaptionTrackList tracks;
     int width = 1920;
     int height = 1080;
     kivmediatypes::PixelAspectRatio aspect;
-    if (!reader.ReadDocument(tracks, nullptr, width, height, aspect)) state.SkipWithError("read failed");
+    if (!reader.ReadAndDecodeCaptions(tracks, nullptr, width, height, aspect, nullptr)) state.SkipWithError("read failed");
     kivcaptioning::CaptionTrackList::TrackMap map;
     (void)tracks.GetCaptionTracks(map);
     captions = map.empty() ? 0 : map.begin()->second->GetNumCaptions();

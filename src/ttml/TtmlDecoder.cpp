@@ -41,8 +41,18 @@ void AttachNodeUserData(DOMNode* node, NodeUserData* data) {
   if (node) node->setUserData(ttml::kNodeUserData, data, data ? GetNodeUserDataHandler() : nullptr);
 }
 
+namespace {
+const NodeUserData kDetachedNodeUserData{};
+}  // namespace
+
+void DetachNodeUserData(DOMNode* node) {
+  // Without a handler, clones of the node carry nothing.
+  if (node) node->setUserData(ttml::kNodeUserData, const_cast<NodeUserData*>(&kDetachedNodeUserData), nullptr);
+}
+
 const NodeUserData* GetNodeUserData(const DOMNode* node) {
-  return node ? static_cast<const NodeUserData*>(node->getUserData(ttml::kNodeUserData)) : nullptr;
+  const auto* data = node ? static_cast<const NodeUserData*>(node->getUserData(ttml::kNodeUserData)) : nullptr;
+  return data == &kDetachedNodeUserData ? nullptr : data;
 }
 
 namespace {
@@ -59,94 +69,71 @@ bool IsTrackSelected(const DOMElement* body) {
                                     ttml::kTrue);
 }
 
-// Copies of the source document for the parallel tasks, made under a lock and handed to
-// one task at a time: the library's reads of a document write into it (node lists,
-// imports), so no two threads may read the same document.
-class SourceReplicas {
+// Copies of the source's head for the parallel tasks, each held by one task at a time: the
+// head, the same in every caption's copy, is then read from the source once per thread
+// rather than once per caption, under the lock that every read of the source takes (the
+// library's reads of a document write into it, so no two threads may read it at once).
+class HeadCopies {
  public:
-  struct Replica {
+  struct Copy {
     DOMDocumentPtr document;
     const DOMElement* head = nullptr;
-    const DOMElement* body = nullptr;
-    std::shared_ptr<const ActiveChildIndex> index;
   };
 
-  explicit SourceReplicas(const xercesc::DOMDocument* source) : mSource(source) {}
+  HeadCopies(const DOMElement* head, std::mutex& sourceLock) : mHead(head), mSourceLock(sourceLock) {}
 
-  Replica* Acquire() {
-    std::lock_guard lock(mMutex);
-    if (!mFree.empty()) {
-      Replica* replica = mFree.back();
-      mFree.pop_back();
-      return replica;
+  Copy* Acquire() {
+    {
+      std::lock_guard lock(mMutex);
+      if (!mFree.empty()) {
+        Copy* copy = mFree.back();
+        mFree.pop_back();
+        return copy;
+      }
     }
-    mAll.push_back(Copy());
+    Copy copy;
+    copy.document = CreateEmptyDocument();
+    if (mHead && copy.document) {
+      std::lock_guard source(mSourceLock);
+      copy.head = static_cast<const DOMElement*>(copy.document->appendChild(CopyNode(copy.document.get(), mHead, true)));
+    }
+    std::lock_guard lock(mMutex);
+    mAll.push_back(std::move(copy));
     return &mAll.back();
   }
-  void Release(Replica* replica) {
+  void Release(Copy* copy) {
     std::lock_guard lock(mMutex);
-    mFree.push_back(replica);
+    mFree.push_back(copy);
   }
 
  private:
-  Replica Copy() const {
-    static constexpr XMLCh kFeatureLS[] = {u'L', u'S', 0};
-    Replica replica;
-    xercesc::DOMImplementation* implementation = xercesc::DOMImplementationRegistry::getDOMImplementation(kFeatureLS);
-    if (!implementation) return replica;
-    replica.document = MakeReleasing(implementation->createDocument(GetXercesMemoryManager()));
-    const DOMElement* root = mSource->getDocumentElement();
-    if (!replica.document || !root) return replica;
-    DOMNode* copy = CopyNode(replica.document.get(), root, true);
-    replica.document->appendChild(copy);
-    MirrorUserData(root, copy);
-    replica.head = FindFirstElementInDocument(replica.document.get(), ttml::kTTNamespace, ttml::kTTPrefix, ttml::kHead);
-    replica.body = FindBody(replica.document->getDocumentElement());
-    replica.index = std::make_shared<const ActiveChildIndex>(replica.document->getDocumentElement());
-    return replica;
-  }
-
-  // The same intervals on the copy's nodes, walking both trees in step without recursion.
-  static void MirrorUserData(const DOMNode* source, DOMNode* copy) {
-    const DOMNode* root = source;
-    while (source && copy) {
-      if (const NodeUserData* data = GetNodeUserData(source)) AttachNodeUserData(copy, const_cast<NodeUserData*>(data));
-      if (source->getFirstChild() && copy->getFirstChild()) {
-        source = source->getFirstChild();
-        copy = copy->getFirstChild();
-        continue;
-      }
-      while (source != root && !source->getNextSibling()) {
-        source = source->getParentNode();
-        copy = copy->getParentNode();
-      }
-      if (source == root) return;
-      source = source->getNextSibling();
-      copy = copy->getNextSibling();
-    }
-  }
-
-  const xercesc::DOMDocument* mSource;
+  const DOMElement* mHead;
+  std::mutex& mSourceLock;
   std::mutex mMutex;
-  std::list<Replica> mAll;
-  std::vector<Replica*> mFree;
+  std::list<Copy> mAll;
+  std::vector<Copy*> mFree;
 };
 
+// `captions` are the list's, taken before the tasks start, so that no task moves the list's
+// cursor. `sourceLock`, when given, is held for every read of `document`, and `head` is then
+// the task's own copy of the source's head. All else the caption needs is in its private copy.
 void PopulateCaptionObjectFromTTMLDomTree(int index, const TtmlDecoder& decoder, const std::shared_ptr<CaptionList>& list,
+                                          const CaptionList::CaptionVector& captions,
                                           const xercesc::DOMDocument* document, const DOMElement* head,
                                           const DOMElement* body, const ActiveChildIndex& children,
-                                          const ttml::StyleAttributeList& styles, kivcore::ProgressCallbacks* progress) {
+                                          const ttml::StyleAttributeList& styles, kivcore::ProgressCallbacks* progress,
+                                          std::mutex* sourceLock) {
   // Declared before the private document, so that the anonymous region's interval outlives it.
   NodeUserDataOwner owner;
   DOMDocumentPtr copy;
   try {
     if (progress && progress->IsCancelRequested()) return;
-    if (index < 0 || std::size_t(index) >= list->GetNumCaptions()) return;
-    const std::shared_ptr<Caption> caption = list->GetCaption(std::size_t(index));
+    if (index < 0 || std::size_t(index) >= captions.size()) return;
+    const std::shared_ptr<Caption>& caption = captions[std::size_t(index)];
     if (!caption) return;
     const TickTime begin = caption->GetBeginTime();
     const TickTime end = caption->GetEndTime();
-    copy = CloneXmlDomDocument(decoder, document, head, body, begin, end, &children);
+    copy = CloneXmlDomDocument(decoder, document, head, body, begin, end, &children, sourceLock);
     if (copy && DistributeBodyToRegions(decoder, copy.get(), begin, end, owner)) {
       copy->normalize();
       if (BuildComputedStyleSets(decoder, copy->getDocumentElement(), styles)) {
@@ -166,7 +153,7 @@ void PopulateCaptionObjectFromTTMLDomTree(int index, const TtmlDecoder& decoder,
         if (!positioned && !IsOpenCaptions(format)) caption->UpdateAnchorIDFromPosition(columns, rows, format);
       }
     }
-    if (progress) progress->UpdateProgress(index, int(list->GetNumCaptions()));
+    if (progress) progress->UpdateProgress(index, int(captions.size()));
   } catch (const xercesc::DOMException&) {
   } catch (...) {
     kivcore::logging::LogCurrentException("kivcaptioning::`anonymous-namespace'::PopulateCaptionObjectFromTTMLDomTree");
@@ -263,22 +250,25 @@ bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcor
   const DOMElement* body = FindBody(mRoot);
   list->SetSelected(IsTrackSelected(body));
 
-  const int count = int(list->GetNumCaptions());
+  CaptionList::CaptionVector captions;
+  list->GetCaptions(captions);
+  const ActiveChildIndex index(mRoot);
   if (kivcore::debug::GetDebugDatabaseBool(kivcore::debug::DebugDatabase::Instance(),
                                            ttml::kParallelizeTTMLDecodeSetting, true)) {
-    SourceReplicas replicas(mDocument);
+    std::mutex sourceLock;
+    HeadCopies heads(head, sourceLock);
     const TtmlDecoder decoder(*this);
-    const std::function<void(std::size_t)> task = [&](std::size_t index) {
-      SourceReplicas::Replica* replica = replicas.Acquire();
-      PopulateCaptionObjectFromTTMLDomTree(int(index), decoder, list, replica->document.get(), replica->head,
-                                           replica->body, *replica->index, styles, progress);
-      replicas.Release(replica);
+    const std::function<void(std::size_t)> task = [&](std::size_t i) {
+      HeadCopies::Copy* own = heads.Acquire();
+      PopulateCaptionObjectFromTTMLDomTree(int(i), decoder, list, captions, mDocument, own->head, body, index, styles,
+                                           progress, &sourceLock);
+      heads.Release(own);
     };
-    kivcore::threads::ExecuteCPUBoundTaskOnAllProcessors(task, std::size_t(count));
+    kivcore::threads::ExecuteCPUBoundTaskOnAllProcessors(task, captions.size());
   } else {
-    const ActiveChildIndex index(mRoot);
-    for (int i = 0; std::size_t(i) < list->GetNumCaptions(); ++i) {
-      PopulateCaptionObjectFromTTMLDomTree(i, *this, list, mDocument, head, body, index, styles, progress);
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+      PopulateCaptionObjectFromTTMLDomTree(int(i), *this, list, captions, mDocument, head, body, index, styles, progress,
+                                           nullptr);
     }
   }
   // A stopped read keeps nothing: the caller restores the list.

@@ -98,6 +98,10 @@ class NodeUserDataHandler final : public xercesc::DOMUserDataHandler {
 NodeUserDataHandler* GetNodeUserDataHandler();
 
 void AttachNodeUserData(xercesc::DOMNode* node, NodeUserData* data);
+// Takes the interval off the node, which keeps an entry that reads as none: taking entries
+// out would leave the document's user-data table empty at its grown size, and the library
+// scans such a table whole for each node it releases.
+void DetachNodeUserData(xercesc::DOMNode* node);
 const NodeUserData* GetNodeUserData(const xercesc::DOMNode* node);
 
 }  // namespace kivcaptioning

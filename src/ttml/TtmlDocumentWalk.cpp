@@ -166,7 +166,7 @@ void NodeUserDataOwner::Attach(DOMNode* node, const NodeUserData& interval) {
 }
 
 void NodeUserDataOwner::DetachAll() {
-  for (DOMNode* node : mNodes) AttachNodeUserData(node, nullptr);
+  for (DOMNode* node : mNodes) DetachNodeUserData(node);
   mNodes.clear();
 }
 
@@ -340,25 +340,28 @@ bool ActiveChildIndex::Find(const DOMElement* parent, TickTime begin, TickTime e
 
 DOMDocumentPtr CloneXmlDomDocument(const TtmlDecoder& decoder, const xercesc::DOMDocument* source,
                                    const DOMElement* head, const DOMElement* body, TickTime begin, TickTime end,
-                                   const ActiveChildIndex* index) {
+                                   const ActiveChildIndex* index, std::mutex* sourceLock) {
   if (!source) return {};
-  static constexpr XMLCh kFeatureLS[] = {u'L', u'S', 0};
-  xercesc::DOMImplementation* implementation = xercesc::DOMImplementationRegistry::getDOMImplementation(kFeatureLS);
-  if (!implementation) return {};
-  DOMDocumentPtr document = MakeReleasing(implementation->createDocument(GetXercesMemoryManager()));
-  const DOMElement* sourceRoot = source->getDocumentElement();
-  if (!document || !sourceRoot) return document;
+  DOMDocumentPtr document = CreateEmptyDocument();
+  if (!document) return document;
   try {
-    const XMLCh* sourcePrefix = sourceRoot->getPrefix();
-    DOMElement* root = CreateTtmlElement(document, ttml::kTt, sourcePrefix && *sourcePrefix);
-    document->appendChild(root);
+    DOMElement* root = nullptr;
+    {
+      std::unique_lock<std::mutex> lock;
+      if (sourceLock) lock = std::unique_lock(*sourceLock);
+      const DOMElement* sourceRoot = source->getDocumentElement();
+      if (!sourceRoot) return document;
+      const XMLCh* sourcePrefix = sourceRoot->getPrefix();
+      root = CreateTtmlElement(document, ttml::kTt, sourcePrefix && *sourcePrefix);
+      document->appendChild(root);
+      if (body && (IsNamed(body, ttml::kStyle) || IsNodeActiveInWindow(decoder, body, begin, end))) {
+        CopyElement(decoder, body, root, document.get(), begin, end, index, 0);
+      }
+    }
     SetPrefixedAttribute(root, ttml::kXMLNSNamespace, ttml::kXMLNSPrefix, u"tts", ttml::kTTSNamespace);
     SetPrefixedAttribute(root, ttml::kXMLNSNamespace, ttml::kXMLNSPrefix, u"ttm", ttml::kTTMNamespace);
     SetPrefixedAttribute(root, ttml::kXMLNSNamespace, ttml::kXMLNSPrefix, u"ttp", ttml::kTTPNamespace);
-    if (head) root->appendChild(CopyNode(document.get(), head, true));
-    if (body && (IsNamed(body, ttml::kStyle) || IsNodeActiveInWindow(decoder, body, begin, end))) {
-      CopyElement(decoder, body, root, document.get(), begin, end, index, 0);
-    }
+    if (head) root->insertBefore(CopyNode(document.get(), head, true), root->getFirstChild());
   } catch (const xercesc::XMLException&) {
   } catch (const xercesc::DOMException&) {
   } catch (...) {

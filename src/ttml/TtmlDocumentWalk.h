@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -84,11 +85,13 @@ class ActiveChildIndex {
   std::unordered_map<const xercesc::DOMElement*, Entry> mEntries;
 };
 
-// `index`, when given, is the source's own.
+// `index`, when given, is the source's own. `sourceLock`, when given, is held for every read
+// of the source, whose reads write into it; `head` may then be a copy of the source's head
+// held by the caller alone.
 DOMDocumentPtr CloneXmlDomDocument(const TtmlDecoder& decoder, const xercesc::DOMDocument* source,
                                    const xercesc::DOMElement* head, const xercesc::DOMElement* body,
                                    kivmediatypes::TickTime begin, kivmediatypes::TickTime end,
-                                   const ActiveChildIndex* index = nullptr);
+                                   const ActiveChildIndex* index = nullptr, std::mutex* sourceLock = nullptr);
 // False when the document has no body. `owner` keeps the interval of an anonymous region.
 bool DistributeBodyToRegions(const TtmlDecoder& decoder, xercesc::DOMDocument* document,
                              kivmediatypes::TickTime begin, kivmediatypes::TickTime end, NodeUserDataOwner& owner);

@@ -57,6 +57,11 @@ XercesLibrary::XercesLibrary(bool withMemoryManager) {
   mImplementation = xercesc::DOMImplementationRegistry::getDOMImplementation(kFeatureLS);
 }
 
+DOMDocumentPtr CreateEmptyDocument() {
+  xercesc::DOMImplementation* implementation = xercesc::DOMImplementationRegistry::getDOMImplementation(kFeatureLS);
+  return MakeReleasing(implementation ? implementation->createDocument(GetXercesMemoryManager()) : nullptr);
+}
+
 XercesLibrary::~XercesLibrary() {
   std::lock_guard lock(LibraryMutex());
   xercesc::XMLPlatformUtils::Terminate();

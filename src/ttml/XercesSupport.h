@@ -53,4 +53,7 @@ using DOMDocumentPtr = std::shared_ptr<xercesc::DOMDocument>;
 using DOMLSParserPtr = std::shared_ptr<xercesc::DOMLSParser>;
 using DOMLSInputPtr = std::shared_ptr<xercesc::DOMLSInput>;
 
+// An empty document over the XercesMemoryManager; null without an "LS" implementation.
+DOMDocumentPtr CreateEmptyDocument();
+
 }  // namespace kivcaptioning

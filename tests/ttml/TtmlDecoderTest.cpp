@@ -142,6 +142,27 @@ TEST(TtmlDecoderTest, StoppedReadFailsAndKeepsNothing) {
   }
 }
 
+// The older path's intervals belong to one decoding: afterwards the document's nodes hold
+// none, and the same document decodes again to the same list.
+TEST(TtmlDecoderTest, TheOlderPathLeavesNoIntervalsBehind) {
+  for (bool serial : {true, false}) {
+    ScopedSerialDecode mode(serial);
+    TestDocument document(kStyled);
+    ASSERT_TRUE(document.Get());
+    std::string first;
+    for (int round = 0; round < 2; ++round) {
+      TtmlDecoder decoder(document.Get(), 0, 0);
+      auto list = std::make_shared<CaptionList>();
+      ASSERT_TRUE(decoder.Decode(list, nullptr));
+      if (round == 0) first = Json(*list);
+      EXPECT_EQ(Json(*list), first) << serial;
+      xercesc::DOMNodeList* paragraphs = document.Get()->getElementsByTagNameNS(ttml::kTTNamespace, ttml::kP);
+      ASSERT_EQ(paragraphs->getLength(), 3u);
+      for (XMLSize_t i = 0; i < paragraphs->getLength(); ++i) EXPECT_EQ(GetNodeUserData(paragraphs->item(i)), nullptr);
+    }
+  }
+}
+
 TEST(TtmlDecoderTest, ParallelDecodeEqualsSerial) {
   std::string doc = R"(<tt xmlns="http://www.w3.org/ns/ttml" xmlns:tts="http://www.w3.org/ns/ttml#styling">
     <head><styling><style xml:id="s" tts:color="cyan"/></styling>
