@@ -164,30 +164,35 @@ TEST(TtmlDecoderTest, TheOlderPathLeavesNoIntervalsBehind) {
 }
 
 TEST(TtmlDecoderTest, ParallelDecodeEqualsSerial) {
-  std::string doc = R"(<tt xmlns="http://www.w3.org/ns/ttml" xmlns:tts="http://www.w3.org/ns/ttml#styling">
-    <head><styling><style xml:id="s" tts:color="cyan"/></styling>
-    <layout><region xml:id="a" tts:origin="10% 10%" tts:extent="80% 30%"/>
+  // Comments among the elements too: nodes the private copies do not carry.
+  for (bool comments : {false, true}) {
+    const std::string note = comments ? "<!-- note -->" : "";
+    std::string doc = R"(<tt xmlns="http://www.w3.org/ns/ttml" xmlns:tts="http://www.w3.org/ns/ttml#styling">
+    <head>)" + note + R"(<styling><style xml:id="s" tts:color="cyan"/></styling>
+    <layout>)" + note + R"(<region xml:id="a" tts:origin="10% 10%" tts:extent="80% 30%"/>
       <region xml:id="b" tts:origin="10% 60%" tts:extent="80% 30%"/></layout></head><body><div>)";
-  for (int i = 0; i < 300; ++i) {
-    doc += "<p region='" + std::string(i % 2 ? "a" : "b") + "' begin='" + std::to_string(i) + "s' end='" +
-           std::to_string(i + 1 + i % 3) + "s' style='s'>Line " + std::to_string(i) + " <span tts:fontStyle='italic'>" +
-           std::to_string(i * 7) + "</span></p>";
-  }
-  doc += "</div></body></tt>";
-  const DecodeResult serial = Decode(doc, false, true);
-  ASSERT_TRUE(serial.ok);
-  ASSERT_GT(serial.list->GetNumCaptions(), 300u);
-  const std::string expected = Json(*serial.list);
-  const std::size_t previous = kivcore::threads::SetTaskRunnerThreadCount(0);
-  for (std::size_t threads : {1u, 2u, 8u, 0u}) {
-    kivcore::threads::SetTaskRunnerThreadCount(threads);
-    for (int repeat = 0; repeat < 3; ++repeat) {
-      const DecodeResult parallel = Decode(doc, false, false);
-      ASSERT_TRUE(parallel.ok);
-      EXPECT_EQ(Json(*parallel.list), expected) << threads << " threads";
+    for (int i = 0; i < 300; ++i) {
+      if (i % 7 == 0) doc += note;
+      doc += "<p region='" + std::string(i % 2 ? "a" : "b") + "' begin='" + std::to_string(i) + "s' end='" +
+             std::to_string(i + 1 + i % 3) + "s' style='s'>Line " + std::to_string(i) +
+             " <span tts:fontStyle='italic'>" + std::to_string(i * 7) + "</span></p>";
     }
+    doc += "</div></body></tt>";
+    const DecodeResult serial = Decode(doc, false, true);
+    ASSERT_TRUE(serial.ok);
+    ASSERT_GT(serial.list->GetNumCaptions(), 300u);
+    const std::string expected = Json(*serial.list);
+    const std::size_t previous = kivcore::threads::SetTaskRunnerThreadCount(0);
+    for (std::size_t threads : {1u, 2u, 8u, 0u}) {
+      kivcore::threads::SetTaskRunnerThreadCount(threads);
+      for (int repeat = 0; repeat < 3; ++repeat) {
+        const DecodeResult parallel = Decode(doc, false, false);
+        ASSERT_TRUE(parallel.ok);
+        EXPECT_EQ(Json(*parallel.list), expected) << threads << " threads" << (comments ? ", comments" : "");
+      }
+    }
+    kivcore::threads::SetTaskRunnerThreadCount(previous);
   }
-  kivcore::threads::SetTaskRunnerThreadCount(previous);
 }
 
 TEST(TtmlDecoderTest, DecoderWithoutDocumentOrTtRoot) {
