@@ -1,8 +1,6 @@
 #include "serialization/SubRipFileWriter.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cstdlib>
 #include <string>
@@ -133,19 +131,14 @@ TEST_F(SubRipFileWriterTest, AFailedWriteLeavesTheTargetAsItWas) {
   EXPECT_EQ(Names().size(), 2u) << "no temporary file is left";
 }
 
-// In a child process that may write only small files: exits 0 when the write fails with
-// one log line and leaves the target as it was.
+// Two thousand captions are far more than the 4 KB a child process may write.
 [[noreturn]] void WriteBeyondTheFileSizeLimit(const kivcore::filesupport::File& target) {
-  ::signal(SIGXFSZ, SIG_IGN);
-  const rlimit limit{4096, 4096};
-  ::setrlimit(RLIMIT_FSIZE, &limit);
   std::vector<std::shared_ptr<Caption>> captions;
   for (int i = 0; i < 2000; ++i) captions.push_back(MakeCaption(i * 1000, i * 1000 + 500, {{TextSpan("text")}}));
-  int lines = 0;
-  kivcore::logging::SetLogSink([&](const std::string&) { ++lines; });
-  SubRipFileWriter writer(target);
-  const bool written = writer.EncodeAndWriteCaptions(MakeTrackList(captions), 0, 0);
-  std::exit(!written && lines == 1 && testutil::ReadBytes(target) == "old" ? 0 : 1);
+  testutil::ExitAfterWriteBeyondTheFileSizeLimit(target, [&] {
+    SubRipFileWriter writer(target);
+    return writer.EncodeAndWriteCaptions(MakeTrackList(captions), 0, 0);
+  });
 }
 
 TEST_F(SubRipFileWriterTest, AWriteThatFailsOnTheWayIsCaught) {

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <string>
@@ -527,20 +525,15 @@ TEST_F(EbuN19FileWriterTest, FailuresLeaveTheTarget) {
   EXPECT_EQ(Names().size(), 2u) << "no temporary file is left";
 }
 
-// In a child process that may write only small files: exits 0 when the write fails with
-// one log line and leaves the target as it was.
+// A hundred subtitles of 128-byte blocks are more than the 4 KB a child process may write.
 [[noreturn]] void WriteBeyondTheFileSizeLimit(const kivcore::filesupport::File& target) {
-  ::signal(SIGXFSZ, SIG_IGN);
-  const rlimit limit{4096, 4096};
-  ::setrlimit(RLIMIT_FSIZE, &limit);
   std::vector<std::shared_ptr<Caption>> captions;
   for (int i = 0; i < 100; ++i)
     captions.push_back(CaptionOf(i * 50, i * 50 + 25, {At(MakeParagraph({MakeSpan(u"text")}), 0, 20)}));
-  int lines = 0;
-  kivcore::logging::SetLogSink([&](const std::string&) { ++lines; });
-  EbuN19FileWriter writer(target);
-  const bool written = writer.EncodeAndWriteCaptions(TracksOf(ListOf(kStreamFormat_Teletext_Level1, captions)), 0, 0);
-  std::exit(!written && lines == 1 && testutil::ReadBytes(target) == "old" ? 0 : 1);
+  testutil::ExitAfterWriteBeyondTheFileSizeLimit(target, [&] {
+    EbuN19FileWriter writer(target);
+    return writer.EncodeAndWriteCaptions(TracksOf(ListOf(kStreamFormat_Teletext_Level1, captions)), 0, 0);
+  });
 }
 
 TEST_F(EbuN19FileWriterTest, AFullDiskIsNoSuccess) {
