@@ -165,6 +165,12 @@ void Caption608Encoder::ParagraphToCommands(const std::shared_ptr<CaptionTextPar
   }();
   LegalStyle tracked = kRowStart;
   tracked.underline = underline;
+  // The decoder's cursor: it stops at the last column, where every further cell overwrites
+  // the one before.
+  int cursor = column;
+  const auto advance = [&cursor](std::size_t cells) {
+    cursor = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(cursor) + cells, k608Columns - 1));
+  };
 
   const std::size_t spans = paragraph->GetNumSpans();
   for (std::size_t i = 0; i < spans; ++i) {
@@ -174,6 +180,7 @@ void Caption608Encoder::ParagraphToCommands(const std::shared_ptr<CaptionTextPar
     const kivcore::UTF16String text = span->GetSpanText();
     if (style.GetForegroundColor().IsTransparent() && style.GetBackgroundColor().IsTransparent()) {
       commands.insert(commands.end(), text.size(), Caption608Command::Control(kCaption608Code_TransparentSpace));
+      advance(text.size());
       continue;
     }
     const LegalStyle legal = GetLegalStyle(style, mLegalColors);
@@ -181,17 +188,27 @@ void Caption608Encoder::ParagraphToCommands(const std::shared_ptr<CaptionTextPar
     AppendStyleChange(tracked, legal, mStyleChanges);
     // Each style code takes a cell: leading spaces of the text give theirs first, then the
     // end of the list, then backspaces.
-    std::size_t n = mStyleChanges.size();
+    const std::size_t codes = mStyleChanges.size();
     std::size_t skip = 0;
-    if (n > 0) {
+    if (codes > 0) {
       const std::size_t lead = std::min(text.find_first_not_of(u' '), text.size());
-      skip = std::min(lead, n);
-      n -= skip;
-      n = TakeCellsFromList(commands, n);
-      mStyleChanges.insert(mStyleChanges.end(), n, Caption608Command::Control(kCaption608Code_BS));
+      skip = std::min(lead, codes);
+      const std::size_t wanted = codes - skip;
+      const std::size_t missing = TakeCellsFromList(commands, wanted);
+      const int start = std::max(cursor - static_cast<int>(wanted - missing), 0);
+      // The text belongs where the codes would have ended without the missing cells. A code
+      // written at the last column leaves the cursor there, so fewer backspaces are needed
+      // (one more would erase the letter before it).
+      cursor = start;
+      advance(codes);
+      const int target = start + static_cast<int>(codes - missing);
+      const std::size_t backspaces = static_cast<std::size_t>(std::max(cursor - target, 0));
+      mStyleChanges.insert(mStyleChanges.end(), backspaces, Caption608Command::Control(kCaption608Code_BS));
+      cursor -= static_cast<int>(backspaces);
     }
     commands.insert(commands.end(), mStyleChanges.begin(), mStyleChanges.end());
     for (std::size_t k = skip; k < text.size(); ++k) commands.push_back(Caption608Command::Character(text[k]));
+    advance(text.size() - skip);
     tracked = legal;
   }
 }

@@ -151,6 +151,24 @@ TEST_F(Caption608CommandsTest, StyleCodesFindTheirCells) {
   EXPECT_EQ(Commands(Row(0, 0, {Span(u"")})), "") << "a paragraph without text";
 }
 
+TEST_F(Caption608CommandsTest, StyleCodeAtTheLastColumnIsOverwrittenNotBackspaced) {
+  // The cursor stops at column 31: a backspace after a code there would erase the letter
+  // before the code, not the code's own cell.
+  const TextSpanAttributes green = Style(kCaptioningColor_Green, kCaptioningColor_Black);
+  const TextSpanAttributes greenOnRed = Style(kCaptioningColor_Green, kCaptioningColor_Red);
+  const std::string thirty(30, 'x');
+  const std::string spaced = [&] {
+    std::string out;
+    for (char c : thirty) out += std::string(1, c) + ' ';
+    return out;
+  }();
+  EXPECT_EQ(Commands(Row(0, 14, {Span(kivcore::UTF16String(31, u'x'), kPlain), Span(u"!", green)})),
+            "PAC14/0 " + spaced + "x #21 !");
+  EXPECT_EQ(Commands(Row(0, 14, {Span(kivcore::UTF16String(30, u'x'), kPlain), Span(u"!", greenOnRed)})),
+            "PAC14/0 " + spaced + "#43 #21 BS !")
+      << "two codes from column 30: only the first advanced the cursor";
+}
+
 TEST_F(Caption608CommandsTest, RowsAreSentInFull) {
   const kivcore::UTF16String forty(40, u'x');
   Caption608Commands commands;

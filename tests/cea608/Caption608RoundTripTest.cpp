@@ -218,6 +218,8 @@ TEST(Caption608RoundTripTest, MidRowAndBackgroundStyles) {
       {Text(u"ink", blackOnWhite), Text(u" clear", clear)},
       // Style codes without a space to stand in: each takes a backspace.
       {Text(u"ab"), Text(u"cd", green), Text(u"ef", onBlue), Text(u"gh", yellowItalicUnderlined)},
+      // A full row whose last style change falls on the last column.
+      {Text(u"another episode of "), Text(u"Canada Files", italic), Text(u".")},
   };
   for (StreamFormat channel : {kStreamFormat_608_CC2, kStreamFormat_608_CC3}) {
     std::vector<std::shared_ptr<Caption>> captions{
