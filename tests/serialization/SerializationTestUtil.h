@@ -2,10 +2,7 @@
 // Shared by the caption-file tests: SubRip text read through the reader with the SubRip
 // import defaults, and captions made to be written.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +10,6 @@
 #include "kivcaptioning/CaptionTrackList.h"
 #include "kivcaptioning/CaptioningImportSettings.h"
 #include "kivcore/File.h"
-#include "kivcore/Logging.h"
 #include "kivcore/UTF16StringStream.h"
 #include "serialization/ScratchFolder.h"
 #include "serialization/SubRipFileParser.h"
@@ -127,20 +123,6 @@ inline CaptionTrackList MakeTrackList(const std::vector<std::shared_ptr<Caption>
   CaptionTrackList tracks;
   tracks.InsertCaptionList(list, format, true);
   return tracks;
-}
-
-// For a child process (EXPECT_EXIT) that may write only small files, with SIGXFSZ ignored so
-// that a write beyond the limit fails: exits 0 when `write` returns false with one log line
-// and `target`, which held "old", still holds it.
-template <class Write>
-[[noreturn]] void ExitAfterWriteBeyondTheFileSizeLimit(const kivcore::filesupport::File& target, Write&& write) {
-  ::signal(SIGXFSZ, SIG_IGN);
-  const rlimit limit{4096, 4096};
-  ::setrlimit(RLIMIT_FSIZE, &limit);
-  int lines = 0;
-  kivcore::logging::SetLogSink([&](const std::string&) { ++lines; });
-  const bool written = write();
-  std::exit(!written && lines == 1 && ReadBytes(target) == "old" ? 0 : 1);
 }
 
 }  // namespace kivcaptioning::testutil
