@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (when missing), then configures and builds
-# the Release tree build/ and the sanitized tree build-asan/.
+# the Release tree build/, the sanitized tree build-asan/ and the ThreadSanitizer tree
+# build-tsan/ (the tests of the threaded code only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake ninja-build pkg-config libxerces-c-dev libboost-dev nlohmann-json3-dev
-          libxxhash-dev libgtest-dev libgmock-dev libbenchmark-dev)
+          libxxhash-dev libgtest-dev libgmock-dev libbenchmark-dev valgrind)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -23,3 +24,5 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIV_BENCH=ON
 cmake --build build -j "$jobs"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIV_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIV_TSAN=ON
+cmake --build build-tsan -j "$jobs"

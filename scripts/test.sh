@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Runs every test of the Release and the sanitized build; a failing test prints its output.
+# Runs every test of each build tree; a failing test prints its output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+trees=(build build-asan build-tsan)
 status=0
-for dir in build build-asan; do
+for dir in "${trees[@]}"; do
   echo "== tests in $dir"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=1
 done

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include "kivcore/Threads.h"
 #include "ttml/TtmlTestUtil.h"
 
@@ -163,37 +166,44 @@ TEST(TtmlDecoderTest, TheOlderPathLeavesNoIntervalsBehind) {
   }
 }
 
-TEST(TtmlDecoderTest, ParallelDecodeEqualsSerial) {
-  // Comments among the elements too: nodes the private copies do not carry.
-  for (bool comments : {false, true}) {
-    const std::string note = comments ? "<!-- note -->" : "";
-    std::string doc = R"(<tt xmlns="http://www.w3.org/ns/ttml" xmlns:tts="http://www.w3.org/ns/ttml#styling">
+// Each thread count (0: one a processor) without and with comments among the elements, nodes
+// the private copies do not carry; one case at a time is what the helgrind run takes.
+class TtmlParallelDecodeTest : public ::testing::TestWithParam<std::tuple<std::size_t, bool>> {};
+
+TEST_P(TtmlParallelDecodeTest, EqualsSerial) {
+  const auto [threads, comments] = GetParam();
+  const std::string note = comments ? "<!-- note -->" : "";
+  std::string doc = R"(<tt xmlns="http://www.w3.org/ns/ttml" xmlns:tts="http://www.w3.org/ns/ttml#styling">
     <head>)" + note + R"(<styling><style xml:id="s" tts:color="cyan"/></styling>
     <layout>)" + note + R"(<region xml:id="a" tts:origin="10% 10%" tts:extent="80% 30%"/>
       <region xml:id="b" tts:origin="10% 60%" tts:extent="80% 30%"/></layout></head><body><div>)";
-    for (int i = 0; i < 300; ++i) {
-      if (i % 7 == 0) doc += note;
-      doc += "<p region='" + std::string(i % 2 ? "a" : "b") + "' begin='" + std::to_string(i) + "s' end='" +
-             std::to_string(i + 1 + i % 3) + "s' style='s'>Line " + std::to_string(i) +
-             " <span tts:fontStyle='italic'>" + std::to_string(i * 7) + "</span></p>";
-    }
-    doc += "</div></body></tt>";
-    const DecodeResult serial = Decode(doc, false, true);
-    ASSERT_TRUE(serial.ok);
-    ASSERT_GT(serial.list->GetNumCaptions(), 300u);
-    const std::string expected = Json(*serial.list);
-    const std::size_t previous = kivcore::threads::SetTaskRunnerThreadCount(0);
-    for (std::size_t threads : {1u, 2u, 8u, 0u}) {
-      kivcore::threads::SetTaskRunnerThreadCount(threads);
-      for (int repeat = 0; repeat < 3; ++repeat) {
-        const DecodeResult parallel = Decode(doc, false, false);
-        ASSERT_TRUE(parallel.ok);
-        EXPECT_EQ(Json(*parallel.list), expected) << threads << " threads" << (comments ? ", comments" : "");
-      }
-    }
-    kivcore::threads::SetTaskRunnerThreadCount(previous);
+  for (int i = 0; i < 300; ++i) {
+    if (i % 7 == 0) doc += note;
+    doc += "<p region='" + std::string(i % 2 ? "a" : "b") + "' begin='" + std::to_string(i) + "s' end='" +
+           std::to_string(i + 1 + i % 3) + "s' style='s'>Line " + std::to_string(i) +
+           " <span tts:fontStyle='italic'>" + std::to_string(i * 7) + "</span></p>";
   }
+  doc += "</div></body></tt>";
+  const DecodeResult serial = Decode(doc, false, true);
+  ASSERT_TRUE(serial.ok);
+  ASSERT_GT(serial.list->GetNumCaptions(), 300u);
+  const std::string expected = Json(*serial.list);
+  const std::size_t previous = kivcore::threads::SetTaskRunnerThreadCount(threads);
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    const DecodeResult parallel = Decode(doc, false, false);
+    ASSERT_TRUE(parallel.ok);
+    EXPECT_EQ(Json(*parallel.list), expected);
+  }
+  kivcore::threads::SetTaskRunnerThreadCount(previous);
 }
+
+INSTANTIATE_TEST_SUITE_P(ThreadCounts, TtmlParallelDecodeTest,
+                         ::testing::Combine(::testing::Values(1u, 2u, 8u, 0u), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<TtmlParallelDecodeTest::ParamType>& info) {
+                           const std::size_t threads = std::get<0>(info.param);
+                           return (threads ? std::to_string(threads) + "Threads" : std::string("AllProcessors")) +
+                                  (std::get<1>(info.param) ? "WithComments" : "");
+                         });
 
 TEST(TtmlDecoderTest, DecoderWithoutDocumentOrTtRoot) {
   TtmlDecoder none(nullptr, 0, 0);
