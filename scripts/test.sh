@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs every test of each build tree; a failing test prints its output.
+# Runs every test of each build tree (the fuzzing tree's are a short run of every harness);
+# a failing test prints its output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-trees=(build build-asan build-tsan)
+trees=(build build-asan build-tsan build-fuzz)
 status=0
 for dir in "${trees[@]}"; do
   echo "== tests in $dir"
