@@ -2,10 +2,13 @@
 // What the harnesses share: a quiet, deterministic library, a scratch folder for the file
 // readers, caption files read and written through the registries as a host does, and the
 // framing that turns fuzz bytes into timed data chunks (the seed maker writes the same).
+#include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <boost/intrusive_ptr.hpp>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kivappsupport/Feature.h"
@@ -52,7 +56,9 @@ inline void Prepare() {
   (void)prepared;
 }
 
-// One folder per process for the files the readers and writers see, removed at exit.
+// One folder per process for the files the readers and writers see, named by the process
+// id. libFuzzer often ends a process without running exit handlers (after a crash, a
+// timeout, or a fork-mode job), so each new folder first clears those of processes gone.
 class ScratchFolder {
  public:
   static ScratchFolder& Get() {
@@ -70,10 +76,22 @@ class ScratchFolder {
   }
 
  private:
+  static constexpr std::string_view kPrefix = "kivfuzz.";
+
   ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kivfuzz.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) Fault("no scratch folder");
-    mPath = pattern;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(temp, ignored)) {
+      const std::string name = entry.path().filename().string();
+      if (!name.starts_with(kPrefix)) continue;
+      const std::string pid = name.substr(kPrefix.size());
+      if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      if (::kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH) {
+        std::filesystem::remove_all(entry.path(), ignored);
+      }
+    }
+    mPath = temp / (std::string(kPrefix) + std::to_string(::getpid()));
+    std::filesystem::create_directories(mPath);
     std::atexit([] { std::filesystem::remove_all(Get().mPath); });
   }
   std::filesystem::path mPath;
