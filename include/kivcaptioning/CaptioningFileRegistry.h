@@ -1,7 +1,7 @@
 #pragma once
 // The host's way into the caption-file readers and writers: the formats each side offers,
-// their descriptions, extensions and time displays, a reader or writer for a file, and the
-// reading of a track list from its timed-text string form.
+// their descriptions, extensions and time displays, a reader or writer for a file, and a
+// track list read from and written to its timed-text string form.
 #include <map>
 #include <memory>
 #include <set>
@@ -44,6 +44,20 @@ KIVCAPTIONING_API bool SerializeInFromString(const kivcore::UTF8String& text, Ca
                                              kivcore::ProgressCallbacks* progress, int frameWidth, int frameHeight);
 
 // Writing.
+
+// A whole track list as its timed-text string form: one document a caption list, in
+// stream-format order, each root element appended to `out` after one blank (none before the
+// first). `extensionMode` adds what the library's own reader needs to restore the lists
+// exactly. A time display the writer does not support leaves 30-frame time code. False for
+// an empty track list; the result is that of the last list written. The caller's lists are
+// not changed.
+KIVCAPTIONING_API bool SerializeOutToString(const CaptionTrackList& in, kivmediatypes::TimeDisplay timeDisplay,
+                                            kivcore::UTF16String& out, bool extensionMode, int frameWidth,
+                                            int frameHeight);
+// The same as UTF-8; `out` is replaced only on success.
+KIVCAPTIONING_API bool SerializeOutToString(const CaptionTrackList& in, kivmediatypes::TimeDisplay timeDisplay,
+                                            kivcore::UTF8String& out, bool extensionMode, int frameWidth,
+                                            int frameHeight);
 
 // The writable formats that fit the given stream formats (all of them for an empty set);
 // WebVTT only while the host's feature "VttCaptionExport" is on. True when any is offered.

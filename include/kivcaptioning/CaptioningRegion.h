@@ -161,6 +161,10 @@ class KIVCAPTIONING_API CaptioningRegion {
   void SetEndTime(const kivmediatypes::TickTime& time) { mEndTime = time; }
 
   void SetRegionArea(const kivcore::geom::RectT<float>& area, bool inPercent);
+  // An area given in cells of the document's cell grid; GetRegionArea reports it as not in
+  // percent, and a writer writes it back in cells.
+  void SetRegionAreaInCells(const kivcore::geom::RectT<float>& area);
+  bool IsRegionAreaInCells() const { return mAreaInCells; }
   // False, outputs untouched, unless the area has a positive width and height.
   bool GetRegionArea(kivcore::geom::RectT<float>& area, bool& inPercent) const;
 
@@ -206,6 +210,7 @@ class KIVCAPTIONING_API CaptioningRegion {
   kivmediatypes::TickTime mEndTime = kivmediatypes::kTickTime_Invalid;
   kivcore::geom::RectT<float> mArea;
   bool mAreaInPercent = false;
+  bool mAreaInCells = false;
   RegionDisplayAlignment mDisplayAlignment = kRegionDisplayAlignment_Unset;
   TtmlTextAlignment mRegionTextAlignment = kTtmlTextAlignment_Unset;
   TtmlTextAlignment mMultiLineTextAlignment = kTtmlTextAlignment_Unset;

@@ -71,6 +71,7 @@ CaptioningRegion& CaptioningRegion::operator=(const CaptioningRegion& other) {
   mEndTime = other.mEndTime;
   mArea = other.mArea;
   mAreaInPercent = other.mAreaInPercent;
+  mAreaInCells = other.mAreaInCells;
   mDisplayAlignment = other.mDisplayAlignment;
   mRegionTextAlignment = other.mRegionTextAlignment;
   mMultiLineTextAlignment = other.mMultiLineTextAlignment;
@@ -87,7 +88,7 @@ CaptioningRegion& CaptioningRegion::operator=(const CaptioningRegion& other) {
 bool CaptioningRegion::operator==(const CaptioningRegion& o) const {
   return mRegionID == o.mRegionID && mBeginTime == o.mBeginTime && mEndTime == o.mEndTime &&
          mArea.left == o.mArea.left && mArea.top == o.mArea.top && mArea.width == o.mArea.width &&
-         mArea.height == o.mArea.height && mAreaInPercent == o.mAreaInPercent &&
+         mArea.height == o.mArea.height && mAreaInPercent == o.mAreaInPercent && mAreaInCells == o.mAreaInCells &&
          mDisplayAlignment == o.mDisplayAlignment && mRegionTextAlignment == o.mRegionTextAlignment &&
          mMultiLineTextAlignment == o.mMultiLineTextAlignment && mPrintDirection == o.mPrintDirection &&
          mPrintDirectionRead == o.mPrintDirectionRead && mScrollDirection == o.mScrollDirection &&
@@ -98,6 +99,13 @@ bool CaptioningRegion::operator==(const CaptioningRegion& o) const {
 void CaptioningRegion::SetRegionArea(const kivcore::geom::RectT<float>& area, bool inPercent) {
   mArea = area;
   mAreaInPercent = inPercent;
+  mAreaInCells = false;
+}
+
+void CaptioningRegion::SetRegionAreaInCells(const kivcore::geom::RectT<float>& area) {
+  mArea = area;
+  mAreaInPercent = false;
+  mAreaInCells = true;
 }
 
 bool CaptioningRegion::GetRegionArea(kivcore::geom::RectT<float>& area, bool& inPercent) const {
@@ -117,6 +125,7 @@ void CaptioningRegion::UpdateFromRegion(const std::shared_ptr<CaptioningRegion>&
   if (!o.mArea.IsEmpty()) {
     mArea = o.mArea;
     mAreaInPercent = o.mAreaInPercent;
+    mAreaInCells = o.mAreaInCells;
   }
   if (o.mDisplayAlignment != kRegionDisplayAlignment_Unset) mDisplayAlignment = o.mDisplayAlignment;
   if (o.mRegionTextAlignment != kTtmlTextAlignment_Unset) mRegionTextAlignment = o.mRegionTextAlignment;

@@ -6,11 +6,11 @@
 #include <boost/date_time/gregorian/gregorian.hpp>
 #include <string>
 
-#include "kivcore/Exception.h"
 #include "kivcore/Localizer.h"
 #include "model/CaptioningLanguageLookups.h"
 #include "model/CatchAtBoundary.h"
 #include "serialization/CaptioningFileRegistration.h"
+#include "serialization/SafeSaveBytes.h"
 #include "teletext/EbuCodePages.h"
 
 namespace kivcaptioning {
@@ -164,18 +164,8 @@ bool EbuN19FileWriter::EncodeAndWriteCaptions(const CaptionTrackList& in, int, i
           std::span<std::uint8_t, kTtiBlockSize>(bytes.data() + kGsiBlockSize + i * kTtiBlockSize, kTtiBlockSize));
     }
 
-    std::unique_ptr<kivcore::filesupport::SafeSave> save;
-    try {
-      save = std::make_unique<kivcore::filesupport::SafeSave>(mFile);
-    } catch (const kivcore::config::kiv_exception&) {
-      return false;  // no temporary file beside the target: nothing was written
-    }
     // A failed write (a full disk) leaves the target as it was and is logged once.
-    if (!save->Write(bytes.data(), bytes.size())) {
-      throw kivcore::config::kiv_exception("cannot write \"" + mFile.FullPath() + "\"");
-    }
-    save->Commit();
-    return true;
+    return detail::SaveBytesSafely(mFile, bytes.data(), bytes.size());
   });
 }
 

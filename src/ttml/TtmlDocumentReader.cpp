@@ -34,7 +34,7 @@ std::size_t FindDocumentStart(const UTF16String& text, std::size_t from, const M
 
 }  // namespace
 
-void NormalizeEbuFontSizes(CaptionList& list) {
+void MapEbuFontSizes(CaptionList& list, float (*size)(float)) {
   if (!IsEbuN19(list.GetStreamFormat())) return;
   CaptionList::CaptionVector captions;
   list.GetCaptions(captions);
@@ -45,11 +45,15 @@ void NormalizeEbuFontSizes(CaptionList& list) {
         const auto span = paragraph->GetCaptionTextSpan(s);
         if (!span) continue;
         TextSpanAttributes attributes = span->GetTextSpanStyleAttributes();
-        attributes.SetFontSize(attributes.GetFontSize() < 24.0f ? 40.0f : 80.0f);
+        attributes.SetFontSize(size(attributes.GetFontSize()));
         span->SetTextSpanStyleAttributes(attributes);
       }
     }
   }
+}
+
+void NormalizeEbuFontSizes(CaptionList& list) {
+  MapEbuFontSizes(list, [](float size) { return size < 24.0f ? 40.0f : 80.0f; });
 }
 
 TtmlDocumentReader::TtmlDocumentReader() = default;

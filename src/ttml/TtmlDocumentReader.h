@@ -44,8 +44,10 @@ class TtmlDocumentReader : public TtmlParseErrors {
   kivmediatypes::TimeDisplay mTimeDisplay{kivmediatypes::kTimeDisplay_Unknown};
 };
 
-// Sizes of teletext, EBU and Australian lists as the grid decoders give them: below 24
-// becomes 40, the rest 80.
+// Every span size of a teletext, EBU or Australian list replaced by `size` of it; other lists
+// are left alone.
+void MapEbuFontSizes(CaptionList& list, float (*size)(float));
+// Sizes of such lists as the grid decoders give them: below 24 becomes 40, the rest 80.
 void NormalizeEbuFontSizes(CaptionList& list);
 
 }  // namespace kivcaptioning

@@ -213,6 +213,25 @@ bool IsWhitespaceOnly(const UTF16String& text) {
   return trimmed.empty();
 }
 
+UTF16String RemoveForbiddenXmlCharacters(const UTF16String& text) {
+  UTF16String out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        out += c;
+        out += text[++i];
+      }
+      continue;
+    }
+    const bool allowed = (c >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r') && !(c >= 0xDC00 && c <= 0xDFFF) &&
+                         c != 0xFFFE && c != 0xFFFF;
+    if (allowed) out += c;
+  }
+  return out;
+}
+
 UTF16String ConvertFloatToString(float value) { return FormatNumber(double(value), 12); }
 
 UTF16String ConvertDoubleToString(double value) { return FormatNumber(value, 17); }

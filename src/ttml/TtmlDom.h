@@ -70,6 +70,10 @@ void ForEachChildElement(const xercesc::DOMNode* node, Visit&& visit) {
 std::size_t MeasureElementDepth(const xercesc::DOMNode* root, std::size_t limit);
 
 bool IsWhitespaceOnly(const UTF16String& text);
+// The text without the characters XML 1.0 cannot hold (controls other than tab, line feed
+// and carriage return, U+0000 among them, lone surrogates, U+FFFE and U+FFFF), so that every
+// text and value of a written document serialises.
+UTF16String RemoveForbiddenXmlCharacters(const UTF16String& text);
 UTF16String ConvertFloatToString(float value);
 UTF16String ConvertDoubleToString(double value);
 // The text as it stands, or empty for null.

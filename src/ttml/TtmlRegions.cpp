@@ -85,7 +85,11 @@ void ReadRegionArea(const TtmlDecoder& decoder, const DOMElement* element, Capti
       y = current.top;
     }
   }
-  region.SetRegionArea(RectT<float>(x, y, width, height), unit == kLengthUnit_Percent);
+  if (unit == kLengthUnit_Cell) {
+    region.SetRegionAreaInCells(RectT<float>(x, y, width, height));
+  } else {
+    region.SetRegionArea(RectT<float>(x, y, width, height), unit == kLengthUnit_Percent);
+  }
   if (position) *position = kPosition_Uninitialized;
 }
 

@@ -80,6 +80,8 @@ inline constexpr XMLCh kDocumentTranslatedProgrammeTitle[] = u"documentTranslate
 inline constexpr XMLCh kDocumentTranslatorsContactDetails[] = u"documentTranslatorsContactDetails";
 inline constexpr XMLCh kDocumentTranslatorsName[] = u"documentTranslatorsName";
 inline constexpr XMLCh kDocumentUserDefinedArea[] = u"documentUserDefinedArea";
+inline constexpr XMLCh kDocumentEbuttVersion[] = u"documentEbuttVersion";
+inline constexpr XMLCh kDocumentIntendedTargetFormat[] = u"documentIntendedTargetFormat";
 // EBU-TT extension elements.
 inline constexpr XMLCh kStlCreationDate[] = u"stlCreationDate";
 inline constexpr XMLCh kStlRevisionDate[] = u"stlRevisionDate";
@@ -182,6 +184,7 @@ inline constexpr XMLCh kFalse[] = u"false";
 inline constexpr XMLCh kAspect16x9[] = u"16:9";
 inline constexpr XMLCh kAspect4x3[] = u"4:3";
 inline constexpr XMLCh kPreserve[] = u"preserve";
+inline constexpr XMLCh kEbuttVersion1[] = u"v1.0";
 
 // Region and style ids.
 inline constexpr XMLCh kRegionPop1[] = u"pop1";
