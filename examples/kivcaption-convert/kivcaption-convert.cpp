@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kivappsupport/Feature.h"
+#include "kivcore/Debug.h"
 #include "kivcaptioning/CaptioningFileRegistry.h"
 #include "kivcaptioning/CaptioningImportSettings.h"
 
@@ -28,10 +29,11 @@ constexpr int kFrameHeight = 1080;
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: kivcaption-convert [--format N] IN OUT\n"
+               "usage: kivcaption-convert [--debug NAME=VALUE]... [--format N] IN OUT\n"
                "       kivcaption-convert --list\n"
                "Reads IN by its extension and writes OUT in the format its extension names, or\n"
-               "export format N; --list prints the formats that can be read and written.\n");
+               "export format N; --debug sets one of the host's debug settings first; --list\n"
+               "prints the formats that can be read and written.\n");
   return 2;
 }
 
@@ -128,6 +130,12 @@ int main(int argc, char** argv) {
     if (args.size() == 1 && args[0] == "--list") {
       List();
       return 0;
+    }
+    while (args.size() >= 2 && args[0] == "--debug") {
+      const std::size_t equals = args[1].find('=');
+      if (equals == 0 || equals == std::string::npos) return Usage();
+      kivcore::debug::DebugDatabase::Instance().SetEntry(args[1].substr(0, equals), args[1].substr(equals + 1));
+      args.erase(args.begin(), args.begin() + 2);
     }
     int format = -1;
     if (args.size() == 4 && args[0] == "--format") {

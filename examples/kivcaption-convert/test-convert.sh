@@ -24,6 +24,7 @@ for line in "read  0 .scc Scenarist Closed Caption File" "read  1 .mcc MacCaptio
             "read  2 .xml W3C/SMPTE/EBU Timed Text File" "read  3 .stl EBU N19 Subtitle File" \
             "read  4 .dfxp Distribution Format Exchange Profile File" "read  5 .srt SubRip Subtitle Format" \
             "write 0 .scc Scenarist Closed Caption File" "write 1 .mcc MacCaption VANC File" \
+            "write 2 .xml W3C/SMPTE/EBU Timed Text File" \
             "write 3 .stl EBU N19 Subtitle File" "write 4 .srt SubRip Subtitle Format" \
             "write 5 .vtt Web Video Text Tracks Format"; do
   grep -qxF "$line" <<<"$list" || fail "--list lacks: $line"

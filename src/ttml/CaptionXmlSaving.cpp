@@ -33,11 +33,12 @@ DOMLSSerializerPtr CreateSerializer(std::initializer_list<std::pair<const XMLCh*
   return serializer;
 }
 
-// The document as the serializer writes it for a file; false when it fails.
+// The document as the serializer writes it for a file; false when it fails. Not indented:
+// indentation between the spans of a paragraph would read back as blanks in its text.
 bool SerializeForFile(const xercesc::DOMNode* node, xercesc::MemBufFormatTarget& bytes) {
   const DOMLSSerializerPtr serializer = CreateSerializer({{XMLUni::fgDOMWRTSplitCdataSections, true},
                                                           {XMLUni::fgDOMWRTDiscardDefaultContent, true},
-                                                          {XMLUni::fgDOMWRTFormatPrettyPrint, true},
+                                                          {XMLUni::fgDOMWRTFormatPrettyPrint, false},
                                                           {XMLUni::fgDOMWRTBOM, true},
                                                           {XMLUni::fgDOMXMLDeclaration, true}});
   if (!serializer) return false;

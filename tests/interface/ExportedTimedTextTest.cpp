@@ -1,6 +1,7 @@
 // Timed-text reading as a host does it, through the two shared libraries only: the reader the
 // registry gives for .xml and .dfxp, a file read on both reading paths and written again as
-// SubRip, and a track list read from its string form in either text encoding.
+// SubRip and as timed text, and a track list read from and written to its string form in
+// either text encoding.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -120,6 +121,61 @@ TEST_F(ExportedTimedText, ATrackListIsReadFromItsStringForm) {
   EXPECT_FALSE(SerializeInFromString(UTF16String(), none, display, nullptr, 0, 0));
   EXPECT_EQ(display.GetType(), kivmediatypes::kTimeDisplay_Unknown);
   EXPECT_TRUE(none.IsEmpty());
+}
+
+TEST_F(ExportedTimedText, ATrackListIsWrittenAsAFileAndAsItsStringFormAndReadBack) {
+  std::set<kivmediatypes::TimeDisplay> displays;
+  ASSERT_TRUE(GetSupportedTimeDisplaysForFormat(kCaptioningExportFormat_TimedTextXML, displays));
+  EXPECT_EQ(displays.size(), 11u);
+  EXPECT_EQ(GetDescriptionForFormat(kCaptioningExportFormat_TimedTextXML, true),
+            u"W3C/SMPTE/EBU Timed Text File (.xml)");
+
+  CaptionTrackList tracks;
+  int width = 0;
+  int height = 0;
+  kivmediatypes::PixelAspectRatio aspect;
+  const auto reader = OpenCaptionFile(Write("in.xml", kDocument), nullptr);
+  ASSERT_TRUE(reader && reader->ReadAndDecodeCaptions(tracks, nullptr, width, height, aspect, nullptr));
+  const auto list = tracks.GetCaptionList(kStreamFormat_Open);
+  ASSERT_NE(list, nullptr);
+  const std::string before = list->ToJSON();
+
+  const File out = FileNamed("out.xml");
+  const auto writer = OpenCaptionFileForWrite(kCaptioningExportFormat_TimedTextXML, out);
+  ASSERT_NE(writer, nullptr);
+  ASSERT_TRUE(writer->SetTimeDisplayFormat(kivmediatypes::TimeDisplay(kivmediatypes::kTimeDisplay_25Timecode)));
+  ASSERT_TRUE(writer->EncodeAndWriteCaptions(tracks, width, height));
+  EXPECT_EQ(list->ToJSON(), before);  // the caller's list is not changed by writing
+
+  CaptionTrackList fromFile;
+  const auto again = OpenCaptionFile(out, nullptr);
+  ASSERT_TRUE(again && again->IsValid());
+  ASSERT_TRUE(again->ReadAndDecodeCaptions(fromFile, nullptr, width, height, aspect, nullptr));
+  ASSERT_NE(fromFile.GetCaptionList(kStreamFormat_Open), nullptr);
+  EXPECT_EQ(fromFile.GetCaptionList(kStreamFormat_Open)->GetNumCaptions(), 2u);
+
+  // Nothing else holds the XML library here: each call starts and stops it.
+  for (int i = 0; i < 2; ++i) {
+    kivcore::UTF8String text;
+    ASSERT_TRUE(SerializeOutToString(tracks, kivmediatypes::TimeDisplay(kivmediatypes::kTimeDisplay_25Timecode), text,
+                                     true, width, height));
+    CaptionTrackList back;
+    kivmediatypes::TimeDisplay display;
+    ASSERT_TRUE(SerializeInFromString(text, back, display, nullptr, width, height));
+    EXPECT_EQ(display.GetType(), kivmediatypes::kTimeDisplay_25Timecode);
+    const auto read = back.GetCaptionList(kStreamFormat_Open);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->GetNumCaptions(), 2u);
+    for (std::size_t c = 0; c < 2; ++c) {
+      EXPECT_EQ(read->GetCaption(c)->GetBeginTime(), list->GetCaption(c)->GetBeginTime());
+      EXPECT_EQ(read->GetCaption(c)->GetEndTime(), list->GetCaption(c)->GetEndTime());
+      UTF16String expected;
+      UTF16String got;
+      list->GetCaption(c)->GetCaptionText(expected, true);
+      read->GetCaption(c)->GetCaptionText(got, true);
+      EXPECT_EQ(got, expected);
+    }
+  }
 }
 
 }  // namespace
