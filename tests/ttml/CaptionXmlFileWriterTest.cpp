@@ -176,13 +176,18 @@ TEST(CaptionXmlFileWriterTest, ClassicParagraphsOnePerLineWithTheirWholeStyle) {
   emptyBreak->SetCaptionText(u"");
   auto lineBreak = Span("\n");
   lineBreak->SetIsLineBreak();
-  const auto list = ListOf(kStreamFormat_608_CC1, {MakeCaption(1, 2, {{blank, emptyBreak, plain, lineBreak}})});
+  auto tiny = Span("tiny", [](TextSpanAttributes& a) {
+    a.SetFontSize(1e-6f);
+    a.SetForegroundEdgeColor(kCaptioningColor_Black, 3e-6f);
+  });
+  const auto list = ListOf(kStreamFormat_608_CC1, {MakeCaption(1, 2, {{blank, emptyBreak, plain, lineBreak, tiny}})});
   ExpectFragments(Written({list}, false),
-                  {"<span tts:fontSize=\"18px\">\u00A0\u00A0\u00A0</span><span>plain</span><br/></p>"});
+                  {"<span tts:fontSize=\"18px\">\u00A0\u00A0\u00A0</span><span>plain</span><br/>",
+                   "<span tts:fontSize=\"0px\" tts:textOutline=\"#000000FF 0px\">tiny</span></p>"});
   // Extension mode: the styles on child elements, after a span's text.
   ExpectFragments(Written({list}, false, true),
                   {"style=\"basic\"><style/><span>\u00A0\u00A0\u00A0<style tts:fontSize=\"18px\"/></span>"
-                   "<span>plain<style/></span><br/></p>"});
+                   "<span>plain<style/></span><br/>"});
 }
 
 TEST(CaptionXmlFileWriterTest, TimeCodesAreWrittenWithColonsAndMilliseconds) {
@@ -239,6 +244,21 @@ TEST(CaptionXmlFileWriterTest, NewWritingOneParagraphPerCaptionWithWhatDiffers) 
                           "<span tts:fontFamily=\"default\" tts:fontWeight=\"bold\">bold</span>",
                           "<span tts:fontFamily=\"default\" tts:fontSize=\"30px\">big</span>",
                           "<span tts:fontFamily=\"default\">white</span>"});
+}
+
+TEST(CaptionXmlFileWriterTest, NewWritingPlacesFreeParagraphsInTheCaptionArea) {
+  // 80 % of a 1920 x 1080 frame: the caption area is 1536 x 864 pixels at 192, 108.
+  const auto list = ListOf(kStreamFormat_Open, {MakeCaption(1, 2, {{Span("middle")}})});
+  list->GetCaption(0)->GetCaptionTextParagraph(0)->SetCaptionPosition(
+      Position(MakeCheckedRational(768, 1536), MakeCheckedRational(216, 864)));
+  ExpectFragments(Written({list}, true), {"tts:origin=\"50% 25%\""});
+  ExpectFragments(Written({list}, true, true), {"tts:origin=\"768px 216px\""});
+  // Other lists are placed in cells in extension mode, else in percent of the region.
+  const auto grid = ListOf(kStreamFormat_608_CC1, {MakeCaption(1, 2, {{Span("grid")}})});
+  grid->GetCaption(0)->GetCaptionTextParagraph(0)->SetCaptionPosition(
+      Position(MakeCheckedRational(8, 32), MakeCheckedRational(12, 15)));
+  ExpectFragments(Written({grid}, true), {"tts:origin=\"25% 80%\""});
+  ExpectFragments(Written({grid}, true, true), {"tts:origin=\"8c 12c\""});
 }
 
 TEST(CaptionXmlFileWriterTest, CharactersXmlCannotHoldAreRemoved) {

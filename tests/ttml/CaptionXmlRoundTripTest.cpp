@@ -281,6 +281,8 @@ TEST(CaptionXmlStringFormTest, DocumentsInFormatOrderAfterWhatTheStringHeld) {
   EXPECT_GT(text.find("zemra:isTrackSelected=\"false\""), second);
   EXPECT_EQ(text.find('\n'), std::string::npos);
   kivcore::UTF8String utf8 = "replaced";
+  EXPECT_FALSE(SerializeOutToString(CaptionTrackList(), kivmediatypes::TimeDisplay(104), utf8, false, 0, 0));
+  EXPECT_EQ(utf8, "replaced");
   ASSERT_TRUE(SerializeOutToString(Tracks({cc1}), kivmediatypes::TimeDisplay(109), utf8, false, 0, 0));
   EXPECT_EQ(utf8.rfind("<tt ", 0), 0u);
   EXPECT_NE(utf8.find("ttp:frameRate=\"30\""), std::string::npos);
