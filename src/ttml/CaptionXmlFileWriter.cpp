@@ -1,5 +1,6 @@
 // The timed-text writer object, its export flows and the document root.
 #include "ttml/CaptionXmlFileWriter.h"
+#include "ttml/CaptionXmlWriterText.h"
 
 #include <cstdio>
 #include <string>
@@ -37,11 +38,8 @@ const detail::CaptioningFormatRegistrar kRegistrar(detail::ExportFormatRow{
     },
     nullptr});
 
-UTF16String Decimal(long long value) { return kivcore::string::AsciiToUTF16(std::to_string(value)); }
-
 // The selected list of the map, else its first; the entry's key comes with it.
-bool ChooseList(const CaptionTrackList::TrackMap& tracks, StreamFormat& format,
-                std::shared_ptr<CaptionList>& list) {
+bool ChooseList(const CaptionTrackList::TrackMap& tracks, StreamFormat& format, std::shared_ptr<CaptionList>& list) {
   for (const auto& [key, candidate] : tracks) {
     if (candidate && candidate->GetSelected()) {
       format = key;
@@ -172,8 +170,8 @@ DOMDocumentPtr CaptionXmlFileWriter::BuildDocument(const std::shared_ptr<Caption
   mFrameHeight = frameHeight;
   if (IsOpenCaptions(mStreamFormat)) {
     const float ratio = mMetadata.GetCaptionsAreaRatio();
-    mColumns = kivcore::numeric::TruncateToInt<int>(float(frameWidth) * ratio + 0.5f);
-    mRows = kivcore::numeric::TruncateToInt<int>(float(frameHeight) * ratio + 0.5f);
+    mColumns = Half(float(frameWidth) * ratio);
+    mRows = Half(float(frameHeight) * ratio);
   } else {
     mColumns = mMetadata.GetMaxCharactersInRow();
     mRows = mMetadata.GetMaxNumberOfRow();
@@ -255,8 +253,8 @@ void CaptionXmlFileWriter::WriteRootAttributes(DOMElement* root) {
 }
 
 void CaptionXmlFileWriter::WriteTimingParameters(DOMElement* root) {
-  const bool media =
-      mTimeDisplay.GetType() == kivmediatypes::kTimeDisplay_MillisecondClock || mMetadata.GetTimeBase() == kTimeBase_Media;
+  const bool media = mTimeDisplay.GetType() == kivmediatypes::kTimeDisplay_MillisecondClock ||
+                     mMetadata.GetTimeBase() == kTimeBase_Media;
   auto set = [root](const XMLCh* local, const UTF16String& value) {
     SetAttribute(root, ttml::kTTPNamespace, ttml::kTTPPrefix, local, value);
   };
@@ -314,8 +312,8 @@ DOMElement* CaptionXmlFileWriter::AppendPrefixedText(DOMElement* parent, const X
   return element;
 }
 
-void CaptionXmlFileWriter::SetAttribute(DOMElement* element, const XMLCh* uri, const XMLCh* prefix,
-                                        const XMLCh* local, const UTF16String& value) {
+void CaptionXmlFileWriter::SetAttribute(DOMElement* element, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local,
+                                        const UTF16String& value) {
   SetPrefixedAttribute(element, uri, prefix, local, RemoveForbiddenXmlCharacters(value).c_str());
 }
 

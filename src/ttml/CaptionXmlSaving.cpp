@@ -88,7 +88,7 @@ bool SaveXMLString(const xercesc::DOMNode* node, kivcore::UTF16String& out) {
                                                             {XMLUni::fgDOMWRTWhitespaceInElementContent, false}});
     if (!serializer) return false;
     const std::unique_ptr<XMLCh, void (*)(XMLCh*)> text(serializer->writeToString(node, GetXercesMemoryManager()),
-                                                         [](XMLCh* p) { GetXercesMemoryManager()->deallocate(p); });
+                                                        [](XMLCh* p) { GetXercesMemoryManager()->deallocate(p); });
     // Null when the serializer failed; such text never reaches the caller.
     if (!text) return false;
     out = text.get();

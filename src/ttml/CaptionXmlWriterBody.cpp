@@ -18,10 +18,6 @@ using Style = ParagraphStyleAttributes;
 
 namespace {
 
-UTF16String Decimal(long long value) { return kivcore::string::AsciiToUTF16(std::to_string(value)); }
-
-int Half(float v) { return kivcore::numeric::TruncateToInt<int>(v + 0.5f); }
-
 // Blank-only text as no-break spaces, so that it is not collapsed away.
 UTF16String SpanText(const UTF16String& text) {
   if (!IsWhitespaceOnly(text)) return text;
@@ -55,8 +51,8 @@ const XMLCh* ParagraphAlignWord(Style::TextAlignmentType alignment) {
 // The style value a span inherits: the paragraph style's when it has one, else the region
 // style's, else the default.
 template <class Has, class Get, class Value>
-Value Inherited(const std::shared_ptr<TTMLStyleInfo>& style, const std::shared_ptr<TTMLStyleInfo>& regionStyle,
-                Has has, Get get, Value fallback) {
+Value Inherited(const std::shared_ptr<TTMLStyleInfo>& style, const std::shared_ptr<TTMLStyleInfo>& regionStyle, Has has,
+                Get get, Value fallback) {
   if (style && has(*style)) return get(*style);
   if (regionStyle && has(*regionStyle)) return get(*regionStyle);
   return fallback;
@@ -148,7 +144,7 @@ void CaptionXmlFileWriter::WriteClassicParagraphStyle(const CaptionTextParagraph
     };
     if (style.GetAnchorID() != Style::kAnchorID_Unset) own(ttml::kAnchorID, Decimal(style.GetAnchorID()));
     const float ratio = style.GetLineHeightToTextRatio();
-    if (ratio != 1.5f) own(ttml::kLineSpacing, Decimal(kivcore::numeric::TruncateToInt<int>((ratio - 1.0f) * 100.0f + 0.5f)));
+    if (ratio != 1.5f) own(ttml::kLineSpacing, Decimal(Half((ratio - 1.0f) * 100.0f)));
   }
   const XMLCh* mode = WritingModeWord(style.GetPrintDirection(), style.GetScrollDirection());
   if (mode && mode != ttml::kLrtb) styling(ttml::kWritingMode, mode);
@@ -370,8 +366,8 @@ void CaptionXmlFileWriter::WriteSpanStyleDifferences(DOMElement* element, const 
       },
       Edge{});
   if (a.GetForegroundEdgeColor() != edge.color || a.GetTextEdgeWidth() != edge.width || edge.inPercent) {
-    set(ttml::kTextOutline, ColorToHexString(a.GetForegroundEdgeColor()) + u" " +
-                                FormatLength(a.GetTextEdgeWidth(), kPositionType_Pixels));
+    set(ttml::kTextOutline,
+        ColorToHexString(a.GetForegroundEdgeColor()) + u" " + FormatLength(a.GetTextEdgeWidth(), kPositionType_Pixels));
   }
   const UTF16String family = Inherited(
       style, regionStyle, [](const TTMLStyleInfo& s) { return !s.GetFontFamily().empty(); },

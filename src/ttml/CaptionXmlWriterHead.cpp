@@ -6,6 +6,7 @@
 
 #include "kivcaptioning/STLMetadata.h"
 #include "ttml/CaptionXmlFileWriter.h"
+#include "ttml/CaptionXmlWriterText.h"
 #include "ttml/TtmlVocabulary.h"
 
 namespace kivcaptioning {
@@ -14,8 +15,6 @@ using kivcore::UTF16String;
 using xercesc::DOMElement;
 
 namespace {
-
-UTF16String Decimal(long long value) { return kivcore::string::AsciiToUTF16(std::to_string(value)); }
 
 // yyyymmdd.
 UTF16String FormatStlDate(const STLMetadata::Date& date) {
@@ -118,7 +117,8 @@ void CaptionXmlFileWriter::WriteEbuDocumentMetadata(DOMElement* documentMetadata
   if (mNewWriting) {
     UTF16String target = DisplayStandardText(mStreamFormat);
     if (mExtensionMode && IsOpenCaptions(mStreamFormat)) target = u"9";
-    if (mExtensionMode && IsAustralianCaption(mStreamFormat)) target = mStreamFormat == kStreamFormat_OP_47 ? u"7" : u"8";
+    if (mExtensionMode && IsAustralianCaption(mStreamFormat))
+      target = mStreamFormat == kStreamFormat_OP_47 ? u"7" : u"8";
     text(ttml::kDocumentIntendedTargetFormat, target);
   }
   const std::shared_ptr<STLMetadata> stl = HeaderToWrite(mMetadata, mNewWriting);
@@ -165,7 +165,7 @@ void CaptionXmlFileWriter::WriteStlExtensions(DOMElement* documentMetadata) {
   const std::shared_ptr<STLMetadata> stl = HeaderToWrite(mMetadata, mNewWriting);
   if (!stl) return;
   const float ratio = mMetadata.GetCaptionsAreaRatio();
-  if (!mNewWriting && ratio != 0.8f) own(ttml::kCaptionsArea, Decimal(int(ratio * 100.0f + 0.5f)));
+  if (!mNewWriting && ratio != 0.8f) own(ttml::kCaptionsArea, Decimal(Half(ratio * 100.0f)));
   if (!stl->GetCodePageNumber().empty()) own(ttml::kStlCodepage, stl->GetCodePageNumber());
   const bool open = IsOpenCaptions(mStreamFormat);
   if (mPrefix || open) {

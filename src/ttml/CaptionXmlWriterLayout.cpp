@@ -34,8 +34,6 @@ const XMLCh* TextAlignWord(TtmlTextAlignment alignment) {
   return nullptr;
 }
 
-int Half(float v) { return kivcore::numeric::TruncateToInt<int>(v + 0.5f); }
-
 }  // namespace
 
 void CaptionXmlFileWriter::WriteStyling(DOMElement* head) {
@@ -181,8 +179,9 @@ void CaptionXmlFileWriter::WriteRegion(DOMElement* layout, const RegionPtr& regi
   RectT<float> area;
   bool inPercent = false;
   if (region->GetRegionArea(area, inPercent)) {
-    const PositionType unit =
-        inPercent ? kPositionType_Percent : region->IsRegionAreaInCells() ? kPositionType_Cells : kPositionType_Pixels;
+    const PositionType unit = inPercent                       ? kPositionType_Percent
+                              : region->IsRegionAreaInCells() ? kPositionType_Cells
+                                                              : kPositionType_Pixels;
     set(ttml::kTTSNamespace, ttml::kTTSPrefix, ttml::kOrigin, FormatLengthPair(area.left, area.top, unit));
     set(ttml::kTTSNamespace, ttml::kTTSPrefix, ttml::kExtent, FormatLengthPair(area.width, area.height, unit));
   }

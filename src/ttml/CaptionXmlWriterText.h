@@ -3,15 +3,23 @@
 // modes. Lengths never take an exponent, which TTML's syntax has no room for.
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "kivcaptioning/CaptionTextParagraph.h"
 #include "kivcaptioning/CaptioningColor.h"
 #include "kivcaptioning/CaptioningExportUtils.h"
 #include "kivcore/KivString.h"
+#include "kivcore/Numeric.h"
 #include "ttml/TtmlDom.h"
 #include "ttml/TtmlVocabulary.h"
 
 namespace kivcaptioning {
+
+// A whole number in decimal ("%i").
+inline kivcore::UTF16String Decimal(long long value) { return kivcore::string::AsciiToUTF16(std::to_string(value)); }
+
+// v + 0.5 truncated toward zero, checked.
+inline int Half(float v) { return kivcore::numeric::TruncateToInt<int>(v + 0.5f); }
 
 // "#RRGGBBAA".
 inline kivcore::UTF16String ColorToHexString(const CaptioningColor& color) {

@@ -30,12 +30,18 @@ TEST(CaptionXmlFileWriterTest, TimingParametersFollowTheTimeDisplayAndTimeBase) 
     std::vector<std::string> absent;
   };
   const Case cases[] = {
-      {104, kTimeBase_SMPTE, {"ttp:timeBase=\"smpte\"", "ttp:frameRate=\"30\"", "ttp:dropMode=\"nonDrop\""},
+      {104,
+       kTimeBase_SMPTE,
+       {"ttp:timeBase=\"smpte\"", "ttp:frameRate=\"30\"", "ttp:dropMode=\"nonDrop\""},
        {"frameRateMultiplier"}},
-      {102, kTimeBase_SMPTE,
-       {"ttp:frameRate=\"30\"", "ttp:frameRateMultiplier=\"1000 1001\"", "ttp:dropMode=\"dropNTSC\""}, {}},
-      {106, kTimeBase_SMPTE,
-       {"ttp:frameRate=\"60\"", "ttp:frameRateMultiplier=\"1000 1001\"", "ttp:dropMode=\"dropNTSC\""}, {}},
+      {102,
+       kTimeBase_SMPTE,
+       {"ttp:frameRate=\"30\"", "ttp:frameRateMultiplier=\"1000 1001\"", "ttp:dropMode=\"dropNTSC\""},
+       {}},
+      {106,
+       kTimeBase_SMPTE,
+       {"ttp:frameRate=\"60\"", "ttp:frameRateMultiplier=\"1000 1001\"", "ttp:dropMode=\"dropNTSC\""},
+       {}},
       {110, kTimeBase_SMPTE, {"ttp:frameRate=\"24\"", "ttp:frameRateMultiplier=\"1000 1001\""}, {}},
       {201, kTimeBase_SMPTE, {"ttp:timeBase=\"media\""}, {"dropMode"}},
       {104, kTimeBase_Clock, {"ttp:timeBase=\"smpte\"", "ttp:dropMode=\"nonDrop\""}, {}},
@@ -88,14 +94,14 @@ TEST(CaptionXmlFileWriterTest, HeadMetadataOfEachKind) {
                   {"<smpte:data begin=\"00:00:01:00\" datatype=\"x-cea708\" encoding=\"Base64\">AAEC</smpte:data>"});
 
   const auto ebu = OneCaption(kStreamFormat_Teletext_Level1);
-  ExpectFragments(Written({ebu}, false),
-                  {"<ebuttm:documentEbuttVersion>v1.0</ebuttm:documentEbuttVersion><ebuttm:"
-                   "documentMaximumNumberOfDisplayableCharacterInAnyRow>40</"});
+  ExpectFragments(Written({ebu}, false), {"<ebuttm:documentEbuttVersion>v1.0</ebuttm:documentEbuttVersion><ebuttm:"
+                                          "documentMaximumNumberOfDisplayableCharacterInAnyRow>40</"});
   ExpectFragments(Written({ebu}, true),
                   {"<ebuttm:documentMetadata><ebuttm:documentEbuttVersion>v1.0</ebuttm:documentEbuttVersion>"
                    "<ebuttm:documentIntendedTargetFormat>1</ebuttm:documentIntendedTargetFormat>"
                    "</ebuttm:documentMetadata>"});
-  ExpectFragments(Written({CanonicalList(kStreamFormat_Teletext_Level1)}, false), {">20210305</ebuttExt:stlCreationDate>"});
+  ExpectFragments(Written({CanonicalList(kStreamFormat_Teletext_Level1)}, false),
+                  {">20210305</ebuttExt:stlCreationDate>"});
 
   ExpectFragments(Written({OneCaption(kStreamFormat_OP_47)}, false, true), {"zemra:opType=\"47\""},
                   {"documentMetadata"});
@@ -118,7 +124,8 @@ TEST(CaptionXmlFileWriterTest, StylesAndRegionsOfBothWritings) {
   for (const char* id : {"basic", "paint", "rollup2", "rollup3", "rollup4"}) {
     ExpectFragments(newer, {std::string("<region tts:backgroundColor=\"#000000FF\" tts:displayAlign=\"after\" "
                                         "tts:extent=\"80% 80%\" tts:origin=\"10% 10%\" tts:textAlign=\"left\" "
-                                        "xml:id=\"") + id + "\"/>"});
+                                        "xml:id=\"") +
+                            id + "\"/>"});
   }
   // Writing gives the caller's list nothing: the string form writes from a copy.
   EXPECT_EQ(list->GetNumStyles(), 0u);
@@ -160,8 +167,8 @@ TEST(CaptionXmlFileWriterTest, ClassicParagraphsOnePerLineWithTheirWholeStyle) {
     CaptionType type;
     const char* region;
   };
-  for (const Case c : {Case{kCaptionType_PopOn, "pop1"}, Case{kCaptionType_PaintOn, "paint"},
-                       Case{kCaptionType_RollUp3, "rollup3"}}) {
+  for (const Case c :
+       {Case{kCaptionType_PopOn, "pop1"}, Case{kCaptionType_PaintOn, "paint"}, Case{kCaptionType_RollUp3, "rollup3"}}) {
     const std::string p = std::string("<p begin=\"00:00:01:00\" end=\"00:00:02:00\" region=\"") + c.region +
                           "\" style=\"basic\"><span tts:fontSize=\"18px\">";
     ExpectFragments(Written({OneCaption(kStreamFormat_608_CC1, c.type)}, false), {p + "one</span></p>" + p + "two"});
@@ -197,8 +204,9 @@ TEST(CaptionXmlFileWriterTest, TimeCodesAreWrittenWithColonsAndMilliseconds) {
     ExpectFragments(Written({list}, newer, false, kivmediatypes::kTimeDisplay_30DropTimecode),
                     {"begin=\"00:00:01:02\""}, {";"});
   }
-  ExpectFragments(Written({OneCaption(kStreamFormat_608_CC1)}, true, false, kivmediatypes::kTimeDisplay_MillisecondClock),
-                  {"begin=\"00:00:01.000\" end=\"00:00:02.000\""});
+  ExpectFragments(
+      Written({OneCaption(kStreamFormat_608_CC1)}, true, false, kivmediatypes::kTimeDisplay_MillisecondClock),
+      {"begin=\"00:00:01.000\" end=\"00:00:02.000\""});
 }
 
 TEST(CaptionXmlFileWriterTest, TimingAndReferencesAreNeverNamespaced) {
@@ -210,8 +218,7 @@ TEST(CaptionXmlFileWriterTest, TimingAndReferencesAreNeverNamespaced) {
 }
 
 TEST(CaptionXmlFileWriterTest, NewWritingOneParagraphPerCaptionWithWhatDiffers) {
-  const auto three = ListOf(kStreamFormat_708_Service1,
-                            {MakeCaption(1, 2, {{Span("a")}, {Span("b")}, {Span("c")}})});
+  const auto three = ListOf(kStreamFormat_708_Service1, {MakeCaption(1, 2, {{Span("a")}, {Span("b")}, {Span("c")}})});
   ExpectFragments(Written({three}, true), {">a</span><br/><span", ">b</span><br/><span", ">c</span></p>"});
 
   struct Case {
@@ -219,8 +226,11 @@ TEST(CaptionXmlFileWriterTest, NewWritingOneParagraphPerCaptionWithWhatDiffers) 
     std::vector<std::string> present;
     std::vector<std::string> absent;
   };
-  const Case cases[] = {{Style::kAnchorID_BottomCenter, {"tts:textAlign=\"center\""}, {"multiRowAlign", "<p tts:displayAlign"}},
-                        {Style::kAnchorID_BottomLeft, {"ebutts:multiRowAlign=\"center\""}, {"<p tts:textAlign", "displayAlign=\"before"}}};
+  const Case cases[] = {
+      {Style::kAnchorID_BottomCenter, {"tts:textAlign=\"center\""}, {"multiRowAlign", "<p tts:displayAlign"}},
+      {Style::kAnchorID_BottomLeft,
+       {"ebutts:multiRowAlign=\"center\""},
+       {"<p tts:textAlign", "displayAlign=\"before"}}};
   for (const Case& c : cases) {
     const auto list = OneCaption(kStreamFormat_708_Service1);
     const auto paragraph = list->GetCaption(0)->GetCaptionTextParagraph(0);
@@ -262,7 +272,8 @@ TEST(CaptionXmlFileWriterTest, NewWritingPlacesFreeParagraphsInTheCaptionArea) {
 }
 
 TEST(CaptionXmlFileWriterTest, CharactersXmlCannotHoldAreRemoved) {
-  const std::u16string bad = u"a\u0001b\uFFFEc\uFFFF" + std::u16string(1, u'\xD800') + u"d" + std::u16string(1, 0) + u"e";
+  const std::u16string bad =
+      u"a\u0001b\uFFFEc\uFFFF" + std::u16string(1, u'\xD800') + u"d" + std::u16string(1, 0) + u"e";
   auto span = Span("");
   span->SetCaptionText(bad);
   TextSpanAttributes a = span->GetTextSpanStyleAttributes();

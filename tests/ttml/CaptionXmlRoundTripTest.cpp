@@ -15,7 +15,7 @@ namespace {
 using kivcore::filesupport::File;
 
 constexpr StreamFormat kKinds[] = {kStreamFormat_608_CC1,  kStreamFormat_708_Service2, kStreamFormat_Teletext_Level1,
-                                   kStreamFormat_Open_Ebu, kStreamFormat_OP_47,       kStreamFormat_Open};
+                                   kStreamFormat_Open_Ebu, kStreamFormat_OP_47,        kStreamFormat_Open};
 
 std::shared_ptr<CaptionList> OneCaptionList(StreamFormat format) {
   return ListOf(format, {MakeCaption(1, 2, {{Span("one")}})});
@@ -109,7 +109,8 @@ TEST(CaptionXmlRoundTripTest, NewWritingKeepsTextTimesAndStylesOnTheNewerPath) {
 class CaptionXmlFileExportTest : public testutil::ScratchFolder {
  protected:
   // Writes through the writer the registry gives, as a host does.
-  bool Export(const CaptionTrackList& tracks, const File& target, int display = kivmediatypes::kTimeDisplay_30Timecode) {
+  bool Export(const CaptionTrackList& tracks, const File& target,
+              int display = kivmediatypes::kTimeDisplay_30Timecode) {
     const auto writer = OpenCaptionFileForWrite(kCaptioningExportFormat_TimedTextXML, target);
     EXPECT_NE(dynamic_cast<CaptionXmlFileWriter*>(writer.get()), nullptr);
     EXPECT_TRUE(writer->SetTimeDisplayFormat(kivmediatypes::TimeDisplay(display)));
@@ -193,7 +194,8 @@ TEST_F(CaptionXmlFileExportTest, EbuSpanSizesAreWrittenForTheGridAndReadBack) {
   const File target = FileNamed("ebu.xml");
   ASSERT_TRUE(Export(Tracks({list}), target));
   const std::string bytes = testutil::ReadBytes(target);
-  for (const char* size : {"18px\">a<", "36px\">b<", "18px\">c<"}) EXPECT_NE(bytes.find(size), std::string::npos) << size;
+  for (const char* size : {"18px\">a<", "36px\">b<", "18px\">c<"})
+    EXPECT_NE(bytes.find(size), std::string::npos) << size;
   EXPECT_EQ(paragraph->GetCaptionTextSpan(2)->GetTextSpanStyleAttributes().GetFontSize(), 79.9f);
   const auto read = Import(target).GetCaptionList(kStreamFormat_Teletext_Level1);
   ASSERT_NE(read, nullptr);
@@ -218,8 +220,8 @@ TEST_F(CaptionXmlFileExportTest, ACea708CaptionOfTwoStyledParagraphsReadsBackWho
   centred.SetTextAlignment(ParagraphStyleAttributes::kTextAlignment_Center);
   caption->GetCaptionTextParagraph(1)->SetParagraphStyleAttributes(centred);
   const File target = FileNamed("708.xml");
-  ASSERT_TRUE(Export(Tracks({ListOf(kStreamFormat_708_Service1, {caption})}), target,
-                     kivmediatypes::kTimeDisplay_60Timecode));
+  ASSERT_TRUE(
+      Export(Tracks({ListOf(kStreamFormat_708_Service1, {caption})}), target, kivmediatypes::kTimeDisplay_60Timecode));
   for (const bool newer : {false, true}) {
     const auto read = Import(target, newer).GetCaptionList(kStreamFormat_708_Service1);
     ASSERT_NE(read, nullptr) << newer;

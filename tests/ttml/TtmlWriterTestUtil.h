@@ -36,12 +36,13 @@ inline std::string Written(const std::vector<std::shared_ptr<CaptionList>>& list
                            int display = kivmediatypes::kTimeDisplay_30Timecode) {
   ScopedWriting writing(newer);
   kivcore::UTF16String out;
-  EXPECT_TRUE(SerializeOutToString(Tracks(lists), kivmediatypes::TimeDisplay(display), out, extension, kWidth,
-                                   kHeight));
+  EXPECT_TRUE(
+      SerializeOutToString(Tracks(lists), kivmediatypes::TimeDisplay(display), out, extension, kWidth, kHeight));
   return N(out);
 }
 
-inline CaptionTrackList ReadString(const std::string& text, bool newerReading, kivmediatypes::TimeDisplay* display = nullptr) {
+inline CaptionTrackList ReadString(const std::string& text, bool newerReading,
+                                   kivmediatypes::TimeDisplay* display = nullptr) {
   ScopedReadingPath path(newerReading);
   CaptionTrackList tracks;
   kivmediatypes::TimeDisplay read;
@@ -117,10 +118,9 @@ inline std::shared_ptr<CaptionList> CanonicalList(StreamFormat format) {
       style.SetAnchorID(ParagraphStyleAttributes::kAnchorID_FreePositioned);
       if (line > 0) style.SetTextAlignment(ParagraphStyleAttributes::kTextAlignment_Center);
       paragraph->SetParagraphStyleAttributes(style);
-      paragraph->SetCaptionPosition(open ? Position(MakeCheckedRational(96, columns),
-                                                    MakeCheckedRational(700 + 40 * line, rows))
-                                         : Position(MakeCheckedRational(4, columns),
-                                                    MakeCheckedRational(rows - 3 + line, rows)));
+      paragraph->SetCaptionPosition(
+          open ? Position(MakeCheckedRational(96, columns), MakeCheckedRational(700 + 40 * line, rows))
+               : Position(MakeCheckedRational(4, columns), MakeCheckedRational(rows - 3 + line, rows)));
       ++line;
     }
     caption->UpdateLineWidthAndHeightFromText(format, list->GetMetadata().GetMaxCharactersInRow(),
