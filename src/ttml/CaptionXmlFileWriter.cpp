@@ -1,6 +1,5 @@
 // The timed-text writer object, its export flows and the document root.
 #include "ttml/CaptionXmlFileWriter.h"
-#include "ttml/CaptionXmlWriterText.h"
 
 #include <cstdio>
 #include <string>
@@ -11,10 +10,10 @@
 #include "kivcaptioning/STLMetadata.h"
 #include "kivcore/Debug.h"
 #include "kivcore/Localizer.h"
-#include "kivcore/Numeric.h"
 #include "model/CaptioningLanguageLookups.h"
 #include "model/CatchAtBoundary.h"
 #include "serialization/CaptioningFileRegistration.h"
+#include "ttml/CaptionXmlWriterText.h"
 #include "ttml/TtmlDocumentReader.h"
 #include "ttml/TtmlDom.h"
 #include "ttml/TtmlVocabulary.h"

@@ -3,7 +3,6 @@
 // span changes from what it inherits.
 #include <string>
 
-#include "kivcore/Numeric.h"
 #include "ttml/CaptionXmlFileWriter.h"
 #include "ttml/CaptionXmlWriterText.h"
 #include "ttml/TtmlDom.h"

@@ -1,7 +1,6 @@
 // The head's styling and layout: the list's styles, the fixed regions of classic writing or
 // the list's own regions of new writing, and new writing's caption area.
 #include "kivcaptioning/CaptioningExportUtils.h"
-#include "kivcore/Numeric.h"
 #include "ttml/CaptionXmlFileWriter.h"
 #include "ttml/CaptionXmlWriterText.h"
 #include "ttml/TtmlVocabulary.h"
