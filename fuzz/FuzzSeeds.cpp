@@ -103,6 +103,32 @@ void AddFileSeeds(Seeds& seeds) {
   AddWritten(seeds, "stl", kCaptioningExportFormat_EbuN19, Programme({kStreamFormat_Open_Ebu}, 10), ebu);
   seeds.AddFixture("stl", "Teletext.stl");
 
+  // Timed text written by the library in both writings, as files and as string forms of
+  // several lists (extension mode among them).
+  const CaptionTrackList timed = Programme({kStreamFormat_608_CC1, kStreamFormat_708_Service1}, 10);
+  const CaptionTrackList ebuTeletext = Programme({kStreamFormat_Teletext_Level1, kStreamFormat_Open_Ebu}, 10);
+  for (const char newer : {0, 1}) {
+    fuzz::UseNewTimedTextWriting(newer != 0);
+    const std::string file = [&] {
+      const kivcore::filesupport::File out = fuzz::ScratchFolder::Get().Named("seed.xml");
+      if (!fuzz::WriteCaptionFile(kCaptioningExportFormat_TimedTextXML, timed, ebu, out)) {
+        throw std::runtime_error("no timed-text seed written");
+      }
+      return ReadAll(out);
+    }();
+    seeds.Add("ttml", std::string(1, static_cast<char>(newer << 2)) + file);
+    seeds.Add("ttml", std::string(1, static_cast<char>(newer << 2 | 2)) + file);
+    for (const bool extension : {false, true}) {
+      kivcore::UTF8String text;
+      if (!SerializeOutToString(extension ? ebuTeletext : timed, ebu, text, extension, fuzz::kFrameWidth,
+                                fuzz::kFrameHeight)) {
+        throw std::runtime_error("no string-form seed written");
+      }
+      seeds.Add("serialize-in", std::string(1, static_cast<char>(newer << 3 | (extension ? 4 : 0))) + text);
+    }
+  }
+  fuzz::UseNewTimedTextWriting(false);
+
   // Timed text on both reading paths; the string form also as UTF-16.
   for (const auto& entry : fs::directory_iterator(seeds.Fixtures() / "ttml")) {
     const std::string ext = entry.path().extension().string();

@@ -30,6 +30,7 @@
 #include "kivcaptioning/EncodedStream.h"
 #include "kivcore/Debug.h"
 #include "kivcore/File.h"
+#include "kivcore/KivString.h"
 #include "kivcore/Logging.h"
 #include "kivmediatypes/MediaTypes.h"
 #include "ttml/TtmlVocabulary.h"
@@ -149,7 +150,7 @@ inline bool EndsWithinWriteBackSpan(const CaptionTrackList& tracks) {
 }
 
 // Reads the bytes as a file named in.<extension>; what reads is written back in `format`
-// (when given), and what is written must read again.
+// (when given) under that format's extension, and what is written must read again.
 inline void FuzzCaptionFile(const std::uint8_t* data, std::size_t size, const std::string& extension,
                             std::optional<CaptioningExportFormat> format) {
   Prepare();
@@ -160,7 +161,7 @@ inline void FuzzCaptionFile(const std::uint8_t* data, std::size_t size, const st
       !EndsWithinWriteBackSpan(tracks)) {
     return;
   }
-  const kivcore::filesupport::File out = folder.Named("out." + extension);
+  const kivcore::filesupport::File out = folder.Named("out." + kivcore::string::UTF16to8(GetFileExtensionForFormat(*format)));
   std::filesystem::remove(out.FullPath());
   if (!WriteCaptionFile(*format, tracks, display, out)) return;
   CaptionTrackList again;
@@ -250,6 +251,15 @@ inline DataChunkVector EncodeOP47Frames(const CaptionList& list, const kivmediat
     chunks.push_back(new DataChunk(time, std::move(data)));
   }
   return chunks;
+}
+
+// The timed-text writing: the newer one, or the classic one.
+inline void UseNewTimedTextWriting(bool newer) {
+  if (newer) {
+    kivcore::debug::DebugDatabase::Instance().SetEntry(ttml::kNewXMLCaptionWritingSetting, "true");
+  } else {
+    kivcore::debug::DebugDatabase::Instance().RemoveEntry(ttml::kNewXMLCaptionWritingSetting);
+  }
 }
 
 // The timed-text reading path: the newer one, or the older one.

@@ -82,7 +82,7 @@ void ConvertEbuFontSizesForExport(const std::shared_ptr<CaptionList>& list) {
 CaptionXmlFileWriter::CaptionXmlFileWriter(const kivcore::filesupport::File& file)
     : mFile(file),
       mNewWriting(kivcore::debug::GetDebugDatabaseBool(kivcore::debug::DebugDatabase::Instance(),
-                                                       kNewXMLCaptionWritingSetting, false)) {}
+                                                       ttml::kNewXMLCaptionWritingSetting, false)) {}
 
 // The members release the document before the library is stopped (mLibrary goes last).
 CaptionXmlFileWriter::~CaptionXmlFileWriter() = default;

@@ -24,8 +24,6 @@
 
 namespace kivcaptioning {
 
-inline constexpr char kNewXMLCaptionWritingSetting[] = "New_XML_Caption_Writing";
-
 class CaptionXmlFileWriter final : public CaptioningExportFile {
  public:
   explicit CaptionXmlFileWriter(const kivcore::filesupport::File& file);

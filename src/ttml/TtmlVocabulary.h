@@ -206,6 +206,8 @@ inline constexpr XMLCh kBlank[] = u" ";
 inline constexpr char kUseNewXMLReadingFeature[] = "TTML.UseNewXMLReading";
 // The debug setting that lets the older path decode its captions in parallel.
 inline constexpr char kParallelizeTTMLDecodeSetting[] = "ParallelizeTTMLDecode";
+// The debug setting that selects the newer way of writing timed text.
+inline constexpr char kNewXMLCaptionWritingSetting[] = "New_XML_Caption_Writing";
 
 // One attribute of the older path's default style, in the styling namespace.
 struct StyleAttributeEntry {

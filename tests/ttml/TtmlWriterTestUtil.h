@@ -10,6 +10,7 @@
 #include "kivcaptioning/STLMetadata.h"
 #include "kivcore/Debug.h"
 #include "ttml/CaptionXmlFileWriter.h"
+#include "ttml/TtmlVocabulary.h"
 #include "ttml/TtmlTestUtil.h"
 
 namespace kivcaptioning::test {
@@ -20,9 +21,9 @@ inline constexpr int kHeight = 1080;
 class ScopedWriting {
  public:
   explicit ScopedWriting(bool newer) {
-    if (newer) kivcore::debug::DebugDatabase::Instance().SetEntry(kNewXMLCaptionWritingSetting, "true");
+    if (newer) kivcore::debug::DebugDatabase::Instance().SetEntry(ttml::kNewXMLCaptionWritingSetting, "true");
   }
-  ~ScopedWriting() { kivcore::debug::DebugDatabase::Instance().RemoveEntry(kNewXMLCaptionWritingSetting); }
+  ~ScopedWriting() { kivcore::debug::DebugDatabase::Instance().RemoveEntry(ttml::kNewXMLCaptionWritingSetting); }
 };
 
 inline CaptionTrackList Tracks(const std::vector<std::shared_ptr<CaptionList>>& lists) {
