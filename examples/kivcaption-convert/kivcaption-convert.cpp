@@ -123,7 +123,8 @@ bool SplitSetting(const std::string& text, std::string& name, std::string& value
 
 std::optional<int> ParseExportFormat(const std::string& text) {
   if (const FileKind* kind = FindFileKind(text)) return kind->exportFormat;
-  if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), ::isdigit)) return std::nullopt;
+  const bool digits = std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (text.empty() || text.size() > 3 || !digits) return std::nullopt;
   return std::stoi(text);
 }
 
