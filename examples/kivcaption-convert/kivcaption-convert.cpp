@@ -130,7 +130,8 @@ std::optional<int> ParseExportFormat(const std::string& text) {
 
 std::optional<StreamFormat> ParseListChoice(const std::string& option, const std::string& text) {
   const std::string lower = Lower(text);
-  if (option == "--channel" && lower.size() == 3 && lower.compare(0, 2, "cc") == 0 && lower[2] >= '1' && lower[2] <= '4') {
+  if (option == "--channel" && lower.size() == 3 && lower.compare(0, 2, "cc") == 0 && lower[2] >= '1' &&
+      lower[2] <= '4') {
     return FindStreamFormat(lower);
   }
   if (option == "--service" && lower.size() == 1 && lower[0] >= '1' && lower[0] <= '6') {
@@ -286,12 +287,14 @@ int Convert(const Options& options, ProgressBar& progress) {
   if (options.list) {
     const auto found = lists.find(*options.list);
     if (found == lists.end()) {
-      return NothingToWrite(options.in + " holds no " + Label(*options.list) + " list (it holds " + Labels(lists) + ")");
+      return NothingToWrite(options.in + " holds no " + Label(*options.list) + " list (it holds " + Labels(lists) +
+                            ")");
     }
     taken = found->second;
     lists = {*found};
   } else {
-    const auto selected = std::find_if(lists.begin(), lists.end(), [](const auto& e) { return e.second->GetSelected(); });
+    const auto selected =
+        std::find_if(lists.begin(), lists.end(), [](const auto& entry) { return entry.second->GetSelected(); });
     taken = (selected == lists.end() ? lists.begin() : selected)->second;
   }
   for (const auto& [format, list] : lists) list->SetSelected(list == taken);
@@ -322,7 +325,8 @@ int Convert(const Options& options, ProgressBar& progress) {
   chosen.GetStreamFormats(streams);
   if (!Offers({}, format)) {
     return NothingToWrite(options.out + ": no writer for export format " + std::to_string(exportFormat) +
-                          (format == kCaptioningExportFormat_WebVTT ? " (--feature VttCaptionExport=on offers it)" : ""));
+                          (format == kCaptioningExportFormat_WebVTT ? " (--feature VttCaptionExport=on offers it)"
+                                                                    : ""));
   }
   if (!Offers(streams, format)) {
     const StreamFormat suggestion = SuggestedStreamFormat(format);
@@ -335,7 +339,9 @@ int Convert(const Options& options, ProgressBar& progress) {
 
   const std::unique_ptr<CaptioningExportFile> writer = OpenCaptionFileForWrite(format, out);
   std::set<kivmediatypes::TimeDisplay> displays;
-  if (!writer || !GetSupportedTimeDisplaysForFormat(format, displays)) return NothingToWrite(options.out + ": no writer");
+  if (!writer || !GetSupportedTimeDisplaysForFormat(format, displays)) {
+    return NothingToWrite(options.out + ": no writer");
+  }
   // The file's own time code where the writer takes it (SCC drop or non-drop frame, an MCC
   // rate); otherwise the writer's default, which keeps 29.97 frames a second for SCC and MCC.
   const kivmediatypes::TimeDisplay readDisplay = reader->GetTimeDisplayFormat();
