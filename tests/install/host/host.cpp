@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     std::string lines;
     for (char c : kivcore::string::UTF16to8(text)) lines += c == '\r' ? std::string(" / ") : std::string(1, c);
     std::printf("%s: %zu captions; first %lld to %lld: %s\n",
-                kivcore::string::UTF16to8(GetShortStreamFormatLabel(stream)).c_str(), list->GetNumCaptions(), static_cast<long long>(first->GetBeginTime().GetTicks()),
+                kivcore::string::UTF16to8(GetShortStreamFormatLabel(stream)).c_str(), list->GetNumCaptions(),
+                static_cast<long long>(first->GetBeginTime().GetTicks()),
                 static_cast<long long>(first->GetEndTime().GetTicks()), lines.c_str());
   }
   return 0;
