@@ -262,7 +262,7 @@ int Convert(const Options& options, ProgressBar& progress) {
     return Refused(options.in + ": no import settings for this file type");
   }
   progress.Phase("reading " + options.in);
-  if (!reader->IsValid()) return Refused(options.in + ": not a readable ." + extension + " file");
+  if (!reader->IsValid()) return Refused(options.in + ": not a readable file of this format (." + extension + ")");
   CaptionTrackList tracks;
   int width = kFrameWidth;
   int height = kFrameHeight;
@@ -334,7 +334,8 @@ int Convert(const Options& options, ProgressBar& progress) {
     if (suggestion != kStreamFormat_Undefined) {
       hint = "; --as " + std::string(StreamNameOf(suggestion)) + " moves them into " + Label(suggestion) + " first";
     }
-    return NothingToWrite(options.out + ": " + description + " does not take " + Labels(lists) + " captions" + hint);
+    return NothingToWrite(options.out + ": no format offered for these captions fits the output: " + description +
+                          " does not take " + Labels(lists) + " captions" + hint);
   }
 
   const std::unique_ptr<CaptioningExportFile> writer = OpenCaptionFileForWrite(format, out);
