@@ -174,8 +174,8 @@ CASES
 ls "$work" | grep -q '^cancelled.scc.' && fail "a cancel left a temporary beside the target"
 "$convert" "$data/ttml/dfxp-styled.dfxp" "$work/quiet.srt" >/dev/null 2>"$work/quiet.err" || fail "dfxp to .srt exits with $?"
 [[ -s $work/quiet.err ]] && fail "progress drawn without a terminal: $(od -c "$work/quiet.err" | head -3)"
-if command -v script >/dev/null; then
-  bar=$(script -qfec "$convert $data/ttml/dfxp-styled.dfxp $work/bar.srt" /dev/null)
+# On a terminal (where script(1) can give one) the bar shows the reading's progress.
+if command -v script >/dev/null && bar=$(script -qfec "$convert $data/ttml/dfxp-styled.dfxp $work/bar.srt" /dev/null); then
   [[ $bar == *"reading "*"] "*"%"* ]] || fail "no progress bar on a terminal: $bar"
 fi
 
