@@ -9,11 +9,11 @@
 #include <iostream>
 #include <vector>
 
-#include "kivcaptioning/STLMetadata.h"
+#include "ebun19/EbuN19BlockTestUtil.h"
+#include "ebun19/EbuN19Layout.h"
 #include "kivcaptioning/CaptioningFileRegistry.h"
+#include "kivcaptioning/STLMetadata.h"
 #include "kivcore/File.h"
-#include "teletext/EbuN19Layout.h"
-#include "teletext/EbuN19TestUtil.h"
 
 namespace kivcaptioning {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "ebun19/EbuN19BlockTestUtil.h"
 #include "kivcaptioning/CaptioningFileRegistry.h"
 #include "serialization/SerializationTestUtil.h"
-#include "teletext/EbuN19TestUtil.h"
 
 namespace kivcaptioning {
 namespace {

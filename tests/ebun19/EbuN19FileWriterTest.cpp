@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "ebun19/EbuN19BlockTestUtil.h"
+#include "ebun19/EbuN19FileParser.h"
+#include "ebun19/EbuN19FileWriter.h"
 #include "kivcaptioning/CaptioningFileRegistry.h"
 #include "kivcore/Logging.h"
 #include "model/CaptionModelTestUtil.h"
 #include "serialization/SerializationTestUtil.h"
-#include "teletext/EbuN19FileParser.h"
-#include "teletext/EbuN19FileWriter.h"
-#include "teletext/EbuN19TestUtil.h"
 
 namespace kivcaptioning {
 namespace {

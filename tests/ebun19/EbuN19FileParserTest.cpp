@@ -1,4 +1,4 @@
-#include "teletext/EbuN19FileParser.h"
+#include "ebun19/EbuN19FileParser.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "ebun19/EbuN19BlockTestUtil.h"
 #include "kivcaptioning/CaptioningFileRegistry.h"
 #include "kivcaptioning/EncodedStream.h"
 #include "kivcore/Logging.h"
-#include "teletext/EbuN19TestUtil.h"
 
 namespace kivcaptioning {
 namespace {
