@@ -61,7 +61,7 @@ for floor in "${floors[@]}"; do
   for sub in $floor; do allowed[$sub]="$below ${sameFloor[$sub]:-}"; done
   below="$below $floor"
 done
-sorted() { tr ' ' '\n' <<<"$*" | grep -v '^$' | LC_ALL=C sort -u | tr '\n' ' '; }
+sorted() { tr " " "\n" <<<"$*" | grep -v "^$" | LC_ALL=C sort -u | paste -sd " "; }
 
 # KIV_LAYERS against the floors.
 declare -A layers
@@ -182,17 +182,21 @@ violations=$(
               print source " (" folder "): reaches " dep " (" used ")"
             if (kind == "exported" && dep ~ /^src\//) print source ": an exported header reaches " dep
           } else if (kind == "exported" && dep !~ /^platform\/include\// && dep !~ /exported-headers\// && !(dep in reference)) {
-            print source ": an exported header reaches " dep ", neither exported, platform, standard nor named"
+            if (!(source in outside)) outside[source] = dep
+            outsideCount[source]++
           } else if (kind == "src" && dep !~ /^\// && dep !~ /^platform\//) {
             print source " (" folder "): reaches " dep ", outside the library"
           }
         }
       }
+      for (source in outside)
+        print source ": an exported header reaches " outsideCount[source] " headers that are neither exported, platform," \
+              " standard nor named in CMakeLists.txt (KIV_EXPORTED_EXTERNAL_HEADERS), " outside[source] " first"
     }' <<<"$deps" | LC_ALL=C sort -u
 )
 if [[ -n $violations ]]; then
   echo "$violations" | head -n 40
-  echo "($(wc -l <<<"$violations") dependencies against the layering)"
+  echo "($(wc -l <<<"$violations") found)"
   status=1
 fi
 
