@@ -14,8 +14,9 @@
 #   exported headers of its own folder and those below, the platform headers and what the
 #   reference object reaches: the standard library and the few Boost headers the interface
 #   names (rational, intrusive_ptr, dates).
-# - tests/interface and the example host reach no header of src/, nor have src/ on their
-#   include path.
+# - A folder of tests reaches what its subsystem may (and the registries, where CMakeLists.txt
+#   links them in); tests/interface and the example host reach no header of src/, nor have
+#   src/ on their include path.
 # Exits 77 (skipped) for a tree not built with ninja.
 set -uo pipefail
 if (($# != 2)); then
@@ -100,6 +101,14 @@ owners=$(
   done
 )
 allowedLines=$(for sub in "${!allowed[@]}"; do echo "$sub $sub ${allowed[$sub]}"; done)
+# A folder of tests sees what its subsystem sees; those CMakeLists.txt links with the
+# registries (KIV_TEST_REGISTRY_DIRS) see those too.
+registryTests=$(sed -n 's/^set(KIV_TEST_REGISTRY_DIRS \(.*\))$/\1/p' "$root/CMakeLists.txt")
+testLines=$(for sub in "${!allowed[@]}"; do
+  extra=""
+  [[ " $registryTests " == *" $sub "* ]] && extra="registry ${allowed[registry]}"
+  echo "$sub $sub ${allowed[$sub]} $extra"
+done)
 
 # Every source must have been compiled: a missing record would check nothing.
 deps=$(ninja -C "$build" -t deps 2>/dev/null)
@@ -118,7 +127,7 @@ done < <(find "$root/src" -name '*.cpp')
 # The records, one "object dependency" pair a line, both relative to the source folder where
 # they lie in it (outside files keep their absolute path).
 violations=$(
-  awk -v root="$root" -v build="$build" -v owners="$owners" -v allowedLines="$allowedLines" '
+  awk -v root="$root" -v build="$build" -v owners="$owners" -v allowedLines="$allowedLines" -v testLines="$testLines" '
     function normal(path,    n, parts, out, i, k) {
       if (substr(path, 1, 1) != "/") path = build "/" path
       n = split(path, parts, "/")
@@ -139,6 +148,8 @@ violations=$(
       for (i = 1; i <= n; i++) { split(lines[i], f, " "); headerOwner[f[1]] = f[2] }
       n = split(allowedLines, lines, "\n")
       for (i = 1; i <= n; i++) { m = split(lines[i], f, " "); for (j = 2; j <= m; j++) may[f[1], f[j]] = 1 }
+      n = split(testLines, lines, "\n")
+      for (i = 1; i <= n; i++) { m = split(lines[i], f, " "); for (j = 2; j <= m; j++) testMay[f[1], f[j]] = 1 }
     }
     /^[^ ]/ {
       object = $1; sub(/:$/, "", object)
@@ -154,6 +165,9 @@ violations=$(
         name = object; sub(/.*\//, "", name); sub(/\.cpp\.o$/, "", name)
         kind = name == "AllowedExternal" ? "reference" : "exported"
         source = "include/kivcaptioning/" name ".h"; folder = headerOwner[name ".h"]
+      } else if (match(object, /^CMakeFiles\/kiv_[a-z0-9]+_tests\.dir\/tests\//) && object !~ /kiv_(interface|platform)_tests/) {
+        kind = "tests"; source = substr(object, RSTART + RLENGTH - 6); sub(/\.o$/, "", source)
+        split(source, p, "/"); folder = p[2]
       } else if (object ~ /^CMakeFiles\/(kiv_interface_tests|kivcaption-convert)\.dir\//) {
         kind = "host"; source = object; sub(/^CMakeFiles\/[^\/]*\.dir\//, "", source); sub(/\.o$/, "", source)
       }
@@ -173,6 +187,9 @@ violations=$(
           if (used == "" || used == "-") { print dep ": an exported header without an owning folder (a source of its name, or the table in check-layering.sh)"; continue } }
         if (kind == "platform") {
           if (dep !~ /^\// && dep !~ /^platform\//) print source ": the platform reaches " dep
+        } else if (kind == "tests") {
+          if (used != "" && used != folder && !((folder SUBSEP used) in testMay))
+            print source " (tests of " folder "): reaches " dep " (" used ")"
         } else if (kind == "host") {
           if (dep ~ /^src\//) print source ": the host side reaches " dep
         } else if (kind == "src" || kind == "exported") {
