@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "ebun19/EbuN19FileParser.h"
 #include "ebun19/EbuN19FileWriter.h"
 #include "kivappsupport/Feature.h"
+#include "model/CaptionModelTestUtil.h"
 #include "registry/ExportFormatFit.h"
 #include "serialization/CpcVancFileParser.h"
 #include "serialization/CpcVancFileWriter.h"
 #include "serialization/ScenaristFileParser.h"
 #include "serialization/ScenaristFileWriter.h"
+#include "serialization/ScratchFolder.h"
 #include "serialization/SerializationTestUtil.h"
 #include "serialization/SubRipFileParser.h"
 #include "serialization/SubRipFileWriter.h"
@@ -215,6 +219,57 @@ TEST(CaptioningRegistryTablesTest, EveryFormatOpensItsOwnClass) {
     EXPECT_TRUE(GetSupportedTimeDisplaysForFormat(exported, displays)) << exported;
     EXPECT_NE(OpenCaptionFileForWrite(exported, missing), nullptr) << exported;
   }
+}
+
+// An EBU N19 file written through the export registry reads back through the import registry;
+// its extension is compared exactly.
+class CaptioningRegistryFilesTest : public testutil::ScratchFolder {};
+
+TEST_F(CaptioningRegistryFilesTest, EbuN19WrittenAndReadThroughTheRegistries) {
+  std::set<kivmediatypes::TimeDisplay> displays;
+  EXPECT_TRUE(GetSupportedTimeDisplaysForFormat(kCaptioningExportFormat_EbuN19, displays));
+  EXPECT_EQ(displays, (std::set{kivmediatypes::TimeDisplay(101), kivmediatypes::TimeDisplay(104)}));
+  EXPECT_EQ(GetFileExtensionForFormat(kCaptioningExportFormat_EbuN19), u"stl");
+
+  auto caption = std::make_shared<Caption>();
+  caption->SetBeginTime(kivmediatypes::TickTime(0, kivmediatypes::kFrameRate_25));
+  caption->SetEndTime(kivmediatypes::TickTime(25, kivmediatypes::kFrameRate_25));
+  auto paragraph = testutil::MakeParagraph({testutil::MakeSpan(u"x")});
+  paragraph->SetCaptionPosition(testutil::AtCell(0, 20, 40, 24));
+  caption->AppendCaptionTextParagraph(paragraph);
+  auto list = std::make_shared<CaptionList>();
+  list->SetStreamFormat(kStreamFormat_Teletext_Level1);
+  list->InsertCaption(caption);
+  CaptionTrackList tracks;
+  tracks.InsertCaptionList(list, kStreamFormat_Teletext_Level1, false);
+  const auto writer = OpenCaptionFileForWrite(kCaptioningExportFormat_EbuN19, FileNamed("a.stl"));
+  ASSERT_TRUE(writer);
+  ASSERT_TRUE(writer->SetTimeDisplayFormat(kivmediatypes::TimeDisplay(101)));
+  ASSERT_TRUE(writer->EncodeAndWriteCaptions(tracks, 0, 0));
+
+  auto format = kCaptioningImportFormat_SCC;
+  const auto reader = OpenCaptionFile(FileNamed("a.stl"), &format);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(format, kCaptioningImportFormat_EbuN19);
+  EXPECT_EQ(reader->GetTimeDisplayFormat().GetType(), 999);
+  ASSERT_TRUE(reader->IsValid());
+  CaptionTrackList read;
+  int width = 720;
+  int height = 576;
+  kivmediatypes::PixelAspectRatio par;
+  auto settings = std::make_shared<CaptioningImportSettings>();
+  settings->InitializeDefault(kCaptioningFileType_STL);
+  ASSERT_TRUE(reader->ReadAndDecodeCaptions(read, nullptr, width, height, par, settings));
+  EXPECT_EQ(reader->GetTimeDisplayFormat().GetType(), 101);
+  const auto back = read.GetCaptionList(kStreamFormat_Teletext_Level1);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->GetNumCaptions(), 1u);
+  EXPECT_EQ(back->GetCaption(0)->GetCaptionTextParagraph(0)->GetFlattenedTextString(), u"x");
+
+  std::filesystem::copy_file(FileNamed("a.stl").FullPath(), FileNamed("A.STL").FullPath());
+  format = kCaptioningImportFormat_SCC;
+  EXPECT_EQ(OpenCaptionFile(FileNamed("A.STL"), &format), nullptr);
+  EXPECT_EQ(format, kCaptioningImportFormat_SCC);
 }
 
 }  // namespace
