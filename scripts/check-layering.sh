@@ -223,5 +223,5 @@ if ninja -C "$build" -t commands kiv_interface_tests kivcaption-convert 2>/dev/n
   fail "tests/interface or examples/ compile with $root/src on their include path"
 fi
 
-((status == 0)) && echo "layering: every dependency the compiler recorded follows the floors"
+((status == 0)) && echo "layering: the $(grep -c '^[^ ]' <<<"$deps") dependency records of $build follow the floors"
 exit $status
