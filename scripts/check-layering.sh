@@ -5,7 +5,8 @@
 #   scripts/check-layering.sh SOURCE_DIR BUILD_DIR
 #
 # - The floors below are the house's order of folders. KIV_LAYERS in CMakeLists.txt must name
-#   for each src/ folder exactly the folders below it (and no src/ folder may lack an entry).
+#   for each src/ folder exactly the folders on the floors below it and the uses within its
+#   floor that the table below names (and no src/ folder may lack an entry).
 # - A src/ folder reaches only its own headers, those of the folders its entry names, the
 #   exported headers those own, the platform and outside libraries; the platform reaches
 #   nothing of the library. An exported header belongs to the folder holding the source of
