@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "ebun19/EbuN19Decoder.h"
 #include "kivcaptioning/CaptionTrackList.h"
-#include "teletext/EbuN19Decoder.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "model/CatchAtBoundary.h"
 #include "streams/CaptioningDataInternal.h"
 #include "streams/CaptioningFeatures.h"
-#include "streams/OP47Services.h"
+#include "teletext/OP47Encoder.h"
 
 namespace kivcaptioning {
 
@@ -278,12 +278,12 @@ bool GetFiller708Data(const FrameRate& rate, TickTime& time, boost::intrusive_pt
 
 bool GetFillerOP47Data(const FrameRate& rate, TickTime start, TickTime& end, bool flag,
                        boost::intrusive_ptr<DataChunk>& chunk) {
-  return EncodeOP47FillerData(rate, start, end, flag, chunk);
+  return OP47Encoder::EncodeOP47FillerData(rate, start, end, flag, chunk);
 }
 
 bool GetOP47CaptionData(const std::shared_ptr<Caption>& caption, const FrameRate& rate, TickTime time,
                         DataChunkMap& first, DataChunkMap& second) {
-  return EncodeOP47CaptionData(caption, rate, time, first, second);
+  return OP47Encoder::EncodeOP47CaptionData(caption, rate, time, first, second);
 }
 
 }  // namespace kivcaptioning

@@ -11,7 +11,7 @@
 #include "kivcaptioning/EncodedStream.h"
 #include "model/CatchAtBoundary.h"
 #include "streams/CaptioningDataInternal.h"
-#include "streams/OP47Services.h"
+#include "teletext/OP47Decoder.h"
 
 namespace kivcaptioning {
 
@@ -103,7 +103,7 @@ void EncodedStream::AppendOP47CaptionStream(std::shared_ptr<CaptionTrackList>& t
   if (!tracks) return;
   if (progress) progress->BeginProgress(GetShortStreamFormatLabel(kStreamFormat_OP_47));
   std::shared_ptr<CaptionList> list;
-  DecodeOP47Stream(mDataChunks, progress, list);
+  OP47Decoder::DecodeOP47Stream(mDataChunks, progress, list);
   if (list && !list->IsEmpty()) tracks->InsertCaptionList(list, kStreamFormat_OP_47, false);
   if (progress) progress->EndProgress();
 }

@@ -7,7 +7,6 @@
 
 #include "kivcaptioning/Position.h"
 #include "teletext/EbuCodePages.h"
-#include "teletext/EbuN19Layout.h"
 
 namespace kivcaptioning {
 namespace {

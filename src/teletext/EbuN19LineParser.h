@@ -17,6 +17,10 @@
 
 namespace kivcaptioning {
 
+// Bytes of coded text that end a row or the text of a block.
+inline constexpr std::uint8_t kTextRowEnd = 0x8A;
+inline constexpr std::uint8_t kTextUnusedSpace = 0x8F;
+
 class EbuN19LineParser : public kivcore::utility::RefCountedObject {
  public:
   // Where a row's text goes when the file gives a justification code.

@@ -1,11 +1,12 @@
 // The teletext text encoder: paragraphs into characters and the spacing attributes and
 // open-subtitling codes between span styles, the inverse of the row decoder.
+#include "teletext/EbuN19TextEncoder.h"
+
 #include <algorithm>
 #include <array>
 
 #include "kivcaptioning/Position.h"
 #include "teletext/EbuCodePages.h"
-#include "teletext/EbuN19FileWriter.h"
 
 namespace kivcaptioning {
 namespace {
@@ -77,7 +78,7 @@ void TeletextChangeCodes(const TextSpanAttributes& from, const TextSpanAttribute
     }
   }
   if (rewriteForeground || !toForeground.EqualColorWithoutAlpha(fromForeground)) {
-    add(EbuN19FileWriter::GetForegroundColorCode(toForeground));
+    add(EbuN19TextEncoder::GetForegroundColorCode(toForeground));
   }
   if ((from.GetFontSize() == kNormalFontSize) != (to.GetFontSize() == kNormalFontSize)) {
     add(to.GetFontSize() == kNormalFontSize ? kTeletextCode_NormalHeight : kTeletextCode_DoubleHeight);
@@ -90,7 +91,7 @@ void TeletextChangeCodes(const TextSpanAttributes& from, const TextSpanAttribute
         add(kTeletextCode_Conceal);
       } else if (toForeground.EqualColorWithoutAlpha(fromForeground)) {
         // Revealing: the same colour again.
-        add(EbuN19FileWriter::GetForegroundColorCode(toForeground));
+        add(EbuN19TextEncoder::GetForegroundColorCode(toForeground));
       }
     }
     if (from.IsBolded() != to.IsBolded()) add(to.IsBolded() ? kTeletextCode_Flash : kTeletextCode_Steady);
@@ -107,7 +108,7 @@ void OpenSubtitlingChangeCodes(const TextSpanAttributes& from, const TextSpanAtt
   const auto add = [&](int code) { codes.push_back(TeletextToken::Control(code)); };
   if (IsBoxed(to) && !IsBoxed(from)) add(kTeletextCode_BoxingOn);
   if (!to.GetForegroundColor().EqualColorWithoutAlpha(from.GetForegroundColor())) {
-    add(EbuN19FileWriter::GetForegroundColorCode(to.GetForegroundColor()));
+    add(EbuN19TextEncoder::GetForegroundColorCode(to.GetForegroundColor()));
     takesCell = true;
   }
   if (from.IsItalicized() != to.IsItalicized())
@@ -159,13 +160,13 @@ bool TeletextCodeByte(int code, std::uint8_t& byte) {
   return true;
 }
 
-int EbuN19FileWriter::GetForegroundColorCode(const CaptioningColor& color) {
+int EbuN19TextEncoder::GetForegroundColorCode(const CaptioningColor& color) {
   const int code =
       TeletextColorCode(color.GetAsLegalColor(kStreamFormat_Teletext_Any, CaptioningColor::kColorType_Foreground));
   return code < 0 ? kTeletextCode_Black : code;
 }
 
-void EbuN19FileWriter::GetAttributeChangeCodes(const TextSpanAttributes& from, const TextSpanAttributes& to,
+void EbuN19TextEncoder::GetAttributeChangeCodes(const TextSpanAttributes& from, const TextSpanAttributes& to,
                                                TeletextTokens& out, StreamFormat format, bool& takesCell) {
   takesCell = false;
   TeletextTokens codes;
@@ -178,7 +179,7 @@ void EbuN19FileWriter::GetAttributeChangeCodes(const TextSpanAttributes& from, c
   out.insert(out.end(), codes.begin(), codes.end());
 }
 
-void EbuN19FileWriter::EncodeParagraph(const CaptionTextParagraph& paragraph, StreamFormat format, int columns, int,
+void EbuN19TextEncoder::EncodeParagraph(const CaptionTextParagraph& paragraph, StreamFormat format, int columns, int,
                                        int justification, TeletextTokens& out) {
   TextSpanAttributes start;
   start.SetBackgroundColor(kCaptioningColor_Transparent);
@@ -226,7 +227,7 @@ void EbuN19FileWriter::EncodeParagraph(const CaptionTextParagraph& paragraph, St
   out.insert(out.end(), tokens.begin(), tokens.end());
 }
 
-void EbuN19FileWriter::TokensToBytes(const TeletextTokens& tokens, int table, std::vector<std::uint8_t>& out) {
+void EbuN19TextEncoder::TokensToBytes(const TeletextTokens& tokens, int table, std::vector<std::uint8_t>& out) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const TeletextToken& token = tokens[i];
     if (token.kind == TeletextToken::kControl) {
@@ -256,7 +257,7 @@ void EbuN19FileWriter::TokensToBytes(const TeletextTokens& tokens, int table, st
   }
 }
 
-void EbuN19FileWriter::ConvertParagraphToTeletext(const CaptionTextParagraph& paragraph, StreamFormat format,
+void EbuN19TextEncoder::ConvertParagraphToTeletext(const CaptionTextParagraph& paragraph, StreamFormat format,
                                                   std::size_t maxBytes, std::vector<std::uint8_t>& out) {
   int rows = 0;
   int columns = 0;
@@ -275,7 +276,7 @@ void EbuN19FileWriter::ConvertParagraphToTeletext(const CaptionTextParagraph& pa
   }
 }
 
-int EbuN19FileWriter::GetJustificationCode(const Caption& caption, StreamFormat format, int left, int width,
+int EbuN19TextEncoder::GetJustificationCode(const Caption& caption, StreamFormat format, int left, int width,
                                            int columns) {
   const bool open = IsOpenEBUSubtitling(format);
   Caption::ParagraphList paragraphs;

@@ -8,7 +8,7 @@
 
 #include "kivcaptioning/Position.h"
 #include "kivcore/Debug.h"
-#include "teletext/EbuN19FileWriter.h"
+#include "teletext/EbuN19TextEncoder.h"
 
 namespace kivcaptioning {
 
@@ -130,7 +130,7 @@ void OP47Encoder::WriteRowPacket(const CaptionTextParagraph& paragraph, BinaryDa
                  op47::kLastDisplayRow);
   WritePacketStart(packet, row);
   std::vector<std::uint8_t> text;
-  EbuN19FileWriter::ConvertParagraphToTeletext(paragraph, kStreamFormat_OP_47, op47::kFooterOffset - packet.size(),
+  EbuN19TextEncoder::ConvertParagraphToTeletext(paragraph, kStreamFormat_OP_47, op47::kFooterOffset - packet.size(),
                                                text);
   for (std::uint8_t byte : text) {
     // Odd parity: the decoder clears bit 7 again.

@@ -6,13 +6,11 @@
 
 #include <xercesc/util/XMLException.hpp>
 
-#include "kivcaptioning/CaptioningFileRegistry.h"
 #include "kivcaptioning/STLMetadata.h"
 #include "kivcore/Debug.h"
 #include "kivcore/Localizer.h"
 #include "model/CaptioningLanguageLookups.h"
 #include "model/CatchAtBoundary.h"
-#include "serialization/CaptioningFileRegistration.h"
 #include "ttml/CaptionXmlWriterText.h"
 #include "ttml/TtmlDocumentReader.h"
 #include "ttml/TtmlDom.h"
@@ -28,14 +26,6 @@ using xercesc::DOMElement;
 namespace {
 
 constexpr char kWriteContext[] = "kivcaptioning::CaptionXmlFileWriter::EncodeAndWriteCaptions";
-
-const detail::CaptioningFormatRegistrar kRegistrar(detail::ExportFormatRow{
-    kCaptioningExportFormat_TimedTextXML, &CaptionXmlFileWriter::GetFileFormatName,
-    &CaptionXmlFileWriter::GetFileFormatExtension, &CaptionXmlFileWriter::GetSupportedTimeDisplays,
-    [](const kivcore::filesupport::File& file) -> std::unique_ptr<CaptioningExportFile> {
-      return std::make_unique<CaptionXmlFileWriter>(file);
-    },
-    nullptr});
 
 // The selected list of the map, else its first; the entry's key comes with it.
 bool ChooseList(const CaptionTrackList::TrackMap& tracks, StreamFormat& format, std::shared_ptr<CaptionList>& list) {
@@ -334,25 +324,6 @@ UTF16String CaptionXmlFileWriter::TimeText(const TickTime& time) const {
     if (last != UTF16String::npos && text.size() - last - 1 == 3) text[last] = u'.';
   }
   return text;
-}
-
-bool SerializeOutToString(const CaptionTrackList& in, TimeDisplay timeDisplay, UTF16String& out, bool extensionMode,
-                          int frameWidth, int frameHeight) {
-  return detail::CatchAtBoundary("kivcaptioning::SerializeOutToString", false, [&] {
-    CaptionXmlFileWriter writer{kivcore::filesupport::File()};
-    (void)writer.SetTimeDisplayFormat(timeDisplay);
-    return writer.EncodeAndWriteCaptionsToString(in, out, extensionMode, frameWidth, frameHeight);
-  });
-}
-
-bool SerializeOutToString(const CaptionTrackList& in, TimeDisplay timeDisplay, kivcore::UTF8String& out,
-                          bool extensionMode, int frameWidth, int frameHeight) {
-  return detail::CatchAtBoundary("kivcaptioning::SerializeOutToString", false, [&] {
-    UTF16String text;
-    if (!SerializeOutToString(in, timeDisplay, text, extensionMode, frameWidth, frameHeight)) return false;
-    out = kivcore::string::UTF16to8(text);
-    return true;
-  });
 }
 
 }  // namespace kivcaptioning

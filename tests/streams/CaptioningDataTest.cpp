@@ -213,14 +213,24 @@ TEST(GetFiller708DataTest, ConsecutiveCallsGiveConsecutiveFrames) {
   EXPECT_EQ(time, TickTime(2, kRate) + TickTime(1, kivmediatypes::kFrameRate_Millisecond));
 }
 
-TEST(OP47DataTest, FailsUntilTheLibraryHasAnOP47Encoder) {
-  TickTime end(10);
+// The caption-data interface hands OP-47 requests to the teletext encoder; a frame duration
+// that is not above 0 is refused with everything left as it was.
+TEST(OP47DataTest, RequestsReachTheOP47Encoder) {
+  const FrameRate rate = kivmediatypes::kFrameRate_25;
+  TickTime end(3, rate);
   DataChunkPtr chunk(new DataChunk(TickTime(1), Bytes({1})));
-  EXPECT_FALSE(GetFillerOP47Data(kivmediatypes::kFrameRate_25, TickTime(0), end, false, chunk));
+  EXPECT_FALSE(GetFillerOP47Data(FrameRate(0), TickTime(0), end, false, chunk));
   EXPECT_EQ(chunk->mTime, TickTime(1));
+  ASSERT_TRUE(GetFillerOP47Data(rate, TickTime(0), end, false, chunk));
+  EXPECT_EQ(chunk->mTime, TickTime(3, rate));
+  EXPECT_EQ(chunk->mData.size(), 61u);
+
   DataChunkMap first, second;
-  EXPECT_FALSE(GetOP47CaptionData(PopOn(1, 2, u"x"), kivmediatypes::kFrameRate_25, TickTime(0), first, second));
+  EXPECT_FALSE(GetOP47CaptionData(PopOn(1, 2, u"x"), FrameRate(0), TickTime(0), first, second));
   EXPECT_TRUE(first.empty() && second.empty());
+  ASSERT_TRUE(GetOP47CaptionData(PopOn(1, 2, u"x"), rate, TickTime(0), first, second));
+  EXPECT_FALSE(first.empty());
+  EXPECT_FALSE(second.empty());
 }
 
 // One CC1 caption and one service-1 caption; the service is wide, easy reader, French.

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "model/CaptionModelTestUtil.h"
-#include "teletext/EbuN19FileWriter.h"
 #include "teletext/EbuN19LineParser.h"
 #include "teletext/EbuN19TestUtil.h"
+#include "teletext/EbuN19TextEncoder.h"
 
 namespace kivcaptioning {
 namespace {
@@ -23,9 +23,9 @@ constexpr int kRows = 24;
 
 ByteVector Encode(const CaptionTextParagraph& paragraph, StreamFormat format, int justification, int table = 0) {
   TeletextTokens tokens;
-  EbuN19FileWriter::EncodeParagraph(paragraph, format, kColumns, kRows, justification, tokens);
+  EbuN19TextEncoder::EncodeParagraph(paragraph, format, kColumns, kRows, justification, tokens);
   ByteVector bytes;
-  EbuN19FileWriter::TokensToBytes(tokens, table, bytes);
+  EbuN19TextEncoder::TokensToBytes(tokens, table, bytes);
   return bytes;
 }
 
@@ -87,31 +87,31 @@ TEST(EbuN19TextEncoderTest, CodesBetweenSpanStyles) {
        kStreamFormat_608_CC1, test::Bytes("a")},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Encode(*c.paragraph, c.format, EbuN19FileWriter::kJustification_Left), c.expected) << c.what;
+    EXPECT_EQ(Encode(*c.paragraph, c.format, EbuN19TextEncoder::kJustification_Left), c.expected) << c.what;
   }
 }
 
 TEST(EbuN19TextEncoderTest, ColumnAsSpacesWithoutJustification) {
   // The green code takes the tenth cell.
   const auto green = At(MakeParagraph({MakeStyledSpan(u"go", Foreground(kCaptioningColor_Green))}), 10, 20);
-  EXPECT_EQ(Encode(*green, kStreamFormat_Teletext_Level1, EbuN19FileWriter::kJustification_None),
+  EXPECT_EQ(Encode(*green, kStreamFormat_Teletext_Level1, EbuN19TextEncoder::kJustification_None),
             (TextBytes() << std::string(9, ' ') << std::uint8_t(0x02) << "go" << std::uint8_t(0x07)).bytes);
   const auto plain = At(MakeParagraph({MakeSpan(u"go")}), 3, 20);
-  EXPECT_EQ(Encode(*plain, kStreamFormat_Teletext_Level1, EbuN19FileWriter::kJustification_None), test::Bytes("   go"));
-  EXPECT_EQ(Encode(*plain, kStreamFormat_Teletext_Level1, EbuN19FileWriter::kJustification_Center), test::Bytes("go"));
+  EXPECT_EQ(Encode(*plain, kStreamFormat_Teletext_Level1, EbuN19TextEncoder::kJustification_None), test::Bytes("   go"));
+  EXPECT_EQ(Encode(*plain, kStreamFormat_Teletext_Level1, EbuN19TextEncoder::kJustification_Center), test::Bytes("go"));
 }
 
 // Table 00 puts a diacritical mark before its letter; decomposed text has it after.
 TEST(EbuN19TextEncoderTest, DecomposedTextWritesTheMarkFirst) {
   const auto paragraph = MakeParagraph({MakeSpan(u"e\u0301t\u00E9 m\u0301")});
   EXPECT_EQ(
-      Encode(*paragraph, kStreamFormat_Teletext_Level1, EbuN19FileWriter::kJustification_Left),
+      Encode(*paragraph, kStreamFormat_Teletext_Level1, EbuN19TextEncoder::kJustification_Left),
       (TextBytes() << ByteVector{0xC2, 'e'} << "t" << ByteVector{0xC2, 'e'} << " " << ByteVector{0xC2, 'm'}).bytes);
   // Read back: the composed letters, and a pair the table lacks as its letter.
   auto parser = boost::intrusive_ptr<EbuN19LineParser>(new EbuN19LineParser(test::StlSettings()));
   parser->Initialize(kStreamFormat_Teletext_Level1, 720, 576);
   parser->SetRowsAndColumns(kRows, kColumns);
-  ByteVector bytes = Encode(*paragraph, kStreamFormat_Teletext_Level1, EbuN19FileWriter::kJustification_Left);
+  ByteVector bytes = Encode(*paragraph, kStreamFormat_Teletext_Level1, EbuN19TextEncoder::kJustification_Left);
   bytes.push_back(0x8A);
   std::size_t position = 0;
   int row = 5;
@@ -125,7 +125,7 @@ TEST(EbuN19TextEncoderTest, DecomposedTextWritesTheMarkFirst) {
 TEST(EbuN19TextEncoderTest, ControlCharactersAreNotWritten) {
   const auto paragraph = MakeParagraph({MakeSpan(u"a\nb\u008Ac\u0007")});
   for (int table = 0; table <= 4; ++table) {
-    EXPECT_EQ(Encode(*paragraph, kStreamFormat_Teletext_Level1, EbuN19FileWriter::kJustification_Left, table),
+    EXPECT_EQ(Encode(*paragraph, kStreamFormat_Teletext_Level1, EbuN19TextEncoder::kJustification_Left, table),
               test::Bytes("abc"))
         << "table " << table;
   }
@@ -136,11 +136,11 @@ TEST(EbuN19TextEncoderTest, OP47RowsHoldNoByteAbove7F) {
                                            MakeStyledSpan(u" \u0142ad", Foreground(kCaptioningColor_Cyan))}),
                             2, 22);
   ByteVector bytes;
-  EbuN19FileWriter::ConvertParagraphToTeletext(*paragraph, kStreamFormat_OP_47, 40, bytes);
+  EbuN19TextEncoder::ConvertParagraphToTeletext(*paragraph, kStreamFormat_OP_47, 40, bytes);
   EXPECT_EQ(bytes, (TextBytes() << "  Cafe e  5  " << std::uint8_t(0x06) << " ad" << std::uint8_t(0x07)).bytes);
   // At most the given number of bytes.
   ByteVector cut;
-  EbuN19FileWriter::ConvertParagraphToTeletext(*paragraph, kStreamFormat_OP_47, 4, cut);
+  EbuN19TextEncoder::ConvertParagraphToTeletext(*paragraph, kStreamFormat_OP_47, 4, cut);
   EXPECT_EQ(cut, test::Bytes("  Ca"));
 }
 
@@ -164,65 +164,65 @@ TEST(EbuN19TextEncoderTest, JustificationCodes) {
        {line(15, Style::kAnchorID_BottomCenter, Style::kTextAlignment_Center)},
        teletext,
        15,
-       EbuN19FileWriter::kJustification_Center},
+       EbuN19TextEncoder::kJustification_Center},
       {"bottom centre, left-aligned, not at column 0",
        {line(15, Style::kAnchorID_BottomCenter, Style::kTextAlignment_Left)},
        teletext,
        15,
-       EbuN19FileWriter::kJustification_None},
+       EbuN19TextEncoder::kJustification_None},
       {"left anchors",
        {line(4, Style::kAnchorID_CenterLeft, Style::kTextAlignment_Center)},
        teletext,
        4,
-       EbuN19FileWriter::kJustification_Left},
+       EbuN19TextEncoder::kJustification_Left},
       {"right anchor, right-aligned",
        {line(30, Style::kAnchorID_TopRight, Style::kTextAlignment_Right)},
        teletext,
        30,
-       EbuN19FileWriter::kJustification_Right},
+       EbuN19TextEncoder::kJustification_Right},
       {"free, at the right edge",
        {line(30, Style::kAnchorID_FreePositioned, Style::kTextAlignment_Right)},
        teletext,
        30,
-       EbuN19FileWriter::kJustification_Right},
+       EbuN19TextEncoder::kJustification_Right},
       {"free, centred on the grid",
        {line(15, Style::kAnchorID_FreePositioned, Style::kTextAlignment_Center)},
        teletext,
        15,
-       EbuN19FileWriter::kJustification_Center},
+       EbuN19TextEncoder::kJustification_Center},
       {"free, at column 0",
        {line(0, Style::kAnchorID_FreePositioned, Style::kTextAlignment_Center)},
        teletext,
        0,
-       EbuN19FileWriter::kJustification_Left},
+       EbuN19TextEncoder::kJustification_Left},
       {"open, free, by alignment",
        {line(7, Style::kAnchorID_FreePositioned, Style::kTextAlignment_Right)},
        open,
        7,
-       EbuN19FileWriter::kJustification_Right},
+       EbuN19TextEncoder::kJustification_Right},
       {"mixed alignments in teletext",
        {line(0, Style::kAnchorID_BottomLeft, Style::kTextAlignment_Left),
         line(0, Style::kAnchorID_BottomLeft, Style::kTextAlignment_Center)},
        teletext,
        0,
-       EbuN19FileWriter::kJustification_None},
+       EbuN19TextEncoder::kJustification_None},
       {"mixed alignments in open subtitling, at the left edge",
        {line(0, Style::kAnchorID_BottomLeft, Style::kTextAlignment_Left),
         line(0, Style::kAnchorID_BottomLeft, Style::kTextAlignment_Center)},
        open,
        0,
-       EbuN19FileWriter::kJustification_Left},
+       EbuN19TextEncoder::kJustification_Left},
       {"mixed alignments in open subtitling, nearest the centre",
        {line(14, Style::kAnchorID_BottomLeft, Style::kTextAlignment_Left),
         line(14, Style::kAnchorID_BottomLeft, Style::kTextAlignment_Center)},
        open,
        14,
-       EbuN19FileWriter::kJustification_Center},
+       EbuN19TextEncoder::kJustification_Center},
   };
   for (const Case& c : cases) {
     Caption caption;
     for (const auto& paragraph : c.paragraphs) caption.AppendCaptionTextParagraph(paragraph);
-    EXPECT_EQ(EbuN19FileWriter::GetJustificationCode(caption, c.format, c.left, 10, kColumns), c.expected) << c.what;
+    EXPECT_EQ(EbuN19TextEncoder::GetJustificationCode(caption, c.format, c.left, 10, kColumns), c.expected) << c.what;
   }
 }
 
@@ -231,12 +231,12 @@ TEST(EbuN19TextEncoderTest, ForegroundCodesOfTheLegalColours) {
                                     kCaptioningColor_Yellow, kCaptioningColor_Blue, kCaptioningColor_Magenta,
                                     kCaptioningColor_Cyan,   kCaptioningColor_White};
   for (int code = 0; code < 8; ++code) {
-    EXPECT_EQ(EbuN19FileWriter::GetForegroundColorCode(colors[code]), code);
-    EXPECT_EQ(EbuN19FileWriter::GetForegroundColorCode(colors[code].GetWithAlpha(0.5f)), code);
+    EXPECT_EQ(EbuN19TextEncoder::GetForegroundColorCode(colors[code]), code);
+    EXPECT_EQ(EbuN19TextEncoder::GetForegroundColorCode(colors[code].GetWithAlpha(0.5f)), code);
   }
   // Made legal first: light grey is white, dark red is black.
-  EXPECT_EQ(EbuN19FileWriter::GetForegroundColorCode(CaptioningColor(0.8f, 0.8f, 0.8f, 1.0f)), 7);
-  EXPECT_EQ(EbuN19FileWriter::GetForegroundColorCode(CaptioningColor(0.3f, 0.0f, 0.0f, 1.0f)), 0);
+  EXPECT_EQ(EbuN19TextEncoder::GetForegroundColorCode(CaptioningColor(0.8f, 0.8f, 0.8f, 1.0f)), 7);
+  EXPECT_EQ(EbuN19TextEncoder::GetForegroundColorCode(CaptioningColor(0.3f, 0.0f, 0.0f, 1.0f)), 0);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "kivcaptioning/EncodedStream.h"
 #include "teletext/EbuN19TestUtil.h"
 #include "teletext/OP47Decoder.h"
 #include "teletext/OP47Packet.h"
@@ -263,14 +262,9 @@ TEST(OP47DecoderTest, EncodeThenDecode) {
       }
       const DataChunkMap chunks = frames.Chunks(0, 110);
 
-      // Through the stream, as a host decodes OP-47 data.
-      DataChunkVector vector;
-      for (const auto& [time, chunk] : chunks) vector.push_back(chunk);
-      boost::intrusive_ptr<EncodedStream> stream(new EncodedStream);
-      stream->SetData(kStreamFormat_OP_Any, vector);
-      const auto tracks = stream->ConvertToCaptioningDataModel(nullptr);
-      ASSERT_TRUE(tracks);
-      const auto list = tracks->GetCaptionList(kStreamFormat_OP_47);
+      // The whole stream, as the caption data decodes it (its own tests go through the stream).
+      std::shared_ptr<CaptionList> list;
+      ASSERT_TRUE(OP47Decoder::DecodeOP47Stream(chunks, nullptr, list));
       ASSERT_TRUE(list);
       ASSERT_EQ(list->GetNumCaptions(), captions.size());
       for (std::size_t i = 0; i < captions.size(); ++i) {

@@ -1,4 +1,4 @@
-#include "teletext/EbuN19FileParser.h"
+#include "ebun19/EbuN19FileParser.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "kivcaptioning/CaptioningFileRegistry.h"
+#include "ebun19/EbuN19BlockTestUtil.h"
 #include "kivcaptioning/EncodedStream.h"
 #include "kivcore/Logging.h"
-#include "teletext/EbuN19TestUtil.h"
 
 namespace kivcaptioning {
 namespace {
@@ -83,33 +82,6 @@ const std::vector<TtiBlock> kTwoSubtitles{Tti(0, test::Bytes("One")), [] {
                                             block.timeCodeOut = {0, 0, 4, 0};
                                             return block;
                                           }()};
-
-TEST(EbuN19FileParserTest, OpenedByTheRegistry) {
-  const TempFile file(test::FileBytes(Gsi().Block(), kTwoSubtitles));
-  CaptioningImportFormat format = kCaptioningImportFormat_SCC;
-  auto reader = OpenCaptionFile(file.File(), &format);
-  ASSERT_TRUE(reader);
-  EXPECT_EQ(format, kCaptioningImportFormat_EbuN19);
-  EXPECT_EQ(reader->GetTimeDisplayFormat().GetType(), 999);
-  const FileRead r = ReadFile(*reader);
-  EXPECT_TRUE(r.valid);
-  EXPECT_TRUE(r.ok);
-  EXPECT_EQ(r.captions, 2u);
-  EXPECT_EQ(r.display, 101);
-  EXPECT_TRUE(r.tracks.GetCaptionList(kStreamFormat_Teletext_Level1));
-
-  std::map<CaptioningImportFormat, std::pair<kivcore::UTF16String, kivcore::UTF16String>> formats;
-  GetCaptionImportFormats(formats);
-  ASSERT_TRUE(formats.contains(kCaptioningImportFormat_EbuN19));
-  EXPECT_EQ(formats[kCaptioningImportFormat_EbuN19].first, u"EBU N19 Subtitle File");
-  EXPECT_EQ(formats[kCaptioningImportFormat_EbuN19].second, u"stl");
-
-  // The extension is compared exactly.
-  const TempFile upper(test::FileBytes(Gsi().Block(), kTwoSubtitles), "SUBTITLES.STL");
-  format = kCaptioningImportFormat_SCC;
-  EXPECT_FALSE(OpenCaptionFile(upper.File(), &format));
-  EXPECT_EQ(format, kCaptioningImportFormat_SCC);
-}
 
 // A reader reads its file once; encoded data it does not give.
 TEST(EbuN19FileParserTest, ReadsItsFileOnce) {

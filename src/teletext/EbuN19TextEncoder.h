@@ -1,23 +1,18 @@
 #pragma once
-// The writer of EBU N19 (STL) subtitle files: a header block from the list's STL metadata and
-// the counts of what was written, then the subtitle blocks of every caption. Its text encoder
-// (paragraphs into teletext-coded text) uses no writer state and also codes OP-47 rows.
+// The teletext text encoder: caption paragraphs into teletext-coded text (characters, the
+// spacing attributes and open-subtitling codes between span styles) and the justification of
+// a subtitle, the inverse of the row decoder. The EBU N19 writer codes its subtitles with it
+// and the OP-47 encoder its row packets.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <set>
 #include <vector>
 
 #include "kivcaptioning/Caption.h"
-#include "kivcaptioning/CaptionList.h"
 #include "kivcaptioning/CaptionTextParagraph.h"
-#include "kivcaptioning/CaptioningExportFile.h"
-#include "kivcaptioning/STLMetadata.h"
+#include "kivcaptioning/CaptionTextSpan.h"
+#include "kivcaptioning/CaptioningColor.h"
 #include "kivcaptioning/StreamFormat.h"
-#include "kivcore/File.h"
 #include "kivcore/KivString.h"
-#include "kivmediatypes/MediaTypes.h"
-#include "teletext/EbuN19Layout.h"
 
 namespace kivcaptioning {
 
@@ -62,9 +57,10 @@ enum TeletextCode : int {
 // The byte of a control code; false for a code above 25, which gives none.
 bool TeletextCodeByte(int code, std::uint8_t& byte);
 
-class EbuN19FileWriter final : public CaptioningExportFile {
+// Its operations use no state; the EBU N19 writer derives from it, so they are the writer's too.
+class EbuN19TextEncoder {
  public:
-  // Justification of a subtitle, as the text encoder decides it (the JC byte differs).
+  // Justification of a subtitle, as this encoder decides it (the JC byte differs).
   enum Justification : int {
     kJustification_None = 0,
     kJustification_Left = 1,
@@ -72,26 +68,6 @@ class EbuN19FileWriter final : public CaptioningExportFile {
     kJustification_Center = 3,
   };
 
-  explicit EbuN19FileWriter(const kivcore::filesupport::File& file);
-  ~EbuN19FileWriter() override = default;
-
-  // 101 (25-frame) and 104 (30-frame time code); any other changes nothing.
-  [[nodiscard]] bool SetTimeDisplayFormat(kivmediatypes::TimeDisplay display) override;
-  // Writes the selected EBU N19 list of the track list (the lowest-format one when none is
-  // selected). The frame size is not used. The target is replaced only when the whole file
-  // was written.
-  [[nodiscard]] bool EncodeAndWriteCaptions(const CaptionTrackList& in, int frameWidth, int frameHeight) override;
-
-  static kivcore::UTF16String GetFileFormatExtension();
-  static kivcore::UTF16String GetFileFormatName();
-  static void GetSupportedTimeDisplays(std::set<kivmediatypes::TimeDisplay>& displays);
-
-  // The list into subtitle blocks and the header into GetHeader(); false for a list
-  // without captions. No file is touched.
-  [[nodiscard]] bool EncodeBlocks(const CaptionList& list, std::vector<TtiBlock>& blocks);
-  const GsiBlock& GetHeader() const { return mHeader; }
-
-  // The text encoder.
   // Appends the paragraph's tokens: its column as spaces (justification 0), its spans with
   // the codes between their styles, and the codes back to the starting style.
   static void EncodeParagraph(const CaptionTextParagraph& paragraph, StreamFormat format, int columns, int rows,
@@ -113,19 +89,6 @@ class EbuN19FileWriter final : public CaptioningExportFile {
   // its base letter and any other character outside ASCII as a space.
   static void ConvertParagraphToTeletext(const CaptionTextParagraph& paragraph, StreamFormat format,
                                          std::size_t maxBytes, std::vector<std::uint8_t>& out);
-
- private:
-  std::shared_ptr<CaptionList> ListToWrite(const CaptionTrackList& in) const;
-  void EncodeSubtitles(const CaptionList& list, int table, StreamFormat format, std::vector<TtiBlock>& blocks,
-                       int& subtitles) const;
-  // Each text block of the caption as a subtitle of its own, numbered on from `subtitles`.
-  void EncodeSubtitle(const Caption& caption, int& subtitles, int table, StreamFormat format, int columns, int rows,
-                      std::vector<TtiBlock>& blocks) const;
-  void CreateHeaderBlock(const STLMetadata& stl, std::size_t blocks, int subtitles);
-
-  kivcore::filesupport::File mFile;
-  kivmediatypes::TimeDisplay mTimeDisplay;
-  GsiBlock mHeader{};
 };
 
 }  // namespace kivcaptioning

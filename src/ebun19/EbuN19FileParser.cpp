@@ -1,24 +1,13 @@
 // Reading an EBU N19 file's blocks; the decoding is the decoder's.
-#include "teletext/EbuN19FileParser.h"
+#include "ebun19/EbuN19FileParser.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "kivcore/Localizer.h"
 #include "model/CatchAtBoundary.h"
-#include "serialization/CaptioningFileRegistration.h"
 
 namespace kivcaptioning {
-namespace {
-
-// The registry knows this reader from its entry here, filled in when the library loads.
-const detail::CaptioningFormatRegistrar kRegistrar(detail::ImportFormatRow{
-    kCaptioningImportFormat_EbuN19, &EbuN19FileParser::GetFileFormatName, &EbuN19FileParser::GetFileFormatExtension,
-    [](const kivcore::filesupport::File& file) -> std::unique_ptr<CaptioningImportFile> {
-      return std::make_unique<EbuN19FileParser>(file.FullPath16());
-    }});
-
-}  // namespace
 
 EbuN19FileParser::EbuN19FileParser(const kivcore::UTF16String& path) : mFilePath(path) {}
 

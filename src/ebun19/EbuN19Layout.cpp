@@ -1,5 +1,5 @@
 // Reading and writing the fixed fields of a TTI block.
-#include "teletext/EbuN19Layout.h"
+#include "ebun19/EbuN19Layout.h"
 
 #include <algorithm>
 

@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "kivcaptioning/CaptioningFileRegistry.h"
+#include "ebun19/EbuN19BlockTestUtil.h"
+#include "ebun19/EbuN19FileParser.h"
+#include "ebun19/EbuN19FileWriter.h"
 #include "serialization/SerializationTestUtil.h"
-#include "teletext/EbuN19TestUtil.h"
 
 namespace kivcaptioning {
 namespace {
@@ -26,7 +28,7 @@ struct Read {
 
 Read ReadList(const kivcore::filesupport::File& file) {
   Read result;
-  const auto reader = OpenCaptionFile(file, nullptr);
+  const auto reader = std::make_unique<EbuN19FileParser>(file.FullPath16());
   CaptionTrackList tracks;
   int width = 720;
   int height = 576;
@@ -46,7 +48,7 @@ bool Write(const std::shared_ptr<CaptionList>& list, kivmediatypes::TimeDisplay 
            const kivcore::filesupport::File& file) {
   CaptionTrackList tracks;
   tracks.InsertCaptionList(list, list->GetStreamFormat(), false);
-  const auto writer = OpenCaptionFileForWrite(kCaptioningExportFormat_EbuN19, file);
+  const auto writer = std::make_unique<EbuN19FileWriter>(file);
   return writer && writer->SetTimeDisplayFormat(display) && writer->EncodeAndWriteCaptions(tracks, 720, 576);
 }
 

@@ -3,11 +3,11 @@
 // blocks once and hands both to the decoder.
 #include <memory>
 
+#include "ebun19/EbuN19Decoder.h"
+#include "ebun19/EbuN19Layout.h"
 #include "kivcaptioning/CaptioningImportFile.h"
 #include "kivcore/File.h"
 #include "kivcore/KivString.h"
-#include "teletext/EbuN19Decoder.h"
-#include "teletext/EbuN19Layout.h"
 
 namespace kivcaptioning {
 

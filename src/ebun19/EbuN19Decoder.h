@@ -10,6 +10,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include "ebun19/EbuN19Layout.h"
 #include "kivcaptioning/Caption.h"
 #include "kivcaptioning/CaptionList.h"
 #include "kivcaptioning/CaptionTrackList.h"
@@ -17,7 +18,6 @@
 #include "kivcaptioning/CaptioningMetadata.h"
 #include "kivcaptioning/StreamFormat.h"
 #include "kivmediatypes/MediaTypes.h"
-#include "teletext/EbuN19Layout.h"
 #include "teletext/EbuN19LineParser.h"
 
 namespace kivcaptioning {

@@ -170,13 +170,9 @@ inline constexpr std::array<GsiNumberField, 6> kGsiNumberFields{{
 inline constexpr std::uint8_t kEbnLastBlock = 0xFF;
 inline constexpr std::uint8_t kEbnUserData = 0xFE;
 
-// Text-field bytes that end a row or the text of a block.
-inline constexpr std::uint8_t kTextRowEnd = 0x8A;
-inline constexpr std::uint8_t kTextUnusedSpace = 0x8F;
-
 // One TTI block:
 //   0 SGN | 1-2 SN (low byte first) | 3 EBN | 4 CS | 5-8 TCI h m s f | 9-12 TCO h m s f |
-//   13 VP | 14 JC | 15 CF | 16-127 TF text
+//   13 VP | 14 JC | 15 CF | 16-127 TF text (teletext-coded, see EbuN19LineParser.h)
 struct TtiBlock {
   std::uint8_t subtitleGroupNumber = 0;
   std::uint16_t subtitleNumber = 0;

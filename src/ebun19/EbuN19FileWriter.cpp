@@ -1,6 +1,6 @@
 // Writing EBU N19 files: the header block from the STL metadata, every text block of every
 // caption as a subtitle of 112-byte text fields, all through a safe save.
-#include "teletext/EbuN19FileWriter.h"
+#include "ebun19/EbuN19FileWriter.h"
 
 #include <algorithm>
 #include <boost/date_time/gregorian/gregorian.hpp>
@@ -9,9 +9,9 @@
 #include "kivcore/Localizer.h"
 #include "model/CaptioningLanguageLookups.h"
 #include "model/CatchAtBoundary.h"
-#include "serialization/CaptioningFileRegistration.h"
 #include "serialization/SafeSaveBytes.h"
 #include "teletext/EbuCodePages.h"
+#include "teletext/EbuN19LineParser.h"
 
 namespace kivcaptioning {
 namespace {
@@ -19,15 +19,6 @@ namespace {
 using kivcore::UTF16String;
 using kivmediatypes::TickTime;
 using kivmediatypes::TimeDisplay;
-
-// The registry knows this writer from its entry here, filled in when the library loads.
-const detail::CaptioningFormatRegistrar kRegistrar(detail::ExportFormatRow{
-    kCaptioningExportFormat_EbuN19, &EbuN19FileWriter::GetFileFormatName, &EbuN19FileWriter::GetFileFormatExtension,
-    &EbuN19FileWriter::GetSupportedTimeDisplays,
-    [](const kivcore::filesupport::File& file) -> std::unique_ptr<CaptioningExportFile> {
-      return std::make_unique<EbuN19FileWriter>(file);
-    },
-    nullptr});
 
 const TimeDisplay k25Timecode(kivmediatypes::kTimeDisplay_25Timecode);
 const TimeDisplay k30Timecode(kivmediatypes::kTimeDisplay_30Timecode);

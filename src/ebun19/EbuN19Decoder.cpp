@@ -1,5 +1,5 @@
 // The EBU N19 header into metadata, and the subtitle blocks into captions.
-#include "teletext/EbuN19Decoder.h"
+#include "ebun19/EbuN19Decoder.h"
 
 #include <algorithm>
 #include <limits>

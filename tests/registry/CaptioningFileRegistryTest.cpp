@@ -2,20 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 
+#include "ebun19/EbuN19FileParser.h"
+#include "ebun19/EbuN19FileWriter.h"
 #include "kivappsupport/Feature.h"
-#include "serialization/CaptioningFileRegistration.h"
+#include "model/CaptionModelTestUtil.h"
+#include "registry/ExportFormatFit.h"
 #include "serialization/CpcVancFileParser.h"
 #include "serialization/CpcVancFileWriter.h"
-#include "serialization/ExportFormatFit.h"
 #include "serialization/ScenaristFileParser.h"
 #include "serialization/ScenaristFileWriter.h"
+#include "serialization/ScratchFolder.h"
 #include "serialization/SerializationTestUtil.h"
 #include "serialization/SubRipFileParser.h"
 #include "serialization/SubRipFileWriter.h"
 #include "serialization/WebVideoTextTrackFileWriter.h"
+#include "ttml/CaptionXmlFileParser.h"
+#include "ttml/CaptionXmlFileWriter.h"
 
 namespace kivcaptioning {
 namespace {
@@ -28,7 +35,7 @@ constexpr CaptioningExportFormat kAllFormats[] = {
     kCaptioningExportFormat_EbuN19, kCaptioningExportFormat_SubRip, kCaptioningExportFormat_WebVTT,
 };
 
-// The numbers of the formats that fit, whether their writers are registered yet or not.
+// The numbers of the formats that fit, WebVTT whether its feature is on or not.
 std::set<int> Fitting(const std::set<StreamFormat>& streams) {
   std::set<int> formats;
   const detail::ExportStreamKinds kinds(streams);
@@ -71,7 +78,9 @@ TEST_F(CaptioningExportRegistryTest, WebVttIsOfferedOnlyWithItsFeature) {
   Formats formats{kCaptioningExportFormat_SCC};
   kivappsupport::feature::SetFeatureEnabled("VttCaptionExport", false);
   EXPECT_TRUE(GetCaptionExportFormats(formats, {}));
-  EXPECT_EQ(formats, (Formats{kCaptioningExportFormat_SCC, kCaptioningExportFormat_MCC, kCaptioningExportFormat_SubRip}));
+  EXPECT_EQ(formats, (Formats{kCaptioningExportFormat_SCC, kCaptioningExportFormat_MCC,
+                              kCaptioningExportFormat_TimedTextXML, kCaptioningExportFormat_EbuN19,
+                              kCaptioningExportFormat_SubRip}));
   kivappsupport::feature::SetFeatureEnabled("VttCaptionExport", true);
   EXPECT_TRUE(GetCaptionExportFormats(formats, {kStreamFormat_Open}));
   EXPECT_EQ(formats, (Formats{kCaptioningExportFormat_SubRip, kCaptioningExportFormat_WebVTT}));
@@ -173,44 +182,94 @@ TEST(CaptioningImportRegistryTest, TheFormatListIsReplaced) {
   const std::map<CaptioningImportFormat, std::pair<UTF16String, UTF16String>> expected{
       {kCaptioningImportFormat_SCC, {u"Scenarist Closed Caption File", u"scc"}},
       {kCaptioningImportFormat_MCC, {u"MacCaption VANC File", u"mcc"}},
+      {kCaptioningImportFormat_TimedTextXML, {u"W3C/SMPTE/EBU Timed Text File", u"xml"}},
+      {kCaptioningImportFormat_EbuN19, {u"EBU N19 Subtitle File", u"stl"}},
+      {kCaptioningImportFormat_DFXP, {u"Distribution Format Exchange Profile File", u"dfxp"}},
       {kCaptioningImportFormat_SubRip, {u"SubRip Subtitle Format", u"srt"}}};
   EXPECT_EQ(formats, expected);
 }
 
-// Readers and writers of the folders above (EBU N19, timed text) join through registrars.
-TEST(CaptioningRegistrationTest, RegisteredFormatsTakeTheirPlaceInFormatOrder) {
-  const detail::ImportFormatRow reader{
-      kCaptioningImportFormat_DFXP, [] { return UTF16String(u"Test reader"); }, [] { return UTF16String(u"dfxp"); },
-      [](const kivcore::filesupport::File& file) -> std::unique_ptr<CaptioningImportFile> {
-        return std::make_unique<SubRipFileParser>(file);
-      }};
-  const detail::ExportFormatRow writer{
-      kCaptioningExportFormat_EbuN19, [] { return UTF16String(u"Test writer"); }, [] { return UTF16String(u"stl"); },
-      &SubRipFileWriter::GetSupportedTimeDisplays,
-      [](const kivcore::filesupport::File& file) -> std::unique_ptr<CaptioningExportFile> {
-        return std::make_unique<SubRipFileWriter>(file);
-      },
-      nullptr};
-  {
-    const detail::CaptioningFormatRegistrar importing(reader);
-    const detail::CaptioningFormatRegistrar exporting(writer);
-    std::map<CaptioningImportFormat, std::pair<UTF16String, UTF16String>> imports;
-    GetCaptionImportFormats(imports);
-    EXPECT_EQ(imports.size(), 4u);
-    EXPECT_EQ(imports[kCaptioningImportFormat_DFXP].second, u"dfxp");
-    auto format = CaptioningImportFormat(-1);
-    EXPECT_NE(OpenCaptionFile(kivcore::filesupport::File("a.dfxp"), &format), nullptr);
-    EXPECT_EQ(format, kCaptioningImportFormat_DFXP);
+// The tables name the readers and writers of every file-format folder, EBU N19 and timed text
+// among them, each under its own format number.
+TEST(CaptioningRegistryTablesTest, EveryFormatOpensItsOwnClass) {
+  const kivcore::filesupport::File missing("/missing/a");
+  auto format = CaptioningImportFormat(-1);
+  const auto xml = OpenCaptionFile(kivcore::filesupport::File("/missing/a.xml"), &format);
+  EXPECT_EQ(format, kCaptioningImportFormat_TimedTextXML);
+  EXPECT_NE(dynamic_cast<W3cTtmlFileParser*>(xml.get()), nullptr);
+  const auto stl = OpenCaptionFile(kivcore::filesupport::File("/missing/a.stl"), &format);
+  EXPECT_EQ(format, kCaptioningImportFormat_EbuN19);
+  EXPECT_NE(dynamic_cast<EbuN19FileParser*>(stl.get()), nullptr);
+  const auto dfxp = OpenCaptionFile(kivcore::filesupport::File("/missing/a.dfxp"), &format);
+  EXPECT_EQ(format, kCaptioningImportFormat_DFXP);
+  EXPECT_NE(dynamic_cast<W3cDfxpFileParser*>(dfxp.get()), nullptr);
 
-    Formats exports;
-    GetCaptionExportFormats(exports, {kStreamFormat_Teletext_Level1});
-    EXPECT_EQ(exports, (Formats{kCaptioningExportFormat_EbuN19, kCaptioningExportFormat_SubRip}));
-    EXPECT_EQ(GetDescriptionForFormat(kCaptioningExportFormat_EbuN19, true), u"Test writer (.stl)");
-    EXPECT_NE(OpenCaptionFileForWrite(kCaptioningExportFormat_EbuN19, kivcore::filesupport::File("a.stl")), nullptr);
+  EXPECT_NE(dynamic_cast<CaptionXmlFileWriter*>(OpenCaptionFileForWrite(kCaptioningExportFormat_TimedTextXML, missing).get()),
+            nullptr);
+  EXPECT_NE(dynamic_cast<EbuN19FileWriter*>(OpenCaptionFileForWrite(kCaptioningExportFormat_EbuN19, missing).get()),
+            nullptr);
+  EXPECT_EQ(GetDescriptionForFormat(kCaptioningExportFormat_TimedTextXML, true), u"W3C/SMPTE/EBU Timed Text File (.xml)");
+  EXPECT_EQ(GetDescriptionForFormat(kCaptioningExportFormat_EbuN19, true), u"EBU N19 Subtitle File (.stl)");
+
+  // Every export format has a description, an extension and time displays.
+  for (CaptioningExportFormat exported : kAllFormats) {
+    std::set<kivmediatypes::TimeDisplay> displays;
+    EXPECT_FALSE(GetDescriptionForFormat(exported, false).empty()) << exported;
+    EXPECT_FALSE(GetFileExtensionForFormat(exported).empty()) << exported;
+    EXPECT_TRUE(GetSupportedTimeDisplaysForFormat(exported, displays)) << exported;
+    EXPECT_NE(OpenCaptionFileForWrite(exported, missing), nullptr) << exported;
   }
-  // Gone with their registrars.
-  EXPECT_EQ(OpenCaptionFile(kivcore::filesupport::File("a.dfxp"), nullptr), nullptr);
-  EXPECT_EQ(OpenCaptionFileForWrite(kCaptioningExportFormat_EbuN19, kivcore::filesupport::File("a.stl")), nullptr);
+}
+
+// An EBU N19 file written through the export registry reads back through the import registry;
+// its extension is compared exactly.
+class CaptioningRegistryFilesTest : public testutil::ScratchFolder {};
+
+TEST_F(CaptioningRegistryFilesTest, EbuN19WrittenAndReadThroughTheRegistries) {
+  std::set<kivmediatypes::TimeDisplay> displays;
+  EXPECT_TRUE(GetSupportedTimeDisplaysForFormat(kCaptioningExportFormat_EbuN19, displays));
+  EXPECT_EQ(displays, (std::set{kivmediatypes::TimeDisplay(101), kivmediatypes::TimeDisplay(104)}));
+  EXPECT_EQ(GetFileExtensionForFormat(kCaptioningExportFormat_EbuN19), u"stl");
+
+  auto caption = std::make_shared<Caption>();
+  caption->SetBeginTime(kivmediatypes::TickTime(0, kivmediatypes::kFrameRate_25));
+  caption->SetEndTime(kivmediatypes::TickTime(25, kivmediatypes::kFrameRate_25));
+  auto paragraph = testutil::MakeParagraph({testutil::MakeSpan(u"x")});
+  paragraph->SetCaptionPosition(testutil::AtCell(0, 20, 40, 24));
+  caption->AppendCaptionTextParagraph(paragraph);
+  auto list = std::make_shared<CaptionList>();
+  list->SetStreamFormat(kStreamFormat_Teletext_Level1);
+  list->InsertCaption(caption);
+  CaptionTrackList tracks;
+  tracks.InsertCaptionList(list, kStreamFormat_Teletext_Level1, false);
+  const auto writer = OpenCaptionFileForWrite(kCaptioningExportFormat_EbuN19, FileNamed("a.stl"));
+  ASSERT_TRUE(writer);
+  ASSERT_TRUE(writer->SetTimeDisplayFormat(kivmediatypes::TimeDisplay(101)));
+  ASSERT_TRUE(writer->EncodeAndWriteCaptions(tracks, 0, 0));
+
+  auto format = kCaptioningImportFormat_SCC;
+  const auto reader = OpenCaptionFile(FileNamed("a.stl"), &format);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(format, kCaptioningImportFormat_EbuN19);
+  EXPECT_EQ(reader->GetTimeDisplayFormat().GetType(), 999);
+  ASSERT_TRUE(reader->IsValid());
+  CaptionTrackList read;
+  int width = 720;
+  int height = 576;
+  kivmediatypes::PixelAspectRatio par;
+  auto settings = std::make_shared<CaptioningImportSettings>();
+  settings->InitializeDefault(kCaptioningFileType_STL);
+  ASSERT_TRUE(reader->ReadAndDecodeCaptions(read, nullptr, width, height, par, settings));
+  EXPECT_EQ(reader->GetTimeDisplayFormat().GetType(), 101);
+  const auto back = read.GetCaptionList(kStreamFormat_Teletext_Level1);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->GetNumCaptions(), 1u);
+  EXPECT_EQ(back->GetCaption(0)->GetCaptionTextParagraph(0)->GetFlattenedTextString(), u"x");
+
+  std::filesystem::copy_file(FileNamed("a.stl").FullPath(), FileNamed("A.STL").FullPath());
+  format = kCaptioningImportFormat_SCC;
+  EXPECT_EQ(OpenCaptionFile(FileNamed("A.STL"), &format), nullptr);
+  EXPECT_EQ(format, kCaptioningImportFormat_SCC);
 }
 
 }  // namespace

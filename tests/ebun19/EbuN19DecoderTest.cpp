@@ -1,13 +1,13 @@
-#include "teletext/EbuN19Decoder.h"
+#include "ebun19/EbuN19Decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "ebun19/EbuN19BlockTestUtil.h"
 #include "kivcaptioning/STLMetadata.h"
 #include "kivcore/Logging.h"
-#include "teletext/EbuN19TestUtil.h"
 
 namespace kivcaptioning {
 namespace {

@@ -7,13 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <vector>
 
+#include "ebun19/EbuN19BlockTestUtil.h"
+#include "ebun19/EbuN19FileParser.h"
+#include "ebun19/EbuN19Layout.h"
 #include "kivcaptioning/STLMetadata.h"
-#include "kivcaptioning/CaptioningFileRegistry.h"
 #include "kivcore/File.h"
-#include "teletext/EbuN19Layout.h"
-#include "teletext/EbuN19TestUtil.h"
 
 namespace kivcaptioning {
 namespace {
@@ -52,9 +53,7 @@ FileResult ReadFile(const std::filesystem::path& path) {
     result.headerValid = HeaderIsValid(gsi);
     result.blocks = (bytes.size() - kGsiBlockSize) / kTtiBlockSize;
   }
-  CaptioningImportFormat format = kCaptioningImportFormat_SCC;
-  const auto reader = OpenCaptionFile(file, &format);
-  if (!reader || format != kCaptioningImportFormat_EbuN19) return result;
+  const auto reader = std::make_unique<EbuN19FileParser>(file.FullPath16());
   CaptionTrackList tracks;
   int width = 720;
   int height = 576;

@@ -4,13 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "kivcaptioning/CaptioningFileRegistry.h"
+#include "ebun19/EbuN19BlockTestUtil.h"
+#include "ebun19/EbuN19FileParser.h"
+#include "ebun19/EbuN19FileWriter.h"
 #include "kivcore/Logging.h"
 #include "model/CaptionModelTestUtil.h"
 #include "serialization/SerializationTestUtil.h"
-#include "teletext/EbuN19FileParser.h"
-#include "teletext/EbuN19FileWriter.h"
-#include "teletext/EbuN19TestUtil.h"
 
 namespace kivcaptioning {
 namespace {
@@ -541,21 +540,6 @@ TEST_F(EbuN19FileWriterTest, AFullDiskIsNoSuccess) {
   testutil::WriteBytes(target, "old");
   EXPECT_EXIT(WriteBeyondTheFileSizeLimit(target), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(Names(), std::vector<std::string>{"keep.stl"});
-}
-
-TEST_F(EbuN19FileWriterTest, ThroughTheRegistry) {
-  std::set<kivmediatypes::TimeDisplay> displays;
-  EXPECT_TRUE(GetSupportedTimeDisplaysForFormat(kCaptioningExportFormat_EbuN19, displays));
-  EXPECT_EQ(displays.size(), 2u);
-  EXPECT_EQ(GetFileExtensionForFormat(kCaptioningExportFormat_EbuN19), u"stl");
-  EXPECT_EQ(GetDescriptionForFormat(kCaptioningExportFormat_EbuN19, true), u"EBU N19 Subtitle File (.stl)");
-  const auto writer = OpenCaptionFileForWrite(kCaptioningExportFormat_EbuN19, FileNamed("reg.stl"));
-  ASSERT_TRUE(writer);
-  ASSERT_TRUE(writer->SetTimeDisplayFormat(kivmediatypes::TimeDisplay(101)));
-  ASSERT_TRUE(writer->EncodeAndWriteCaptions(
-      TracksOf(ListOf(kStreamFormat_Teletext_Level1, {CaptionOf(0, 25, {At(MakeParagraph({MakeSpan(u"x")}), 0, 20)})})),
-      0, 0));
-  EXPECT_TRUE(Read("reg.stl"));
 }
 
 }  // namespace
