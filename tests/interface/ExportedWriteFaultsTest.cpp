@@ -73,7 +73,9 @@ TEST_F(ExportedWriteFaults, AWriterKilledMidWriteLeavesTheTarget) {
     // What a killed process wrote stays where it wrote it: only a temporary beside the target,
     // named as ours and carrying the writer's process, which the next save removes.
     const std::string name = NameOf(target);
-    const std::string process = "-" + std::to_string(child) + "-";
+    std::string process = "-";
+    process += std::to_string(child);
+    process += '-';
     std::size_t left = 0;
     for (const std::string& other : Names()) {
       if (other == name) continue;
