@@ -33,8 +33,11 @@ inline void RefuseOversizedModelArguments(const CaptionTrackList& tracks, Stream
   }
   if (model || IsCEA608(format) || IsCEA708(format)) return;
   if (const auto list = tracks.GetCaptionList(format)) {
+    // EBU and Australian models take the host's grid where it gives one.
+    const bool hostsGrid = IsOpenEBUSubtitling(format) || IsAustralianCaption(format);
     const CaptioningMetadata metadata = list->GetMetadata();
-    RefuseOversizedGrid("the caption list's", metadata.GetMaxNumberOfRow(), metadata.GetMaxCharactersInRow());
+    RefuseOversizedGrid("the caption list's", hostsGrid && rows >= 1 ? rows : metadata.GetMaxNumberOfRow(),
+                        hostsGrid && columns >= 1 ? columns : metadata.GetMaxCharactersInRow());
   }
 }
 

@@ -113,11 +113,15 @@ TEST(ExportedCaptioningData, DisplayModelOfAnyMoment) {
 TEST(ExportedCaptioningData, AModelLargerThanAnyCaptionFormatsIsRefused) {
   constexpr int kHuge = std::numeric_limits<int>::max();
   const kivcore::geom::RectT<int> hd{0, 0, 1920, 1080};
-  auto hugeList = Tracks({kStreamFormat_Teletext_Level1});
-  CaptioningMetadata metadata;
-  metadata.SetMaxNumberOfRow(kHuge);
-  metadata.SetMaxCharactersInRow(40);
-  hugeList.GetCaptionList(kStreamFormat_Teletext_Level1)->SetMetadata(metadata);
+  // A list whose metadata gives the grid of a model made for it.
+  const auto withHugeRows = [](StreamFormat format) {
+    auto tracks = Tracks({format});
+    CaptioningMetadata metadata;
+    metadata.SetMaxNumberOfRow(kHuge);
+    metadata.SetMaxCharactersInRow(40);
+    tracks.GetCaptionList(format)->SetMetadata(metadata);
+    return tracks;
+  };
   struct Case {
     const char* name;
     const CaptionTrackList tracks;
@@ -132,7 +136,11 @@ TEST(ExportedCaptioningData, AModelLargerThanAnyCaptionFormatsIsRefused) {
       {"Australian columns", Tracks({kStreamFormat_OP_47}), kStreamFormat_OP_47, hd, 24, kHuge, true},
       {"CEA-608 rows", Tracks({kStreamFormat_608_CC1}), kStreamFormat_608_CC1, hd, kHuge, 32, true},
       {"open frame", Tracks({kStreamFormat_Open}), kStreamFormat_Open, {0, 0, kHuge, 1080}, 0, 0, true},
-      {"teletext list rows", hugeList, kStreamFormat_Teletext_Level1, hd, 0, 0, true},
+      {"teletext list rows", withHugeRows(kStreamFormat_Teletext_Level1), kStreamFormat_Teletext_Level1, hd, 0, 0,
+       true},
+      {"EBU list rows", withHugeRows(kStreamFormat_Open_Ebu), kStreamFormat_Open_Ebu, hd, 0, 0, true},
+      {"EBU list rows the host's replace", withHugeRows(kStreamFormat_Open_Ebu), kStreamFormat_Open_Ebu, hd, 24, 40,
+       false},
       {"the largest grid", Tracks({kStreamFormat_Open_Ebu}), kStreamFormat_Open_Ebu, hd, 1000, 1000, false},
       {"the largest frame", Tracks({kStreamFormat_Open}), kStreamFormat_Open, {0, 0, 32768, 32768}, 0, 0, false},
   };
