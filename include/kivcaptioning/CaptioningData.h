@@ -89,7 +89,9 @@ KIVCAPTIONING_API bool GetOP47CaptionData(const std::shared_ptr<Caption>& captio
 // shows an earlier time is played on from there; the same time changes nothing); teletext,
 // EBU, Australian and open captions are laid out directly. `frame` gives open subtitles
 // their frame size (width and height only), `rows` and `columns` the EBU and Australian
-// grid. An empty `model` is made; other formats leave it untouched.
+// grid. An empty `model` is made; other formats leave it untouched. A grid (the host's, or
+// the list's for a model a builder makes) over 1000 rows or columns, or a frame over 32768
+// pixels a side, is larger than any caption format's: one log line, the model untouched.
 KIVCAPTIONING_API void GetModelFromData(const CaptionTrackList& tracks, const kivmediatypes::FrameRate& rate,
                                         const kivmediatypes::TickTime& time, StreamFormat format,
                                         std::shared_ptr<CaptioningRenderableModel>& model,

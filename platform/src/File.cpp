@@ -1,16 +1,29 @@
 #include "kivcore/File.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xxhash.h>
 
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <string_view>
+#include <utility>
 
 namespace kivcore::filesupport {
 
 namespace {
+
+constexpr int kMaxLinkHops = 40;  // as the kernel follows them
+constexpr const char* kTemporaryStart = ".kivsave-";
 
 [[noreturn]] void Throw(const std::string& what, const std::string& path, int error) {
   throw config::kiv_exception(what + " \"" + path + "\": " + std::strerror(error));
@@ -31,6 +44,83 @@ mode_t CurrentUmask() {
     }
   }
   return 022;
+}
+
+// The calls of the saves to come; the system's own until a test installs others.
+std::mutex& CallsMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+SafeSaveCalls& InstalledCalls() {
+  static SafeSaveCalls calls{::write, ::fsync, ::rename};
+  return calls;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// `path` with its symbolic links followed; the last may dangle, and the save then makes the
+// file it points to.
+std::string ResolveLinks(std::string path) {
+  const std::string named = path;
+  for (int hops = 0;; ++hops) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    if (hops == kMaxLinkHops) Throw("cannot follow the links of", named, ELOOP);
+    std::array<char, PATH_MAX> buffer;
+    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0) Throw("cannot follow the link", named, errno);
+    if (std::size_t(n) == buffer.size()) Throw("cannot follow the link", named, ENAMETOOLONG);
+    const std::string to(buffer.data(), std::size_t(n));
+    path = (!to.empty() && to.front() == '/') || path.find('/') == std::string::npos ? to : FolderOf(path) + "/" + to;
+  }
+}
+
+// A target the user may not write is refused, as an editor refuses it, even where the folder
+// would let the file be replaced (or the user is root).
+void RefuseWriteProtected(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  if ((info.st_mode & 0222) == 0) Throw("cannot replace the write-protected file", path, EACCES);
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    Throw("cannot replace the write-protected file", path, errno);
+  }
+}
+
+// ".kivsave-", a hash of the target's name, "-": the temporaries of saves of that target,
+// followed by the writing process's id, "-" and six random characters.
+std::string TemporaryPrefix(const std::string& targetName) {
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx",
+                static_cast<unsigned long long>(XXH3_64bits(targetName.data(), targetName.size())));
+  return std::string(kTemporaryStart) + hash + "-";
+}
+
+// A killed writer leaves its temporary behind; the next save of the target removes it. A
+// process that may still be writing (alive, or not ours to ask) keeps its temporary.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix) {
+  DIR* entries = ::opendir(folder.c_str());
+  if (!entries) return;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view name(entry->d_name);
+    if (name.substr(0, prefix.size()) != prefix) continue;
+    const std::string_view rest = name.substr(prefix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || rest.size() != dash + 7) continue;
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
+    if (error != std::errc() || end != rest.data() + dash || pid <= 0) continue;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(entries), entry->d_name, 0);
+  }
+  ::closedir(entries);
 }
 
 class FileByteStream final : public IPlatformByteStream {
@@ -103,9 +193,24 @@ std::unique_ptr<IPlatformByteStream> OpenByteStream(const File& file) {
   return std::make_unique<FileByteStream>(file.FullPath());
 }
 
+SafeSaveCalls SetSafeSaveCalls(const SafeSaveCalls& calls) {
+  std::lock_guard lock(CallsMutex());
+  return std::exchange(InstalledCalls(), calls);
+}
+
 SafeSave::SafeSave(const File& target) : mTarget(target) {
   if (target.FullPath().empty()) throw config::kiv_exception("safe save without a target");
-  std::string pattern = target.FullPath() + ".XXXXXX";
+  {
+    std::lock_guard lock(CallsMutex());
+    mCalls = InstalledCalls();
+  }
+  const std::string resolved = ResolveLinks(target.FullPath());
+  mResolved = File(resolved);
+  RefuseWriteProtected(resolved);
+  const std::string folder = FolderOf(resolved);
+  const std::string prefix = TemporaryPrefix(NameOf(resolved));
+  RemoveStaleTemporaries(folder, prefix);
+  std::string pattern = folder + "/" + prefix + std::to_string(::getpid()) + "-XXXXXX";
   mFd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (mFd < 0) Throw("cannot make a temporary file beside", target.FullPath(), errno);
   mTemp = File(pattern);
@@ -121,9 +226,10 @@ bool SafeSave::Write(const void* bytes, std::size_t length) {
   if (mFailed || mFd < 0) return false;
   const auto* p = static_cast<const char*>(bytes);
   while (length > 0) {
-    const ssize_t n = ::write(mFd, p, length);
+    const ssize_t n = mCalls.write(mFd, p, length);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      mError = n < 0 ? errno : EIO;
       mFailed = true;
       return false;
     }
@@ -144,19 +250,27 @@ void SafeSave::Commit() {
     mTemp = File();
     Throw(what, mTarget.FullPath(), error);
   };
-  if (mFailed || mFd < 0) fail("a write failed for", EIO);
-  if (::fsync(mFd) != 0) fail("cannot flush", errno);
+  if (mFailed || mFd < 0) fail("cannot write", mError != 0 ? mError : EIO);
+  // The bytes reach the disk before the name does: a power cut after the rename finds them.
+  if (mCalls.fsync(mFd) != 0) fail("cannot flush", errno);
 
   struct stat info {};
   const mode_t mode =
-      ::stat(mTarget.FullPath().c_str(), &info) == 0 ? (info.st_mode & 07777) : (0666 & ~CurrentUmask());
+      ::stat(mResolved.FullPath().c_str(), &info) == 0 ? (info.st_mode & 07777) : (0666 & ~CurrentUmask());
   if (::fchmod(mFd, mode) != 0) fail("cannot set the mode of", errno);
 
   const int fd = mFd;
   mFd = -1;
   if (::close(fd) != 0) fail("cannot close", errno);
-  if (::rename(mTemp.FullPath().c_str(), mTarget.FullPath().c_str()) != 0) fail("cannot replace", errno);
+  if (mCalls.rename(mTemp.FullPath().c_str(), mResolved.FullPath().c_str()) != 0) fail("cannot replace", errno);
   mCommitted = true;
+  // The new name reaches the disk with its folder. The file is in place whatever this gives,
+  // and not every file system can sync a folder, so a failure here is no failed save.
+  const int folder = ::open(FolderOf(mResolved.FullPath()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    (void)mCalls.fsync(folder);
+    ::close(folder);
+  }
 }
 
 }  // namespace kivcore::filesupport

@@ -21,6 +21,16 @@ std::shared_ptr<Caption> CaptionOnScreen(const std::shared_ptr<CaptionList>& lis
   return caption;
 }
 
+// Only the caption at the requested time is shown, so a model passed in starts, as a fresh
+// one does, from the default pen and a new, empty window 0: what an earlier call left there
+// would make a reused model hash otherwise than a fresh one showing the same screen.
+void StartFromEmptyScreen(const ModelPtr& model) {
+  CaptioningRenderableModelEditor editor(model);
+  editor.GetTextAttributes() = TextAttributes();
+  editor.DeleteWindow(0);  // no longer the current window either
+  model->DefineWindow(0);
+}
+
 // Window 0 shown and current, with the builders' transparent background and white text.
 void StartLayout(CaptioningRenderableModelEditor& editor, CaptioningRenderableModel& model) {
   if (const auto window = model.GetWindow(0)) window->SetVisible(true);
@@ -127,7 +137,7 @@ void GetModelFromTeletextCaptions(const CaptionTrackList& tracks, const TickTime
       model->SetMaxColumns(columns < 1 ? metadata.GetMaxCharactersInRow() : columns);
     }
   }
-  model->DefineWindow(0);
+  StartFromEmptyScreen(model);
   const auto caption = CaptionOnScreen(list, time);
   if (!caption) return;
 
@@ -152,7 +162,7 @@ void GetModelFromOpenCaptions(const CaptionTrackList& tracks, const TickTime& ti
       model->SetMaxColumns(metadata.GetMaxCharactersInRow());
     }
   }
-  model->DefineWindow(0);
+  StartFromEmptyScreen(model);
   const auto caption = CaptionOnScreen(list, time);
   if (!caption) return;
 

@@ -2,7 +2,8 @@
 // Display models laid out directly from the caption on screen at a moment, for the formats
 // that have no decoder to replay: teletext, EBU open subtitles and Australian subtitles on a
 // character grid, open subtitles as free-positioned rows of styled text. Each call replaces
-// window 0, so only the caption at the requested time is shown.
+// window 0 and starts from the default pen, so only the caption at the requested time is
+// shown and a model passed in again hashes as a fresh one showing the same screen.
 #include <memory>
 
 #include "kivcaptioning/CaptionTrackList.h"

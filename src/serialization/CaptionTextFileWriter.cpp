@@ -3,7 +3,6 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include "kivcaptioning/EncodedStream.h"
-#include "kivcore/Exception.h"
 #include "model/CatchAtBoundary.h"
 
 namespace kivcaptioning {
@@ -98,11 +97,7 @@ bool CaptionTextFileWriter::WriteFile(const char* context, const std::function<b
       ~Release() { stream.reset(); }
     } release{mStream};
     mStream.reset();
-    try {
-      mStream = std::make_unique<CaptionTextOutput>(mFile);
-    } catch (const kivcore::config::kiv_exception&) {
-      return false;
-    }
+    mStream = std::make_unique<CaptionTextOutput>(mFile);
     if (!write()) return false;
     mStream->Commit();
     return true;

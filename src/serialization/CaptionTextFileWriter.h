@@ -65,8 +65,8 @@ class CaptionTextFileWriter : public CaptioningExportFile {
   virtual void ConvertBinaryDataToText(const BinaryData& in, kivcore::UTF16String& out) = 0;
 
   // Opens the output on a new temporary file as mStream, runs `write` and commits when it
-  // succeeds. A temporary that cannot be made or a failed `write` gives false without a log
-  // line; an exception (a failed commit among them) is logged with `context`.
+  // succeeds. A failed `write` gives false without a log line; an exception (a target that
+  // cannot be saved, a failed commit) is logged with `context`.
   bool WriteFile(const char* context, const std::function<bool()>& write);
   // Takes a display that `supported` lists, with its frame rate; false, changing nothing, for
   // any other.

@@ -23,8 +23,22 @@ using kivmediatypes::TickTime;
 namespace {
 
 // Registered with the host's feature system when the library loads; both start off.
-const kivappsupport::feature::BetaFeature kCenterJustifiedCaptionsFeature(kFeature_CenterJustifiedCaptions, false);
-const kivappsupport::feature::BetaFeature kVttCaptionExportFeature(kFeature_VttCaptionExport, false);
+using kivappsupport::feature::DefaultEnablement;
+using kivappsupport::feature::EnablementChanges;
+using kivappsupport::feature::FeatureStage;
+using kivappsupport::feature::VisibilityInAllClientApps;
+const kivappsupport::feature::BetaFeature kCenterJustifiedCaptionsFeature(
+    kFeature_CenterJustifiedCaptions, FeatureStage{2},
+    "$$$/Tessaran/FrontEnd/CenterJustifiedCaptions/BetaFeatureName=Support Center Justified captions"
+    "#{comment}KIVTR-4232293",
+    "$$$/Tessaran/FrontEnd/CenterJustifiedCaptions/BetaFeatureDesc=Support Center Justified captions anywhere in the "
+    "frame on import.#{comment}KIVTR-4232293",
+    "KIVTR-4232293", VisibilityInAllClientApps{0}, EnablementChanges{0}, DefaultEnablement{0});
+const kivappsupport::feature::BetaFeature kVttCaptionExportFeature(
+    kFeature_VttCaptionExport, FeatureStage{0},
+    "$$$/Tessaran/FrontEnd/VttCaptionExport/BetaFeatureName=Support Vtt Export captions#{comment}KIVTR-4238659",
+    "$$$/Tessaran/FrontEnd/VttCaptionExport/BetaFeatureDesc=Support Vtt Export captions.#{comment}KIVTR-4238659",
+    "KIVTR-4238659", VisibilityInAllClientApps{0}, EnablementChanges{1}, DefaultEnablement{0});
 
 // What a chunk stands for when it has no CEA-608 pairs: nothing new on either field.
 const BinaryData kNull608Sample{0x80, 0x80, 0x80, 0x80};

@@ -11,6 +11,7 @@
 #include "kivcaptioning/CaptioningData.h"
 #include "model/CatchAtBoundary.h"
 #include "streams/CaptioningDataInternal.h"
+#include "streams/ModelArguments.h"
 
 namespace kivcaptioning {
 
@@ -175,6 +176,7 @@ TickTime FindModelDataReadPoint(const CaptionTrackList& tracks, StreamFormat for
 void GetModelFromData(const CaptionTrackList& tracks, const FrameRate& rate, const TickTime& time, StreamFormat format,
                       ModelPtr& model, const kivcore::geom::RectT<int>& frame, int rows, int columns) {
   detail::CatchAtBoundary("kivcaptioning::GetModelFromData", [&] {
+    detail::RefuseOversizedModelArguments(tracks, format, model, frame, rows, columns);
     if (IsCEA608(format)) {
       EncodedStream scratch;
       TickTime from, to;

@@ -9,7 +9,14 @@ namespace kivcaptioning::ttml {
 namespace {
 
 // Registered with the host's feature system when the library is loaded; off by default.
-const kivappsupport::feature::BetaFeature kUseNewXMLReading(kUseNewXMLReadingFeature, false);
+const kivappsupport::feature::BetaFeature kUseNewXMLReading(
+    kUseNewXMLReadingFeature, kivappsupport::feature::FeatureStage{0},
+    "$$$/kivcaptioning/TTML/UseNewXMLReadingBetaFeatureName=New XML captioning reading"
+    "#{comment}XML Captions reading code",
+    "$$$/kivcaptioning/TTML/UseNewXMLReadingBetaFeatureDesc=New XML captioning reading."
+    "#{comment}XML Captions reading code",
+    "KIVTR-4236336", kivappsupport::feature::VisibilityInAllClientApps{0}, kivappsupport::feature::EnablementChanges{0},
+    kivappsupport::feature::DefaultEnablement{0});
 
 constexpr float k128 = 128.0f / 255.0f;
 constexpr float k192 = 192.0f / 255.0f;

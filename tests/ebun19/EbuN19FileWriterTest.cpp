@@ -507,19 +507,23 @@ TEST_F(EbuN19FileWriterTest, FailuresLeaveTheTarget) {
   testutil::WriteBytes(FileNamed("keep.stl"), "old");
   EXPECT_FALSE(Write(CaptionTrackList(), "keep.stl"));
   EXPECT_FALSE(Write(TracksOf(ListOf(kStreamFormat_Teletext_Level1, {})), "keep.stl"));
+  EXPECT_TRUE(log.empty()) << "nothing to write is not logged";
+  // No folder to write in, and a target that cannot be replaced (at the commit): one log
+  // line each.
   EbuN19FileWriter nowhere(kivcore::filesupport::File((mFolder / "missing" / "out.stl").string()));
   EXPECT_FALSE(nowhere.EncodeAndWriteCaptions(
       TracksOf(ListOf(kStreamFormat_Teletext_Level1, {CaptionOf(0, 25, {At(MakeParagraph({MakeSpan(u"x")}), 0, 20)})})),
       0, 0));
-  EXPECT_TRUE(log.empty()) << "nothing to write, or nowhere to write it, is not logged";
-  // A target that cannot be replaced fails at the commit: one log line.
   std::filesystem::create_directories(mFolder / "dir.stl" / "inside");
   EXPECT_FALSE(Write(
       TracksOf(ListOf(kStreamFormat_Teletext_Level1, {CaptionOf(0, 25, {At(MakeParagraph({MakeSpan(u"x")}), 0, 20)})})),
       "dir.stl"));
   kivcore::logging::SetLogSink({});
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_NE(log[0].find("kivcaptioning::EbuN19FileWriter::EncodeAndWriteCaptions"), std::string::npos);
+  ASSERT_EQ(log.size(), 2u);
+  for (const std::string& line : log) {
+    EXPECT_NE(line.find("kivcaptioning::EbuN19FileWriter::EncodeAndWriteCaptions"), std::string::npos);
+  }
+  EXPECT_NE(log[0].find("No such file or directory"), std::string::npos) << log[0];
   EXPECT_EQ(testutil::ReadBytes(FileNamed("keep.stl")), "old");
   EXPECT_EQ(Names().size(), 2u) << "no temporary file is left";
 }

@@ -4,10 +4,14 @@
 // arrives and gives a sane result.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "kivappsupport/Feature.h"
 #include "kivcaptioning/CaptioningData.h"
+#include "kivcore/Logging.h"
 
 namespace kivcaptioning {
 namespace {
@@ -102,6 +106,57 @@ TEST(ExportedCaptioningData, DisplayModelOfAnyMoment) {
   GetModelFromDataInternal(stream, Seconds(2), kStreamFormat_608_CC1, readPoint, fromStream);
   ASSERT_TRUE(fromStream);
   EXPECT_EQ(fromStream->CalculateHash({}, {}), model->CalculateHash({}, {}));
+}
+
+// A grid or frame no caption format has is refused, the model untouched, rather than
+// allocated (2^31 rows of a grid take 32 GiB); the largest grid and frame allowed are shown.
+TEST(ExportedCaptioningData, AModelLargerThanAnyCaptionFormatsIsRefused) {
+  constexpr int kHuge = std::numeric_limits<int>::max();
+  const kivcore::geom::RectT<int> hd{0, 0, 1920, 1080};
+  // A list whose metadata gives the grid of a model made for it.
+  const auto withHugeRows = [](StreamFormat format) {
+    auto tracks = Tracks({format});
+    CaptioningMetadata metadata;
+    metadata.SetMaxNumberOfRow(kHuge);
+    metadata.SetMaxCharactersInRow(40);
+    tracks.GetCaptionList(format)->SetMetadata(metadata);
+    return tracks;
+  };
+  struct Case {
+    const char* name;
+    const CaptionTrackList tracks;
+    StreamFormat format;
+    kivcore::geom::RectT<int> frame;
+    int rows;
+    int columns;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"EBU rows", Tracks({kStreamFormat_Open_Ebu}), kStreamFormat_Open_Ebu, hd, kHuge, 40, true},
+      {"Australian columns", Tracks({kStreamFormat_OP_47}), kStreamFormat_OP_47, hd, 24, kHuge, true},
+      {"CEA-608 rows", Tracks({kStreamFormat_608_CC1}), kStreamFormat_608_CC1, hd, kHuge, 32, true},
+      {"open frame", Tracks({kStreamFormat_Open}), kStreamFormat_Open, {0, 0, kHuge, 1080}, 0, 0, true},
+      {"teletext list rows", withHugeRows(kStreamFormat_Teletext_Level1), kStreamFormat_Teletext_Level1, hd, 0, 0,
+       true},
+      {"EBU list rows", withHugeRows(kStreamFormat_Open_Ebu), kStreamFormat_Open_Ebu, hd, 0, 0, true},
+      {"EBU list rows the host's replace", withHugeRows(kStreamFormat_Open_Ebu), kStreamFormat_Open_Ebu, hd, 24, 40,
+       false},
+      {"the largest grid", Tracks({kStreamFormat_Open_Ebu}), kStreamFormat_Open_Ebu, hd, 1000, 1000, false},
+      {"the largest frame", Tracks({kStreamFormat_Open}), kStreamFormat_Open, {0, 0, 32768, 32768}, 0, 0, false},
+  };
+  std::vector<std::string> log;
+  kivcore::logging::SetLogSink([&](const std::string& line) { log.push_back(line); });
+  for (const Case& c : cases) {
+    log.clear();
+    std::shared_ptr<CaptioningRenderableModel> model;
+    GetModelFromData(c.tracks, kRate, Seconds(2), c.format, model, c.frame, c.rows, c.columns);
+    EXPECT_EQ(!model, c.refused) << c.name;
+    ASSERT_EQ(log.size(), c.refused ? 1u : 0u) << c.name;
+    if (c.refused) {
+      EXPECT_NE(log[0].find("kivcaptioning::GetModelFromData"), std::string::npos) << log[0];
+    }
+  }
+  kivcore::logging::SetLogSink({});
 }
 
 TEST(ExportedCaptioningData, AnchorsFollowTheHostsCentreJustifiedFlag) {

@@ -6,71 +6,19 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <memory>
-#include <set>
 #include <string>
 
-#include "kivappsupport/Feature.h"
-#include "kivcaptioning/CaptioningFileRegistry.h"
-#include "serialization/ScratchFolder.h"
+#include "interface/ExportedWriters.h"
 
 namespace kivcaptioning {
 namespace {
 
 using kivcore::filesupport::File;
+using interfacetest::Extension;
+using interfacetest::Write;
 
-std::shared_ptr<Caption> RowCaption(int index, int row, int rows) {
-  auto span = std::make_shared<CaptionTextSpan>();
-  span->SetCaptionText(u"Caption " + kivcore::string::UTF8to16(std::to_string(index)));
-  auto paragraph = std::make_shared<CaptionTextParagraph>();
-  paragraph->AppendCaptionTextSpan(span);
-  paragraph->SetCaptionPosition(Position(boost::rational<int>(0), boost::rational<int>(row, rows)));
-  auto caption = std::make_shared<Caption>();
-  caption->SetBeginTime(kivmediatypes::TickTime(std::int64_t(index) * 2 * kivmediatypes::kTicksPerSecond));
-  caption->SetEndTime(kivmediatypes::TickTime((std::int64_t(index) * 2 + 1) * kivmediatypes::kTicksPerSecond));
-  caption->AppendCaptionTextParagraph(paragraph);
-  return caption;
-}
-
-// A list for each kind of stream a writer takes, each far larger than the 4 KB a child
-// process may write; the teletext list is the selected one.
-CaptionTrackList LargeTrackList() {
-  struct Kind {
-    StreamFormat format;
-    int row;
-    int rows;
-  };
-  CaptionTrackList tracks;
-  for (const Kind& kind : {Kind{kStreamFormat_608_CC1, 14, 15}, Kind{kStreamFormat_708_Service1, 14, 15},
-                           Kind{kStreamFormat_Teletext_Level1, 20, 24}}) {
-    auto list = std::make_shared<CaptionList>();
-    list->SetStreamFormat(kind.format);
-    for (int i = 0; i < 500; ++i) list->InsertCaption(RowCaption(i, kind.row, kind.rows));
-    list->SetSelected(kind.format == kStreamFormat_Teletext_Level1);
-    tracks.InsertCaptionList(list, kind.format, false);
-  }
-  return tracks;
-}
-
-bool Write(CaptioningExportFormat format, const File& target, const CaptionTrackList& tracks) {
-  const auto writer = OpenCaptionFileForWrite(format, target);
-  std::set<kivmediatypes::TimeDisplay> displays;
-  return writer && GetSupportedTimeDisplaysForFormat(format, displays) &&
-         writer->SetTimeDisplayFormat(*displays.begin()) && writer->EncodeAndWriteCaptions(tracks, 1920, 1080);
-}
-
-class ExportedWriteFaults : public testutil::ScratchFolder {
+class ExportedWriteFaults : public interfacetest::EveryWriter {
  protected:
-  void SetUp() override {
-    ScratchFolder::SetUp();
-    kivappsupport::feature::SetFeatureEnabled("VttCaptionExport", true);
-    ASSERT_TRUE(GetCaptionExportFormats(mFormats, {}));
-  }
-  void TearDown() override {
-    ScratchFolder::TearDown();
-    kivappsupport::feature::SetFeatureEnabled("VttCaptionExport", false);
-  }
-  static std::string NameOf(const File& file) { return std::filesystem::path(file.FullPath()).filename().string(); }
   // The target, holding "old", of a fault in the format's writer, in a folder of its own.
   // The list is first written whole, so that the fault is known to strike mid-write.
   File TargetOfAFault(CaptioningExportFormat format) {
@@ -80,13 +28,13 @@ class ExportedWriteFaults : public testutil::ScratchFolder {
     EXPECT_TRUE(Write(format, whole, mTracks));
     EXPECT_GT(testutil::ReadBytes(whole).size(), 4096u);
     std::filesystem::remove(whole.FullPath());
-    const File target = FileNamed("keep." + kivcore::string::UTF16to8(GetFileExtensionForFormat(format)));
+    const File target = FileNamed("keep." + Extension(format));
     testutil::WriteBytes(target, "old");
     return target;
   }
 
-  std::set<CaptioningExportFormat> mFormats;
-  const CaptionTrackList mTracks = LargeTrackList();
+  // Each list far larger than the 4 KB a child process may write.
+  const CaptionTrackList mTracks = interfacetest::TrackListForEveryWriter(500);
 };
 
 TEST_F(ExportedWriteFaults, AWriteThatFailsPartWayLeavesTheTarget) {
@@ -122,13 +70,22 @@ TEST_F(ExportedWriteFaults, AWriterKilledMidWriteLeavesTheTarget) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_EQ(testutil::ReadBytes(target), "old");
-    // What a killed process wrote stays where it wrote it: only a temporary beside the target.
+    // What a killed process wrote stays where it wrote it: only a temporary beside the target,
+    // named as ours and carrying the writer's process, which the next save removes.
     const std::string name = NameOf(target);
+    std::string process = "-";
+    process += std::to_string(child);
+    process += '-';
+    std::size_t left = 0;
     for (const std::string& other : Names()) {
-      if (other != name) {
-        EXPECT_EQ(other.rfind(name + ".", 0), 0u) << other;
-      }
+      if (other == name) continue;
+      ++left;
+      EXPECT_EQ(other.rfind(".kivsave-", 0), 0u) << other;
+      EXPECT_NE(other.find(process), std::string::npos) << other;
     }
+    EXPECT_EQ(left, 1u);
+    EXPECT_TRUE(Write(format, target, mTracks));
+    EXPECT_EQ(Names(), std::vector<std::string>{name}) << "the temporary of a process that is gone is removed";
   }
 }
 

@@ -82,6 +82,53 @@ TEST_F(HostPlatformTest, FeatureFlagsTheHostTurnsOnReachTheLibrary) {
   }
 }
 
+// The flags the library registers when it loads, as the host's feature list shows them: the
+// whole registration, the name and the description in the host's language.
+TEST_F(HostPlatformTest, TheLibrarysFeatureFlagsAreListedWithTheirLocalisedTexts) {
+  using namespace kivappsupport::feature;
+  struct Row {
+    FeatureRegistration registration;
+    const char16_t* name;
+    const char16_t* description;
+  };
+  const Row rows[] = {
+      {{"CenterJustifiedCaptions", FeatureStage{2},
+        "$$$/Tessaran/FrontEnd/CenterJustifiedCaptions/BetaFeatureName=Support Center Justified captions"
+        "#{comment}KIVTR-4232293",
+        "$$$/Tessaran/FrontEnd/CenterJustifiedCaptions/BetaFeatureDesc=Support Center Justified captions anywhere in "
+        "the frame on import.#{comment}KIVTR-4232293",
+        "KIVTR-4232293", VisibilityInAllClientApps{0}, EnablementChanges{0}, DefaultEnablement{0}},
+       u"Support Center Justified captions",
+       u"Support Center Justified captions anywhere in the frame on import."},
+      {{"TTML.UseNewXMLReading", FeatureStage{0},
+        "$$$/kivcaptioning/TTML/UseNewXMLReadingBetaFeatureName=New XML captioning reading"
+        "#{comment}XML Captions reading code",
+        "$$$/kivcaptioning/TTML/UseNewXMLReadingBetaFeatureDesc=New XML captioning reading."
+        "#{comment}XML Captions reading code",
+        "KIVTR-4236336", VisibilityInAllClientApps{0}, EnablementChanges{0}, DefaultEnablement{0}},
+       u"New XML captioning reading",
+       u"New XML captioning reading."},
+      {{"VttCaptionExport", FeatureStage{0},
+        "$$$/Tessaran/FrontEnd/VttCaptionExport/BetaFeatureName=Support Vtt Export captions#{comment}KIVTR-4238659",
+        "$$$/Tessaran/FrontEnd/VttCaptionExport/BetaFeatureDesc=Support Vtt Export captions.#{comment}KIVTR-4238659",
+        "KIVTR-4238659", VisibilityInAllClientApps{0}, EnablementChanges{1}, DefaultEnablement{0}},
+       u"Support Vtt Export captions",
+       u"Support Vtt Export captions."},
+  };
+  const std::vector<RegisteredFeature> listed = GetRegisteredFeatures();
+  ASSERT_EQ(listed.size(), std::size(rows));
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    EXPECT_EQ(listed[i].registration, rows[i].registration) << rows[i].registration.name;
+    EXPECT_EQ(listed[i].localizedName, rows[i].name) << rows[i].registration.name;
+    EXPECT_EQ(listed[i].localizedDescription, rows[i].description) << rows[i].registration.name;
+    EXPECT_FALSE(listed[i].enabled) << rows[i].registration.name;
+  }
+  // A translation the host installs is what the list shows.
+  kivcore::config::Localizer::Get().InstallTranslations(
+      {{"$$$/Tessaran/FrontEnd/VttCaptionExport/BetaFeatureName", u"WebVTT-Export"}});
+  EXPECT_EQ(GetRegisteredFeatures().back().localizedName, u"WebVTT-Export");
+}
+
 TEST_F(HostPlatformTest, AFailedReadIsOneLineInTheHostsLog) {
   struct Case {
     const char* json;

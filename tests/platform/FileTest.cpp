@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -161,6 +163,19 @@ TEST_F(FileTest, FailedRenameThrowsAndCleansUp) {
   EXPECT_EQ(Names(), std::vector<std::string>{"dir"});
   EXPECT_EQ(ReadFile(PathOf("dir/inside")), "kept");
   EXPECT_THROW(SafeSave{File(PathOf("missing/dir/x"))}, kiv_exception);
+}
+
+// Links that never reach a file: refused as the kernel refuses to open them.
+TEST_F(FileTest, ALinkLoopIsRefusedWithTheSystemsMessage) {
+  ASSERT_EQ(::symlink("b", PathOf("a").c_str()), 0);
+  ASSERT_EQ(::symlink("a", PathOf("b").c_str()), 0);
+  try {
+    SafeSave save{File(PathOf("a"))};
+    FAIL() << "a save through a loop of links";
+  } catch (const kiv_exception& error) {
+    EXPECT_NE(std::string(error.what()).find(std::strerror(ELOOP)), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(FileTest, ReadingWholeFilesAndBlocks) {

@@ -116,17 +116,21 @@ TEST_F(SubRipFileWriterTest, AFailedWriteLeavesTheTargetAsItWas) {
     EXPECT_EQ(testutil::ReadBytes(target), "old") << c.name;
     EXPECT_EQ(Names(), std::vector<std::string>{"keep.srt"}) << c.name << ": no temporary file is left";
   }
+  EXPECT_TRUE(log.empty()) << "a write that is refused is not logged";
+
+  // No folder to write in, and a target that cannot be replaced (at the commit): one log
+  // line each.
   SubRipFileWriter nowhere(kivcore::filesupport::File((mFolder / "missing" / "out.srt").string()));
   EXPECT_FALSE(nowhere.EncodeAndWriteCaptions(MakeTrackList({MakeCaption(1000, 2000, {{TextSpan("x")}})}), 0, 0));
-  EXPECT_TRUE(log.empty()) << "a write that cannot start or is refused is not logged";
-
-  // A target that cannot be replaced fails at the commit: one log line.
   std::filesystem::create_directories(mFolder / "dir.srt" / "inside");
   SubRipFileWriter onFolder(FileNamed("dir.srt"));
   EXPECT_FALSE(onFolder.EncodeAndWriteCaptions(MakeTrackList({MakeCaption(1000, 2000, {{TextSpan("x")}})}), 0, 0));
   kivcore::logging::SetLogSink({});
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_NE(log[0].find("kivcaptioning::SubRipFileWriter::EncodeAndWriteCaptions"), std::string::npos);
+  ASSERT_EQ(log.size(), 2u);
+  for (const std::string& line : log) {
+    EXPECT_NE(line.find("kivcaptioning::SubRipFileWriter::EncodeAndWriteCaptions"), std::string::npos);
+  }
+  EXPECT_NE(log[0].find("No such file or directory"), std::string::npos) << log[0];
   EXPECT_TRUE(std::filesystem::is_directory(mFolder / "dir.srt" / "inside"));
   EXPECT_EQ(Names().size(), 2u) << "no temporary file is left";
 }

@@ -36,13 +36,15 @@ ModelPtr Fresh(const CaptionTrackList& tracks, StreamFormat format, const TickTi
 }
 
 // Every frame of the programme, one model stepped from frame to frame against one built
-// fresh at each frame.
-void ExpectSteppingEqualsFresh(const CaptionTrackList& tracks, StreamFormat format, std::int64_t frames) {
+// fresh at each frame, for a host's grid of `rows` by `columns`.
+void ExpectSteppingEqualsFresh(const CaptionTrackList& tracks, StreamFormat format, std::int64_t frames,
+                               int rows = 0, int columns = kColumns) {
   ModelPtr stepped;
   int failures = 0;
   for (std::int64_t frame = 0; frame < frames && failures < 3; ++frame) {
-    GetModelFromData(tracks, kRate, Frame(frame), format, stepped, kFrame, 0, kColumns);
-    const ModelPtr fresh = Fresh(tracks, format, Frame(frame));
+    GetModelFromData(tracks, kRate, Frame(frame), format, stepped, kFrame, rows, columns);
+    ModelPtr fresh;
+    GetModelFromData(tracks, kRate, Frame(frame), format, fresh, kFrame, rows, columns);
     if (Hash(stepped) == Hash(fresh)) continue;
     ++failures;
     ADD_FAILURE() << "frame " << frame << "\nstepped:\n"
@@ -237,6 +239,45 @@ constexpr std::int64_t k708ProgrammeSeconds = 600;
 TEST(ModelFromDataTest, SteppingThroughA708ProgrammeEqualsFreshModels) {
   ExpectSteppingEqualsFresh(testutil::MakeProgramme(kStreamFormat_708_Service1, k708ProgrammeSeconds),
                             kStreamFormat_708_Service1, k708ProgrammeSeconds * 30);
+}
+
+// The programme with each caption's text in colours of its own, which the builders carry in
+// the model's pen after the caption.
+CaptionTrackList ColouredProgramme(StreamFormat format, std::int64_t seconds) {
+  const CaptioningColor colours[] = {kCaptioningColor_Yellow, kCaptioningColor_Cyan, kCaptioningColor_Red,
+                                     kCaptioningColor_Green};
+  const auto list = testutil::MakeProgrammeList(format, seconds);
+  for (std::size_t n = 0; n < list->GetNumCaptions(); ++n) {
+    for (const auto& paragraph : list->GetCaption(n)->GetCaptionTextParagraphs()) {
+      CaptionTextParagraph::SpanList spans;
+      paragraph->GetCaptionTextSpans(spans);
+      for (const auto& span : spans) {
+        TextSpanAttributes style = span->GetTextSpanStyleAttributes();
+        style.SetForegroundColor(colours[n % 4]);
+        style.SetBackgroundColor(colours[(n + 1) % 4]);
+        span->SetTextSpanStyleAttributes(style);
+      }
+    }
+  }
+  CaptionTrackList tracks;
+  tracks.InsertCaptionList(list, format, false);
+  return tracks;
+}
+
+// The formats laid out directly: a model reused from frame to frame forgets the caption
+// before, so at every moment (an empty one too) it hashes as a fresh model does.
+TEST(ModelFromDataTest, SteppingThroughALaidOutProgrammeEqualsFreshModels) {
+  struct Case {
+    StreamFormat format;
+    int rows;
+    int columns;
+  };
+  for (const Case& c : {Case{kStreamFormat_Teletext_Level1, 0, 0}, Case{kStreamFormat_Teletext_Level2, 0, 0},
+                        Case{kStreamFormat_Open_Ebu, 24, 40}, Case{kStreamFormat_OP_42, 24, 40},
+                        Case{kStreamFormat_OP_47, 24, 40}, Case{kStreamFormat_Open, 0, 0}}) {
+    SCOPED_TRACE(c.format);
+    ExpectSteppingEqualsFresh(ColouredProgramme(c.format, 60), c.format, 60 * 30, c.rows, c.columns);
+  }
 }
 
 }  // namespace
