@@ -9,6 +9,7 @@
 #include "kivcore/Localizer.h"
 #include "model/CaptioningLanguageLookups.h"
 #include "model/CatchAtBoundary.h"
+#include "serialization/NothingToWrite.h"
 #include "serialization/SafeSaveBytes.h"
 #include "teletext/EbuCodePages.h"
 #include "teletext/EbuN19LineParser.h"
@@ -143,10 +144,11 @@ std::shared_ptr<CaptionList> EbuN19FileWriter::ListToWrite(const CaptionTrackLis
 bool EbuN19FileWriter::EncodeAndWriteCaptions(const CaptionTrackList& in, int, int) {
   return detail::CatchAtBoundary("kivcaptioning::EbuN19FileWriter::EncodeAndWriteCaptions", false, [&] {
     const std::shared_ptr<CaptionList> list = ListToWrite(in);
-    if (!list) return false;
+    if (!list) detail::RefuseNothingToWrite();
     if (!IsSupportedTimeDisplay(mTimeDisplay)) mTimeDisplay = k25Timecode;
     std::vector<TtiBlock> blocks;
-    if (!EncodeBlocks(*list, blocks)) return false;
+    // A header alone would be refused by every reader, this library's own among them.
+    if (!EncodeBlocks(*list, blocks) || blocks.empty()) detail::RefuseNothingToWrite();
 
     std::vector<std::uint8_t> bytes(kGsiBlockSize + blocks.size() * kTtiBlockSize);
     std::copy(mHeader.begin(), mHeader.end(), bytes.begin());

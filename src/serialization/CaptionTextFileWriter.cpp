@@ -4,6 +4,7 @@
 
 #include "kivcaptioning/EncodedStream.h"
 #include "model/CatchAtBoundary.h"
+#include "serialization/NothingToWrite.h"
 
 namespace kivcaptioning {
 
@@ -77,15 +78,18 @@ void CaptionTextOutput::Commit() {
 }
 
 bool CaptionTextFileWriter::EncodeAndWriteCaptionsFromStream(const EncodedStream& in) {
-  return WriteFile("kivcaptioning::CaptionTextFileWriter::EncodeAndWriteCaptionsFromStream",
-                   [&] { return WriteHeader(mStream.get()) && WriteCCData(in, mStream.get()); });
+  return WriteFile("kivcaptioning::CaptionTextFileWriter::EncodeAndWriteCaptionsFromStream", [&] {
+    if (in.GetNumberOfDataChunks() == 0) detail::RefuseNothingToWrite();
+    return WriteHeader(mStream.get()) && WriteCCData(in, mStream.get());
+  });
 }
 
 bool CaptionTextFileWriter::EncodeAndWriteCaptions(const CaptionTrackList& in, int, int) {
   return detail::CatchAtBoundary(
       kivcore::utility::StringValue("kivcaptioning::CaptionTextFileWriter::EncodeAndWriteCaptions", ""), false, [&] {
         const boost::intrusive_ptr<EncodedStream> stream(new EncodedStream);
-        return EncodeCaptions(in, *stream) && EncodeAndWriteCaptionsFromStream(*stream);
+        if (!EncodeCaptions(in, *stream)) detail::RefuseNothingToWrite();
+        return EncodeAndWriteCaptionsFromStream(*stream);
       });
 }
 

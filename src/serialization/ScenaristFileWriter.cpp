@@ -9,6 +9,7 @@
 #include "kivcaptioning/EncodedStream.h"
 #include "kivcore/Localizer.h"
 #include "serialization/CaptionDataText.h"
+#include "serialization/NothingToWrite.h"
 #include "serialization/ScenaristFileParser.h"
 
 namespace kivcaptioning {
@@ -134,6 +135,8 @@ bool ScenaristFileWriter::WriteCCData(const EncodedStream& in, CaptionTextOutput
     lastWord = time;
   }
   endLine();
+  // Frames of padding alone make no line, and a file of no line holds no caption.
+  if (lastWord == kCaptionList_NoCaptionTime) detail::RefuseNothingToWrite();
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "kivcaptioning/CaptioningExportUtils.h"
 #include "kivcore/Localizer.h"
+#include "serialization/NothingToWrite.h"
 
 namespace kivcaptioning {
 
@@ -52,13 +53,12 @@ UTF16String SubRipFileWriter::TimeText(const kivmediatypes::TickTime& time, char
 }
 
 bool SubRipFileWriter::EncodeAndWriteCaptions(const CaptionTrackList& in, int, int) {
-  if (in.IsEmpty()) return false;
   return WriteFile("kivcaptioning::SubRipFileWriter::EncodeAndWriteCaptions", [&] { return WriteCaptions(in); });
 }
 
 bool SubRipFileWriter::WriteCaptions(const CaptionTrackList& in) {
   const std::shared_ptr<CaptionList> list = SelectedList(in);
-  if (!list || list->IsEmpty()) return false;
+  if (!list || !detail::HoldsText(*list)) detail::RefuseNothingToWrite();
   CaptionList::CaptionVector captions;
   list->GetCaptions(captions);
   for (std::size_t i = 0; i < captions.size(); ++i) {

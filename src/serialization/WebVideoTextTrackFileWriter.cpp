@@ -10,6 +10,7 @@
 #include "kivcore/Localizer.h"
 #include "kivcore/Numeric.h"
 #include "serialization/DecimalText.h"
+#include "serialization/NothingToWrite.h"
 
 namespace kivcaptioning {
 
@@ -52,7 +53,6 @@ UTF16String WebVideoTextTrackFileWriter::GetFileFormatName() {
 
 bool WebVideoTextTrackFileWriter::EncodeAndWriteCaptions(const CaptionTrackList& in, int frameWidth,
                                                          int frameHeight) {
-  if (in.IsEmpty()) return false;
   return WriteFile("kivcaptioning::WebVideoTextTrackFileWriter::EncodeAndWriteCaptions",
                    [&] { return WriteCaptions(in, frameWidth, frameHeight); });
 }
@@ -67,7 +67,8 @@ bool WebVideoTextTrackFileWriter::WriteHeader(CaptionTextOutput* out) {
 
 bool WebVideoTextTrackFileWriter::WriteCaptions(const CaptionTrackList& in, int frameWidth, int frameHeight) {
   const std::shared_ptr<CaptionList> list = SelectedList(in);
-  if (!list || list->IsEmpty() || !mStream) return false;
+  if (!mStream) return false;
+  if (!list || !detail::HoldsText(*list)) detail::RefuseNothingToWrite();
   mStreamFormat = list->GetStreamFormat();
   mMetadata = list->GetMetadata();
   if (IsOpenCaptions(mStreamFormat)) {

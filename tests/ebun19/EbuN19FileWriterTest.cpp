@@ -505,9 +505,14 @@ TEST_F(EbuN19FileWriterTest, FailuresLeaveTheTarget) {
   std::vector<std::string> log;
   kivcore::logging::SetLogSink([&](const std::string& line) { log.push_back(line); });
   testutil::WriteBytes(FileNamed("keep.stl"), "old");
+  // Nothing to write, also captions whose paragraphs hold no text: one log line each.
   EXPECT_FALSE(Write(CaptionTrackList(), "keep.stl"));
   EXPECT_FALSE(Write(TracksOf(ListOf(kStreamFormat_Teletext_Level1, {})), "keep.stl"));
-  EXPECT_TRUE(log.empty()) << "nothing to write is not logged";
+  EXPECT_FALSE(Write(TracksOf(ListOf(kStreamFormat_Teletext_Level1, {CaptionOf(0, 25, {At(MakeParagraph({MakeSpan(u"")}), 0, 20)})})),
+                     "keep.stl"));
+  ASSERT_EQ(log.size(), 3u);
+  for (const std::string& line : log) EXPECT_NE(line.find("nothing to write"), std::string::npos) << line;
+  log.clear();
   // No folder to write in, and a target that cannot be replaced (at the commit): one log
   // line each.
   EbuN19FileWriter nowhere(kivcore::filesupport::File((mFolder / "missing" / "out.stl").string()));

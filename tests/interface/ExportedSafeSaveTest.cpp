@@ -50,16 +50,8 @@ class InstalledCalls {
   SafeSaveCalls mSaved;
 };
 
-class ExportedSafeSave : public interfacetest::EveryWriter {
+class ExportedSafeSave : public interfacetest::EveryWriterLogged {
  protected:
-  void SetUp() override {
-    EveryWriter::SetUp();
-    kivcore::logging::SetLogSink([this](const std::string& line) { mLog.push_back(line); });
-  }
-  void TearDown() override {
-    kivcore::logging::SetLogSink({});
-    EveryWriter::TearDown();
-  }
   // What the format's writer makes of the track list in a plain file of the folder.
   std::size_t PlainSize(CaptioningExportFormat format) {
     const File plain = FileNamed("plain." + Extension(format));
@@ -77,7 +69,6 @@ class ExportedSafeSave : public interfacetest::EveryWriter {
   }
 
   const CaptionTrackList mTracks = interfacetest::TrackListForEveryWriter(3);
-  std::vector<std::string> mLog;
 };
 
 TEST_F(ExportedSafeSave, ALinkIsSavedThroughAndStaysALink) {

@@ -7,9 +7,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "kivappsupport/Feature.h"
 #include "kivcaptioning/CaptioningFileRegistry.h"
+#include "kivcore/Logging.h"
 #include "serialization/ScratchFolder.h"
 
 namespace kivcaptioning::interfacetest {
@@ -76,6 +78,21 @@ class EveryWriter : public testutil::ScratchFolder {
   }
 
   std::set<CaptioningExportFormat> mFormats;
+};
+
+// The same, with the lines the library logs kept in mLog.
+class EveryWriterLogged : public EveryWriter {
+ protected:
+  void SetUp() override {
+    EveryWriter::SetUp();
+    kivcore::logging::SetLogSink([this](const std::string& line) { mLog.push_back(line); });
+  }
+  void TearDown() override {
+    kivcore::logging::SetLogSink({});
+    EveryWriter::TearDown();
+  }
+
+  std::vector<std::string> mLog;
 };
 
 }  // namespace kivcaptioning::interfacetest

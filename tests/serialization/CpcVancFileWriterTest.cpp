@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -184,18 +186,25 @@ class CpcVancFileWriterTest : public testutil::ScratchFolder {
 };
 
 TEST_F(CpcVancFileWriterTest, TheHeaderIsWrittenAsIsWithTheRateOfTheTimeDisplay) {
-  boost::intrusive_ptr<EncodedStream> empty(new EncodedStream);
-  empty->SetData(kStreamFormat_708_Any, {});
-  auto [header, rest] = Split(Write(*empty));
+  boost::intrusive_ptr<EncodedStream> one(new EncodedStream);
+  one->SetData(kStreamFormat_708_Any, {new DataChunk(Frame(30), {})});
+  auto [header, rest] = Split(Write(*one));
   EXPECT_EQ(header, kHeader + "Time Code Rate=30DF\r\n");
-  EXPECT_EQ(rest, "");
+  EXPECT_EQ(rest, "00:00:01:00\t\r\n");
 
   CpcVancFileWriter writer(Out());
   EXPECT_FALSE(writer.SetTimeDisplayFormat(TimeDisplay(kivmediatypes::kTimeDisplay_MillisecondClock)));
   EXPECT_FALSE(writer.SetTimeDisplayFormat(TimeDisplay(kivmediatypes::kTimeDisplay_30NonDropTimecode)));
-  ASSERT_TRUE(writer.EncodeAndWriteCaptionsFromStream(*empty));
+  ASSERT_TRUE(writer.EncodeAndWriteCaptionsFromStream(*one));
   EXPECT_EQ(Split(testutil::ReadBytes(Out())).first, kHeader + "Time Code Rate=30DF\r\n");
-  EXPECT_EQ(Split(Write(*empty, kivmediatypes::kTimeDisplay_25Timecode)).first, kHeader + "Time Code Rate=25\r\n");
+  EXPECT_EQ(Split(Write(*one, kivmediatypes::kTimeDisplay_25Timecode)).first, kHeader + "Time Code Rate=25\r\n");
+
+  // A stream of no frame holds no caption: refused, nothing written.
+  boost::intrusive_ptr<EncodedStream> empty(new EncodedStream);
+  empty->SetData(kStreamFormat_708_Any, {});
+  std::remove(Out().FullPath().c_str());
+  EXPECT_EQ(Write(*empty), "");
+  EXPECT_FALSE(std::filesystem::exists(Out().FullPath()));
 
   std::set<TimeDisplay> displays;
   CpcVancFileWriter::GetSupportedTimeDisplays(displays);

@@ -81,8 +81,9 @@ TEST_F(ScenaristFileWriterTest, ConsecutiveFramesShareALine) {
             std::string(kHeader) + "00:00:00;10\t9420 c1c2 9420\r\n\r\n00:00:00;14\t9420\r\n\r\n");
   EXPECT_EQ(Write(*Stream({{10, a}, {11, null}, {12, a}})),
             std::string(kHeader) + "00:00:00;10\t9420\r\n\r\n00:00:00;12\t9420\r\n\r\n");
-  EXPECT_EQ(Write(*Stream({{0, null}})), kHeader);
-  EXPECT_EQ(Write(*Stream({})), kHeader);
+  // Null pairs alone, or no frame at all, hold no caption: refused, nothing written.
+  EXPECT_EQ(Write(*Stream({{0, null}})), "");
+  EXPECT_EQ(Write(*Stream({})), "");
 }
 
 TEST_F(ScenaristFileWriterTest, EveryPairReadsBackIntoItsField) {

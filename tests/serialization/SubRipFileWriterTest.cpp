@@ -68,7 +68,6 @@ TEST_F(SubRipFileWriterTest, StylesBecomeTags) {
       {"markup characters are written as they are", {{TextSpan("a < b & c")}}, "a < b & c\r\n"},
       {"text after a line break is not written", {{TextSpan("one"), LineBreakSpan(), TextSpan("two")}}, "one\r\n"},
       {"two paragraphs give two lines", {{TextSpan("one")}, {TextSpan("two")}}, "one\r\ntwo\r\n"},
-      {"no paragraphs: one empty line", {}, "\r\n"},
       // Each of these once wrote a bare CR, or a blank line that ends the entry for a reader.
       {"lines joined by CR end with CR LF", {{TextSpan("one\rtwo")}}, "one\r\ntwo\r\n"},
       {"LF and CR LF in text", {{TextSpan("a\nb\r\nc")}}, "a\r\nb\r\nc\r\n"},
@@ -81,6 +80,9 @@ TEST_F(SubRipFileWriterTest, StylesBecomeTags) {
   auto caption = MakeCaption(1000, 2000, {{TextSpan("x")}});
   caption->InsertCaptionTextParagraph(0, nullptr);
   EXPECT_EQ(Write(MakeTrackList({caption})), std::string(kHeader) + "x\r\n") << "a null paragraph";
+  EXPECT_EQ(Write(MakeTrackList({MakeCaption(1000, 2000, {}), MakeCaption(3000, 4000, {{TextSpan("y")}})})),
+            std::string(kHeader) + "\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\ny\r\n")
+      << "a caption of no paragraphs beside one with text: one empty line";
 }
 
 TEST_F(SubRipFileWriterTest, OnlyTheMillisecondClock) {
@@ -106,17 +108,26 @@ TEST_F(SubRipFileWriterTest, AFailedWriteLeavesTheTargetAsItWas) {
       {"empty track list", CaptionTrackList()},
       {"no selected list", MakeTrackList({MakeCaption(1000, 2000, {{TextSpan("x")}})}, false)},
       {"an empty selected list", MakeTrackList({}, true)},
-      {"a null span after good captions", MakeTrackList({MakeCaption(1000, 2000, {{TextSpan("x")}}), withNullSpan})},
+      {"captions without text", MakeTrackList({MakeCaption(1000, 2000, {}), MakeCaption(3000, 4000, {{TextSpan("")}})})},
   };
   std::vector<std::string> log;
   kivcore::logging::SetLogSink([&](const std::string& line) { log.push_back(line); });
   for (const Case& c : cases) {
+    log.clear();
     SubRipFileWriter writer(target);
     EXPECT_FALSE(writer.EncodeAndWriteCaptions(c.tracks, 0, 0)) << c.name;
     EXPECT_EQ(testutil::ReadBytes(target), "old") << c.name;
     EXPECT_EQ(Names(), std::vector<std::string>{"keep.srt"}) << c.name << ": no temporary file is left";
+    ASSERT_EQ(log.size(), 1u) << c.name;
+    EXPECT_NE(log[0].find("nothing to write"), std::string::npos) << log[0];
   }
-  EXPECT_TRUE(log.empty()) << "a write that is refused is not logged";
+  log.clear();
+  {
+    SubRipFileWriter writer(target);
+    EXPECT_FALSE(writer.EncodeAndWriteCaptions(
+        MakeTrackList({MakeCaption(1000, 2000, {{TextSpan("x")}}), withNullSpan}), 0, 0));
+    EXPECT_EQ(testutil::ReadBytes(target), "old") << "a null span after good captions";
+  }
 
   // No folder to write in, and a target that cannot be replaced (at the commit): one log
   // line each.

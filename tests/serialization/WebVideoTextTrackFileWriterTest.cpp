@@ -64,7 +64,6 @@ TEST_F(WebVideoTextTrackFileWriterTest, CuesWithTheirTextAndTags) {
       {"text after a line break is not written", {{TextSpan("one"), LineBreakSpan(), TextSpan("two")}},
        std::string(kTiming) + "\r\none\r\n"},
       {"two paragraphs", {{TextSpan("one")}, {TextSpan("two")}}, std::string(kTiming) + "\r\none\r\ntwo\r\n"},
-      {"no paragraphs", {}, std::string(kTiming) + "\r\n"},
       // Each of these once broke a WebVTT parser: mis-nested end tags leak styles, raw
       // markup characters start tags, and a blank line ends the cue.
       {"tags close in reverse and reopen",
