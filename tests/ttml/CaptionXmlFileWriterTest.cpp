@@ -1,6 +1,6 @@
 // What the timed-text writer puts in a document: the root and its timing parameters, the head,
 // styles and regions, and the paragraphs of classic and new writing.
-#include "ttml/CaptionXmlFileWriter.h"
+#include "ttml/write/CaptionXmlFileWriter.h"
 
 #include <gtest/gtest.h>
 

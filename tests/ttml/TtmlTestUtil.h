@@ -9,10 +9,10 @@
 #include "kivcaptioning/CaptionList.h"
 #include "kivcore/Debug.h"
 #include "kivcore/KivString.h"
-#include "ttml/TtmlDecoder.h"
-#include "ttml/TtmlVocabulary.h"
-#include "ttml/TtmlXmlParser.h"
-#include "ttml/XercesSupport.h"
+#include "ttml/read/TtmlDecoder.h"
+#include "ttml/xml/TtmlVocabulary.h"
+#include "ttml/xml/TtmlXmlParser.h"
+#include "ttml/xml/XercesSupport.h"
 
 namespace kivcaptioning::test {
 

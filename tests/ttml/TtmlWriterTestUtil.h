@@ -9,9 +9,9 @@
 #include "kivcaptioning/CaptioningFileRegistry.h"
 #include "kivcaptioning/STLMetadata.h"
 #include "kivcore/Debug.h"
-#include "ttml/CaptionXmlFileWriter.h"
-#include "ttml/TtmlVocabulary.h"
 #include "ttml/TtmlTestUtil.h"
+#include "ttml/write/CaptionXmlFileWriter.h"
+#include "ttml/xml/TtmlVocabulary.h"
 
 namespace kivcaptioning::test {
 

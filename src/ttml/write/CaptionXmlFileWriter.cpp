@@ -1,5 +1,5 @@
 // The timed-text writer object, its export flows and the document root.
-#include "ttml/CaptionXmlFileWriter.h"
+#include "ttml/write/CaptionXmlFileWriter.h"
 
 #include <cstdio>
 #include <string>
@@ -13,10 +13,10 @@
 #include "model/CaptioningLanguageLookups.h"
 #include "model/CatchAtBoundary.h"
 #include "serialization/CaptioningFileRegistration.h"
-#include "ttml/CaptionXmlWriterText.h"
-#include "ttml/TtmlDocumentReader.h"
-#include "ttml/TtmlDom.h"
-#include "ttml/TtmlVocabulary.h"
+#include "ttml/read/TtmlDocumentReader.h"
+#include "ttml/write/CaptionXmlWriterText.h"
+#include "ttml/xml/TtmlDom.h"
+#include "ttml/xml/TtmlVocabulary.h"
 
 namespace kivcaptioning {
 

@@ -1,13 +1,13 @@
 // Older reading path: one region of a caption's private document into paragraphs and
 // spans, styled from the computed style sets.
 #include "serialization/CaptionTextStrings.h"
-#include "ttml/TtmlColorsAndLengths.h"
-#include "ttml/TtmlContentLayout.h"
-#include "ttml/TtmlDecoder.h"
-#include "ttml/TtmlDom.h"
-#include "ttml/TtmlStyles.h"
-#include "ttml/TtmlVocabulary.h"
-#include "ttml/TtmlXmlParser.h"
+#include "ttml/read/TtmlColorsAndLengths.h"
+#include "ttml/read/TtmlContentLayout.h"
+#include "ttml/read/TtmlDecoder.h"
+#include "ttml/read/TtmlStyles.h"
+#include "ttml/xml/TtmlDom.h"
+#include "ttml/xml/TtmlVocabulary.h"
+#include "ttml/xml/TtmlXmlParser.h"
 
 namespace kivcaptioning {
 

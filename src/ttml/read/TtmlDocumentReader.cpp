@@ -1,4 +1,4 @@
-#include "ttml/TtmlDocumentReader.h"
+#include "ttml/read/TtmlDocumentReader.h"
 
 #include <stdexcept>
 
@@ -6,7 +6,7 @@
 
 #include "kivcore/File.h"
 #include "model/CatchAtBoundary.h"
-#include "ttml/TtmlDecoder.h"
+#include "ttml/read/TtmlDecoder.h"
 
 namespace kivcaptioning {
 

@@ -1,9 +1,9 @@
-#include "ttml/TtmlContentLayout.h"
+#include "ttml/read/TtmlContentLayout.h"
 
 #include <vector>
 
 #include "serialization/CaptionTextStrings.h"
-#include "ttml/TtmlDom.h"
+#include "ttml/xml/TtmlDom.h"
 
 namespace kivcaptioning {
 

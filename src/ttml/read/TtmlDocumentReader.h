@@ -9,8 +9,8 @@
 #include "kivcore/KivString.h"
 #include "kivcore/ProgressCallbacks.h"
 #include "kivmediatypes/MediaTypes.h"
-#include "ttml/TtmlXmlParser.h"
-#include "ttml/XercesSupport.h"
+#include "ttml/xml/TtmlXmlParser.h"
+#include "ttml/xml/XercesSupport.h"
 
 namespace kivcaptioning {
 

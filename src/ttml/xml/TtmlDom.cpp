@@ -1,4 +1,4 @@
-#include "ttml/TtmlDom.h"
+#include "ttml/xml/TtmlDom.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 
 #include <xercesc/util/XMLString.hpp>
 
-#include "ttml/TtmlVocabulary.h"
+#include "ttml/xml/TtmlVocabulary.h"
 
 namespace kivcaptioning {
 

@@ -1,4 +1,4 @@
-#include "ttml/TtmlDocumentWalk.h"
+#include "ttml/read/TtmlDocumentWalk.h"
 
 #include <algorithm>
 #include <vector>
@@ -7,12 +7,12 @@
 
 #include "kivcore/Logging.h"
 #include "serialization/CaptionTextStrings.h"
-#include "ttml/TtmlDom.h"
-#include "ttml/TtmlRegions.h"
-#include "ttml/TtmlStyles.h"
-#include "ttml/TtmlTime.h"
-#include "ttml/TtmlVocabulary.h"
-#include "ttml/TtmlXmlParser.h"
+#include "ttml/read/TtmlRegions.h"
+#include "ttml/read/TtmlStyles.h"
+#include "ttml/read/TtmlTime.h"
+#include "ttml/xml/TtmlDom.h"
+#include "ttml/xml/TtmlVocabulary.h"
+#include "ttml/xml/TtmlXmlParser.h"
 
 namespace kivcaptioning {
 

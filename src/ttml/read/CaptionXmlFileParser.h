@@ -9,7 +9,7 @@
 #include "kivcore/KivString.h"
 #include "kivcore/ProgressCallbacks.h"
 #include "kivmediatypes/MediaTypes.h"
-#include "ttml/TtmlDocumentReader.h"
+#include "ttml/read/TtmlDocumentReader.h"
 
 namespace kivcaptioning {
 

@@ -3,10 +3,10 @@
 // span changes from what it inherits.
 #include <string>
 
-#include "ttml/CaptionXmlFileWriter.h"
-#include "ttml/CaptionXmlWriterText.h"
-#include "ttml/TtmlDom.h"
-#include "ttml/TtmlVocabulary.h"
+#include "ttml/write/CaptionXmlFileWriter.h"
+#include "ttml/write/CaptionXmlWriterText.h"
+#include "ttml/xml/TtmlDom.h"
+#include "ttml/xml/TtmlVocabulary.h"
 
 namespace kivcaptioning {
 

@@ -1,4 +1,4 @@
-#include "ttml/TtmlTime.h"
+#include "ttml/read/TtmlTime.h"
 
 #include <cmath>
 #include <limits>
@@ -6,8 +6,8 @@
 
 #include "kivcore/Numeric.h"
 #include "serialization/CaptionTextStrings.h"
-#include "ttml/TtmlDom.h"
-#include "ttml/TtmlVocabulary.h"
+#include "ttml/xml/TtmlDom.h"
+#include "ttml/xml/TtmlVocabulary.h"
 
 namespace kivcaptioning {
 

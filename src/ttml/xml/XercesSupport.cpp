@@ -1,4 +1,4 @@
-#include "ttml/XercesSupport.h"
+#include "ttml/xml/XercesSupport.h"
 
 #include <cstdint>
 #include <cstring>

@@ -13,7 +13,7 @@
 #include "kivcaptioning/CaptionTextSpan.h"
 #include "kivcaptioning/CaptioningRegion.h"
 #include "kivcore/KivString.h"
-#include "ttml/TtmlVocabulary.h"
+#include "ttml/xml/TtmlVocabulary.h"
 
 namespace kivcaptioning {
 

@@ -16,7 +16,7 @@
 #include "kivcore/Geometry.h"
 #include "kivcore/ProgressCallbacks.h"
 #include "kivmediatypes/MediaTypes.h"
-#include "ttml/TtmlTime.h"
+#include "ttml/read/TtmlTime.h"
 
 namespace kivcaptioning {
 

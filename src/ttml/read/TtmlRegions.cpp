@@ -1,16 +1,16 @@
-#include "ttml/TtmlRegions.h"
+#include "ttml/read/TtmlRegions.h"
 
 #include "kivcaptioning/CaptionList.h"
 #include "kivcaptioning/CaptioningImportSettings.h"
 #include "kivcore/Numeric.h"
 #include "serialization/CaptionTextStrings.h"
-#include "ttml/TtmlColorsAndLengths.h"
-#include "ttml/TtmlDecoder.h"
-#include "ttml/TtmlDom.h"
-#include "ttml/TtmlStyles.h"
-#include "ttml/TtmlTime.h"
-#include "ttml/TtmlVocabulary.h"
-#include "ttml/TtmlXmlParser.h"
+#include "ttml/read/TtmlColorsAndLengths.h"
+#include "ttml/read/TtmlDecoder.h"
+#include "ttml/read/TtmlStyles.h"
+#include "ttml/read/TtmlTime.h"
+#include "ttml/xml/TtmlDom.h"
+#include "ttml/xml/TtmlVocabulary.h"
+#include "ttml/xml/TtmlXmlParser.h"
 
 namespace kivcaptioning {
 

@@ -1,4 +1,4 @@
-#include "ttml/TtmlColorsAndLengths.h"
+#include "ttml/read/TtmlColorsAndLengths.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,8 +8,8 @@
 #include "kivcore/Numeric.h"
 #include "kivcore/UTF16StringStream.h"
 #include "serialization/CaptionTextStrings.h"
-#include "ttml/TtmlDecoder.h"
-#include "ttml/TtmlVocabulary.h"
+#include "ttml/read/TtmlDecoder.h"
+#include "ttml/xml/TtmlVocabulary.h"
 
 namespace kivcaptioning {
 

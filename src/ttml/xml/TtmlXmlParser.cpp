@@ -1,4 +1,4 @@
-#include "ttml/TtmlXmlParser.h"
+#include "ttml/xml/TtmlXmlParser.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>

@@ -8,7 +8,7 @@
 #include <xercesc/dom/DOM.hpp>
 
 #include "kivcore/KivString.h"
-#include "ttml/XercesSupport.h"
+#include "ttml/xml/XercesSupport.h"
 
 namespace kivcaptioning {
 

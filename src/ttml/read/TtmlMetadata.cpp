@@ -1,4 +1,4 @@
-#include "ttml/TtmlMetadata.h"
+#include "ttml/read/TtmlMetadata.h"
 
 #include <memory>
 
@@ -8,10 +8,10 @@
 #include "kivcore/Logging.h"
 #include "model/CaptioningLanguageLookups.h"
 #include "serialization/CaptionTextStrings.h"
-#include "ttml/TtmlDecoder.h"
-#include "ttml/TtmlDom.h"
-#include "ttml/TtmlTime.h"
-#include "ttml/TtmlVocabulary.h"
+#include "ttml/read/TtmlDecoder.h"
+#include "ttml/read/TtmlTime.h"
+#include "ttml/xml/TtmlDom.h"
+#include "ttml/xml/TtmlVocabulary.h"
 
 namespace kivcaptioning {
 

@@ -11,7 +11,7 @@
 #include <xercesc/util/SecurityManager.hpp>
 
 #include "kivcore/KivString.h"
-#include "ttml/XercesSupport.h"
+#include "ttml/xml/XercesSupport.h"
 
 namespace kivcaptioning {
 

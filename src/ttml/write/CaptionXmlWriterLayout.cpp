@@ -1,9 +1,9 @@
 // The head's styling and layout: the list's styles, the fixed regions of classic writing or
 // the list's own regions of new writing, and new writing's caption area.
 #include "kivcaptioning/CaptioningExportUtils.h"
-#include "ttml/CaptionXmlFileWriter.h"
-#include "ttml/CaptionXmlWriterText.h"
-#include "ttml/TtmlVocabulary.h"
+#include "ttml/write/CaptionXmlFileWriter.h"
+#include "ttml/write/CaptionXmlWriterText.h"
+#include "ttml/xml/TtmlVocabulary.h"
 
 namespace kivcaptioning {
 

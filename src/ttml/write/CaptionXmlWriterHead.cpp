@@ -5,9 +5,9 @@
 #include <string>
 
 #include "kivcaptioning/STLMetadata.h"
-#include "ttml/CaptionXmlFileWriter.h"
-#include "ttml/CaptionXmlWriterText.h"
-#include "ttml/TtmlVocabulary.h"
+#include "ttml/write/CaptionXmlFileWriter.h"
+#include "ttml/write/CaptionXmlWriterText.h"
+#include "ttml/xml/TtmlVocabulary.h"
 
 namespace kivcaptioning {
 

@@ -1,4 +1,4 @@
-#include "ttml/TtmlStyles.h"
+#include "ttml/read/TtmlStyles.h"
 
 #include <algorithm>
 #include <vector>
@@ -6,11 +6,11 @@
 #include "kivcaptioning/CaptionList.h"
 #include "kivcore/Numeric.h"
 #include "serialization/CaptionTextStrings.h"
-#include "ttml/TtmlColorsAndLengths.h"
-#include "ttml/TtmlDecoder.h"
-#include "ttml/TtmlDom.h"
-#include "ttml/TtmlRegions.h"
-#include "ttml/TtmlXmlParser.h"
+#include "ttml/read/TtmlColorsAndLengths.h"
+#include "ttml/read/TtmlDecoder.h"
+#include "ttml/read/TtmlRegions.h"
+#include "ttml/xml/TtmlDom.h"
+#include "ttml/xml/TtmlXmlParser.h"
 
 namespace kivcaptioning {
 

@@ -1,4 +1,4 @@
-#include "ttml/TtmlVocabulary.h"
+#include "ttml/xml/TtmlVocabulary.h"
 
 #include <mutex>
 

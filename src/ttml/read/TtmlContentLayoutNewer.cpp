@@ -2,13 +2,13 @@
 // style down to its content.
 #include "kivcaptioning/CaptionList.h"
 #include "serialization/CaptionTextStrings.h"
-#include "ttml/TtmlContentLayout.h"
-#include "ttml/TtmlDecoder.h"
-#include "ttml/TtmlDom.h"
-#include "ttml/TtmlRegions.h"
-#include "ttml/TtmlStyles.h"
-#include "ttml/TtmlVocabulary.h"
-#include "ttml/TtmlXmlParser.h"
+#include "ttml/read/TtmlContentLayout.h"
+#include "ttml/read/TtmlDecoder.h"
+#include "ttml/read/TtmlRegions.h"
+#include "ttml/read/TtmlStyles.h"
+#include "ttml/xml/TtmlDom.h"
+#include "ttml/xml/TtmlVocabulary.h"
+#include "ttml/xml/TtmlXmlParser.h"
 
 namespace kivcaptioning {
 

@@ -1,4 +1,4 @@
-#include "ttml/TtmlDecoder.h"
+#include "ttml/read/TtmlDecoder.h"
 
 #include <functional>
 #include <list>
@@ -12,13 +12,13 @@
 #include "kivcore/Debug.h"
 #include "kivcore/Logging.h"
 #include "kivcore/Threads.h"
-#include "ttml/TtmlContentLayout.h"
-#include "ttml/TtmlDocumentWalk.h"
-#include "ttml/TtmlDom.h"
-#include "ttml/TtmlMetadata.h"
-#include "ttml/TtmlRegions.h"
-#include "ttml/TtmlStyles.h"
-#include "ttml/TtmlVocabulary.h"
+#include "ttml/read/TtmlContentLayout.h"
+#include "ttml/read/TtmlDocumentWalk.h"
+#include "ttml/read/TtmlMetadata.h"
+#include "ttml/read/TtmlRegions.h"
+#include "ttml/read/TtmlStyles.h"
+#include "ttml/xml/TtmlDom.h"
+#include "ttml/xml/TtmlVocabulary.h"
 
 namespace kivcaptioning {
 

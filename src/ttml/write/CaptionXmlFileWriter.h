@@ -20,7 +20,7 @@
 #include "kivcore/Geometry.h"
 #include "kivcore/KivString.h"
 #include "kivmediatypes/MediaTypes.h"
-#include "ttml/XercesSupport.h"
+#include "ttml/xml/XercesSupport.h"
 
 namespace kivcaptioning {
 

@@ -10,8 +10,8 @@
 #include "kivcaptioning/CaptioningExportUtils.h"
 #include "kivcore/KivString.h"
 #include "kivcore/Numeric.h"
-#include "ttml/TtmlDom.h"
-#include "ttml/TtmlVocabulary.h"
+#include "ttml/xml/TtmlDom.h"
+#include "ttml/xml/TtmlVocabulary.h"
 
 namespace kivcaptioning {
 

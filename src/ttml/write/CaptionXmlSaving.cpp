@@ -7,7 +7,7 @@
 
 #include "model/CatchAtBoundary.h"
 #include "serialization/SafeSaveBytes.h"
-#include "ttml/CaptionXmlFileWriter.h"
+#include "ttml/write/CaptionXmlFileWriter.h"
 
 namespace kivcaptioning {
 

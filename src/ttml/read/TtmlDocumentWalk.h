@@ -17,8 +17,8 @@
 #include "kivcaptioning/CaptionList.h"
 #include "kivcore/KivString.h"
 #include "kivmediatypes/MediaTypes.h"
-#include "ttml/TtmlDecoder.h"
-#include "ttml/XercesSupport.h"
+#include "ttml/read/TtmlDecoder.h"
+#include "ttml/xml/XercesSupport.h"
 
 namespace kivcaptioning {
 
