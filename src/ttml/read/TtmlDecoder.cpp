@@ -5,12 +5,9 @@
 #include <mutex>
 #include <vector>
 
-#include <xercesc/util/XMLException.hpp>
-
 #include "kivappsupport/Feature.h"
 #include "kivcaptioning/CaptioningImportSettings.h"
 #include "kivcore/Debug.h"
-#include "kivcore/Logging.h"
 #include "kivcore/Threads.h"
 #include "ttml/read/TtmlContentLayout.h"
 #include "ttml/read/TtmlDocumentWalk.h"
@@ -19,6 +16,7 @@
 #include "ttml/read/TtmlStyles.h"
 #include "ttml/xml/TtmlDom.h"
 #include "ttml/xml/TtmlVocabulary.h"
+#include "ttml/xml/XmlBoundary.h"
 
 namespace kivcaptioning {
 
@@ -56,6 +54,8 @@ const NodeUserData* GetNodeUserData(const DOMNode* node) {
 }
 
 namespace {
+
+constexpr char kPopulateContext[] = "kivcaptioning::`anonymous-namespace'::PopulateCaptionObjectFromTTMLDomTree";
 
 // Force-constructs the handler when the library is loaded.
 [[maybe_unused]] const NodeUserDataHandler* const kHandlerAtLoad = GetNodeUserDataHandler();
@@ -126,7 +126,7 @@ void PopulateCaptionObjectFromTTMLDomTree(int index, const TtmlDecoder& decoder,
   // Declared before the private document, so that the anonymous region's interval outlives it.
   NodeUserDataOwner owner;
   DOMDocumentPtr copy;
-  try {
+  (void)detail::CatchAtBoundary<detail::QuietDomExceptions>(kPopulateContext, [&] {
     if (progress && progress->IsCancelRequested()) return;
     if (index < 0 || std::size_t(index) >= captions.size()) return;
     const std::shared_ptr<Caption>& caption = captions[std::size_t(index)];
@@ -154,10 +154,7 @@ void PopulateCaptionObjectFromTTMLDomTree(int index, const TtmlDecoder& decoder,
       }
     }
     if (progress) progress->UpdateProgress(index, int(captions.size()));
-  } catch (const xercesc::DOMException&) {
-  } catch (...) {
-    kivcore::logging::LogCurrentException("kivcaptioning::`anonymous-namespace'::PopulateCaptionObjectFromTTMLDomTree");
-  }
+  });
 }
 
 }  // namespace

@@ -2,11 +2,9 @@
 
 #include <stdexcept>
 
-#include <xercesc/util/XMLException.hpp>
-
 #include "kivcore/File.h"
-#include "model/CatchAtBoundary.h"
 #include "ttml/read/TtmlDecoder.h"
+#include "ttml/xml/XmlBoundary.h"
 
 namespace kivcaptioning {
 
@@ -16,6 +14,8 @@ namespace {
 
 constexpr char kIsValidContext[] = "kivcaptioning::CaptionXmlFileParser::IsValid";
 constexpr char kReadContext[] = "kivcaptioning::CaptionXmlFileParser::ReadAndDecodeCaptions";
+constexpr char kFromStringContext[] = "kivcaptioning::CaptionXmlFileParser::ReadAndDecodeCaptionsFromString";
+constexpr char kParseContext[] = "kivcaptioning::TtmlDocumentReader::ParseFile";
 
 struct Markers {
   UTF16String start;
@@ -74,32 +74,24 @@ xercesc::DOMDocument* TtmlDocumentReader::ParseFile(std::unique_ptr<TtmlXmlParse
   if (!mLibrary.GetImplementation() || !ReadFileBytes(bytes)) return nullptr;
   parser = std::make_unique<TtmlXmlParser>(mLibrary.GetImplementation(), *this, true);
   if (!parser->IsReady()) return nullptr;
-  try {
-    return parser->ParseBytes(bytes);
-  } catch (const xercesc::XMLException&) {
-  } catch (const xercesc::DOMException&) {
-  }
-  return nullptr;
+  // A parse the XML library refuses is no document; what else fails is the caller's to log.
+  return detail::CatchAtBoundary<detail::QuietXmlLibraryPassOthers>(
+      kParseContext, static_cast<xercesc::DOMDocument*>(nullptr), [&] { return parser->ParseBytes(bytes); });
 }
 
 bool TtmlDocumentReader::IsValidDocument() {
-  try {
+  return detail::CatchAtBoundary<detail::QuietXmlLibrary>(kIsValidContext, false, [&] {
     std::unique_ptr<TtmlXmlParser> parser;
     xercesc::DOMDocument* document = ParseFile(parser);
     if (!document) return false;
     const TtmlDecoder decoder(document, 0, 0);
     return decoder.HasTimedTextRoot();
-  } catch (const xercesc::XMLException&) {
-  } catch (const xercesc::DOMException&) {
-  } catch (...) {
-    detail::LogAtBoundary(kIsValidContext);
-  }
-  return false;
+  });
 }
 
 bool TtmlDocumentReader::ReadDocument(CaptionTrackList& out, kivcore::ProgressCallbacks* progress, int& frameWidth,
                                       int& frameHeight, kivmediatypes::PixelAspectRatio& pixelAspectRatio) {
-  try {
+  return detail::CatchAtBoundary<detail::LogEveryXmlException>(kReadContext, false, [&] {
     std::unique_ptr<TtmlXmlParser> parser;
     xercesc::DOMDocument* document = ParseFile(parser);
     if (!document) return false;
@@ -114,17 +106,15 @@ bool TtmlDocumentReader::ReadDocument(CaptionTrackList& out, kivcore::ProgressCa
     NormalizeEbuFontSizes(*list);
     out.InsertCaptionList(list, format, false);
     return true;
-  } catch (...) {
-    detail::LogAtBoundary(kReadContext);
-  }
-  return false;
+  });
 }
 
 bool TtmlDocumentReader::ReadDocumentsFromString(const UTF16String& text, CaptionTrackList& out,
                                                  kivcore::ProgressCallbacks* progress, int frameWidth,
                                                  int frameHeight) {
   if (text.empty() || !mLibrary.GetImplementation()) return false;
-  try {
+  // The string form's callers judge its failure themselves.
+  return detail::CatchAtBoundary<detail::LogNoException>(kFromStringContext, false, [&] {
     TtmlXmlParser parser(mLibrary.GetImplementation(), *this, false);
     if (!parser.IsReady()) return false;
     bool result = false;
@@ -145,9 +135,7 @@ bool TtmlDocumentReader::ReadDocumentsFromString(const UTF16String& text, Captio
       start = FindDocumentStart(text, end, markers);
     }
     return result;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 }  // namespace kivcaptioning

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include <xercesc/util/XMLException.hpp>
-
-#include "kivcore/Logging.h"
 #include "serialization/CaptionTextStrings.h"
 #include "ttml/read/TtmlRegions.h"
 #include "ttml/read/TtmlStyles.h"
@@ -13,6 +10,7 @@
 #include "ttml/xml/TtmlDom.h"
 #include "ttml/xml/TtmlVocabulary.h"
 #include "ttml/xml/TtmlXmlParser.h"
+#include "ttml/xml/XmlBoundary.h"
 
 namespace kivcaptioning {
 
@@ -25,6 +23,7 @@ namespace {
 
 constexpr std::size_t kMaxWalkDepth = kMaxTtmlElementDepth + 8;
 constexpr TickTime kAnonymousRegionEnd{86400LL * kivmediatypes::kTicksPerSecond};
+constexpr char kCloneContext[] = "kivcaptioning::`anonymous-namespace'::CloneXmlDomDocument";
 
 bool IsNamed(const DOMNode* node, const XMLCh* local) { return IsTtmlElement(node, local); }
 
@@ -344,13 +343,14 @@ DOMDocumentPtr CloneXmlDomDocument(const TtmlDecoder& decoder, const xercesc::DO
   if (!source) return {};
   DOMDocumentPtr document = CreateEmptyDocument();
   if (!document) return document;
-  try {
+  // Whatever fails, the document built so far is the result.
+  (void)detail::CatchAtBoundary<detail::QuietXmlLibrary>(kCloneContext, [&] {
     DOMElement* root = nullptr;
     {
       std::unique_lock<std::mutex> lock;
       if (sourceLock) lock = std::unique_lock(*sourceLock);
       const DOMElement* sourceRoot = source->getDocumentElement();
-      if (!sourceRoot) return document;
+      if (!sourceRoot) return;
       const XMLCh* sourcePrefix = sourceRoot->getPrefix();
       root = CreateTtmlElement(document, ttml::kTt, sourcePrefix && *sourcePrefix);
       document->appendChild(root);
@@ -362,11 +362,7 @@ DOMDocumentPtr CloneXmlDomDocument(const TtmlDecoder& decoder, const xercesc::DO
     SetPrefixedAttribute(root, ttml::kXMLNSNamespace, ttml::kXMLNSPrefix, u"ttm", ttml::kTTMNamespace);
     SetPrefixedAttribute(root, ttml::kXMLNSNamespace, ttml::kXMLNSPrefix, u"ttp", ttml::kTTPNamespace);
     if (head) root->insertBefore(CopyNode(document.get(), head, true), root->getFirstChild());
-  } catch (const xercesc::XMLException&) {
-  } catch (const xercesc::DOMException&) {
-  } catch (...) {
-    kivcore::logging::LogCurrentException("kivcaptioning::`anonymous-namespace'::CloneXmlDomDocument");
-  }
+  });
   return document;
 }
 

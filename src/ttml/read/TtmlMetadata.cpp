@@ -5,8 +5,8 @@
 #include <boost/date_time/gregorian/gregorian.hpp>
 
 #include "kivcaptioning/STLMetadata.h"
-#include "kivcore/Logging.h"
 #include "model/CaptioningLanguageLookups.h"
+#include "model/CatchAtBoundary.h"
 #include "serialization/CaptionTextStrings.h"
 #include "ttml/read/TtmlDecoder.h"
 #include "ttml/read/TtmlTime.h"
@@ -161,10 +161,13 @@ struct StlReader {
   void ReadDate(const XMLCh* local, DateSetter set) const {
     const DOMElement* e = Element(ttml::kEBUTTExtNamespace, ttml::kEBUTTExtPrefix, local);
     if (!e) return;
-    try {
-      (stl.*set)(boost::gregorian::from_undelimited_string(kivcore::string::UTF16to8(Text(e))));
-    } catch (...) {
-      if (logDates) kivcore::logging::LogCurrentException("kivcaptioning::TtmlDecoder::ReadSTLMetadata");
+    // A date that cannot be read leaves the field as it was.
+    const auto read = [&] { (stl.*set)(boost::gregorian::from_undelimited_string(kivcore::string::UTF16to8(Text(e)))); };
+    constexpr char kContext[] = "kivcaptioning::TtmlDecoder::ReadSTLMetadata";
+    if (logDates) {
+      (void)detail::CatchAtBoundary(kContext, read);
+    } else {
+      (void)detail::CatchAtBoundary<detail::LogNoException>(kContext, read);
     }
   }
   bool ReadTime(const XMLCh* uri, const XMLCh* prefix, const XMLCh* local, kivmediatypes::TickTime& out) const {

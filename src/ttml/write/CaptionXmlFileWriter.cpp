@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include <xercesc/util/XMLException.hpp>
-
 #include "kivcaptioning/CaptioningFileRegistry.h"
 #include "kivcaptioning/STLMetadata.h"
 #include "kivcore/Debug.h"
@@ -17,6 +15,7 @@
 #include "ttml/write/CaptionXmlWriterText.h"
 #include "ttml/xml/TtmlDom.h"
 #include "ttml/xml/TtmlVocabulary.h"
+#include "ttml/xml/XmlBoundary.h"
 
 namespace kivcaptioning {
 
@@ -28,6 +27,7 @@ using xercesc::DOMElement;
 namespace {
 
 constexpr char kWriteContext[] = "kivcaptioning::CaptionXmlFileWriter::EncodeAndWriteCaptions";
+constexpr char kToStringContext[] = "kivcaptioning::CaptionXmlFileWriter::EncodeAndWriteCaptionsToString";
 
 const detail::CaptioningFormatRegistrar kRegistrar(detail::ExportFormatRow{
     kCaptioningExportFormat_TimedTextXML, &CaptionXmlFileWriter::GetFileFormatName,
@@ -111,7 +111,7 @@ bool CaptionXmlFileWriter::SetTimeDisplayFormat(TimeDisplay display) {
 }
 
 bool CaptionXmlFileWriter::EncodeAndWriteCaptions(const CaptionTrackList& in, int frameWidth, int frameHeight) {
-  try {
+  return detail::CatchAtBoundary<detail::QuietXmlLibrary>(kWriteContext, false, [&] {
     CaptionTrackList::TrackMap tracks;
     (void)in.GetCaptionTracks(tracks);
     StreamFormat format = kStreamFormat_Undefined;
@@ -122,18 +122,14 @@ bool CaptionXmlFileWriter::EncodeAndWriteCaptions(const CaptionTrackList& in, in
     ConvertEbuFontSizesForExport(list);
     const DOMDocumentPtr document = BuildDocument(list, false, frameWidth, frameHeight);
     return document && SaveXMLFile(document.get(), mFile);
-  } catch (const xercesc::XMLException&) {
-  } catch (const xercesc::DOMException&) {
-  } catch (...) {
-    detail::LogAtBoundary(kWriteContext);
-  }
-  return false;
+  });
 }
 
 bool CaptionXmlFileWriter::EncodeAndWriteCaptionsToString(const CaptionTrackList& in, UTF16String& out,
                                                           bool extensionMode, int frameWidth, int frameHeight) {
   if (in.IsEmpty()) return false;
-  try {
+  // The string form's callers judge its failure themselves.
+  return detail::CatchAtBoundary<detail::LogNoException>(kToStringContext, false, [&] {
     CaptionTrackList::TrackMap tracks;
     if (!in.GetCaptionTracks(tracks)) return false;
     bool result = false;
@@ -153,9 +149,7 @@ bool CaptionXmlFileWriter::EncodeAndWriteCaptionsToString(const CaptionTrackList
       out += text;
     }
     return result;
-  } catch (...) {
-    return false;
-  }
+  });
 }
 
 DOMDocumentPtr CaptionXmlFileWriter::BuildDocument(const std::shared_ptr<CaptionList>& list, bool extensionMode,

@@ -2,12 +2,11 @@
 #include <memory>
 
 #include <xercesc/framework/MemBufFormatTarget.hpp>
-#include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
-#include "model/CatchAtBoundary.h"
 #include "serialization/SafeSaveBytes.h"
 #include "ttml/write/CaptionXmlFileWriter.h"
+#include "ttml/xml/XmlBoundary.h"
 
 namespace kivcaptioning {
 
@@ -52,24 +51,11 @@ bool SerializeForFile(const xercesc::DOMNode* node, xercesc::MemBufFormatTarget&
   return serializer->write(node, output.get());
 }
 
-// The body's result; false when it throws, logged with `context` unless the XML library threw.
-template <class Body>
-bool Saving(const char* context, Body&& body) {
-  try {
-    return body();
-  } catch (const xercesc::XMLException&) {
-  } catch (const xercesc::DOMException&) {
-  } catch (...) {
-    detail::LogAtBoundary(context);
-  }
-  return false;
-}
-
 }  // namespace
 
 bool SaveXMLFile(const xercesc::DOMNode* node, const kivcore::filesupport::File& target) {
   if (!node || target.FullPath().empty()) return false;
-  return Saving("kivcaptioning::SaveXMLFile", [&] {
+  return detail::CatchAtBoundary<detail::QuietXmlLibrary>("kivcaptioning::SaveXMLFile", false, [&] {
     xercesc::MemBufFormatTarget bytes(64 * 1024, GetXercesMemoryManager());
     if (!SerializeForFile(node, bytes)) return false;
     // A failed write (a full disk) leaves the target as it was and is logged once.
@@ -79,7 +65,7 @@ bool SaveXMLFile(const xercesc::DOMNode* node, const kivcore::filesupport::File&
 
 bool SaveXMLString(const xercesc::DOMNode* node, kivcore::UTF16String& out) {
   if (!node) return false;
-  return Saving("kivcaptioning::SaveXMLString", [&] {
+  return detail::CatchAtBoundary<detail::QuietXmlLibrary>("kivcaptioning::SaveXMLString", false, [&] {
     const DOMLSSerializerPtr serializer = CreateSerializer({{XMLUni::fgDOMWRTSplitCdataSections, true},
                                                             {XMLUni::fgDOMWRTDiscardDefaultContent, true},
                                                             {XMLUni::fgDOMWRTFormatPrettyPrint, false},
