@@ -6,6 +6,7 @@
 #include "kivcaptioning/CaptionList.h"
 #include "kivcore/Numeric.h"
 #include "serialization/CaptionTextStrings.h"
+#include "ttml/TtmlStyleAttributes.h"
 #include "ttml/read/TtmlColorsAndLengths.h"
 #include "ttml/read/TtmlDecoder.h"
 #include "ttml/read/TtmlRegions.h"
@@ -284,64 +285,10 @@ void ReadStyleAttributes(const TtmlDecoder& decoder, const DOMElement* element,
     style->UpdateFromStyle(referenced);
     referencedStyleId = reference;
   }
-  if (HasStylingAttribute(element, ttml::kColor)) {
-    style->SetForegroundColor(ParseColor(GetStylingAttribute(element, ttml::kColor)));
-  }
-  if (HasStylingAttribute(element, ttml::kBackgroundColor)) {
-    style->SetBackgroundColor(ParseColor(GetStylingAttribute(element, ttml::kBackgroundColor)));
-  }
-  if (HasStylingAttribute(element, ttml::kTextOutline)) {
-    const UTF16String outline = GetStylingAttribute(element, ttml::kTextOutline);
-    UTF16String colorText = outline;
-    float width = 20.0f;
-    bool inPercent = true;
-    const std::size_t blank = outline.find(u' ');
-    if (blank != UTF16String::npos) {
-      LengthUnit unit = kLengthUnit_None;
-      const float thickness = ParseLength(outline.substr(blank + 1), unit);
-      if (unit == kLengthUnit_Pixel || unit == kLengthUnit_Percent) {
-        width = thickness;
-        inPercent = unit == kLengthUnit_Percent;
-      }
-      colorText = outline.substr(0, blank);
+  for (const StyleAttribute& attribute : GetStyleAttributes()) {
+    if (HasStylingAttribute(element, attribute.name)) {
+      attribute.parse(GetStylingAttribute(element, attribute.name), *style);
     }
-    style->SetEdgeData(ParseColor(colorText), width, inPercent);
-  }
-  if (HasStylingAttribute(element, ttml::kFontFamily)) {
-    style->SetFontFamily(GetStylingAttribute(element, ttml::kFontFamily));
-  }
-  const UTF16String fontStyle = GetStylingAttribute(element, ttml::kFontStyle);
-  if (EqualsKeyword(fontStyle, ttml::kItalic)) style->SetItalic(true);
-  if (EqualsKeyword(fontStyle, ttml::kNormal)) style->SetItalic(false);
-  const UTF16String weight = GetStylingAttribute(element, ttml::kFontWeight);
-  if (EqualsKeyword(weight, ttml::kBold)) style->SetBold(true);
-  if (EqualsKeyword(weight, ttml::kNormal)) style->SetBold(false);
-  if (HasStylingAttribute(element, ttml::kFontSize)) {
-    float first = 0.0f;
-    float second = 0.0f;
-    LengthUnit unit = kLengthUnit_None;
-    if (!ParseLengthPair(GetStylingAttribute(element, ttml::kFontSize), first, second, unit)) unit = kLengthUnit_None;
-    switch (unit) {
-      case kLengthUnit_Pixel: style->SetFontSize(second, false); break;
-      case kLengthUnit_Percent: style->SetFontSize(second, true); break;
-      case kLengthUnit_Cell: style->SetFontSize(second * 100.0f, true); break;
-      case kLengthUnit_None: style->SetFontSize(18.0f, false); break;
-    }
-  }
-  const UTF16String decoration = GetStylingAttribute(element, ttml::kTextDecoration);
-  if (EqualsKeyword(decoration, ttml::kUnderline)) style->SetUnderlined(true);
-  if (EqualsKeyword(decoration, ttml::kNoUnderline) || EqualsKeyword(decoration, ttml::kNone)) {
-    style->SetUnderlined(false);
-  }
-  if (HasStylingAttribute(element, ttml::kLineHeight)) {
-    LengthUnit unit = kLengthUnit_None;
-    const float height = ParseLength(GetStylingAttribute(element, ttml::kLineHeight), unit);
-    if (unit == kLengthUnit_Pixel) style->SetLineHeight(height, false);
-    else if (unit == kLengthUnit_Percent) style->SetLineHeight(height, true);
-    else style->SetLineHeight(150.0f, true);
-  }
-  if (HasStylingAttribute(element, ttml::kTextAlign)) {
-    (void)ReadTextAlignment(GetStylingAttribute(element, ttml::kTextAlign), *style);
   }
 }
 

@@ -3,6 +3,7 @@
 // span changes from what it inherits.
 #include <string>
 
+#include "ttml/TtmlStyleAttributes.h"
 #include "ttml/write/CaptionXmlFileWriter.h"
 #include "ttml/write/CaptionXmlWriterText.h"
 #include "ttml/xml/TtmlDom.h"
@@ -45,16 +46,6 @@ const XMLCh* ParagraphAlignWord(Style::TextAlignmentType alignment) {
     case Style::kTextAlignment_Right: return ttml::kRight;
   }
   return ttml::kLeft;
-}
-
-// The style value a span inherits: the paragraph style's when it has one, else the region
-// style's, else the default.
-template <class Has, class Get, class Value>
-Value Inherited(const std::shared_ptr<TTMLStyleInfo>& style, const std::shared_ptr<TTMLStyleInfo>& regionStyle, Has has,
-                Get get, Value fallback) {
-  if (style && has(*style)) return get(*style);
-  if (regionStyle && has(*regionStyle)) return get(*regionStyle);
-  return fallback;
 }
 
 }  // namespace
@@ -152,20 +143,12 @@ void CaptionXmlFileWriter::WriteClassicParagraphStyle(const CaptionTextParagraph
 void CaptionXmlFileWriter::WriteClassicSpanStyle(const CaptionTextSpan& span, DOMElement* target) {
   if (!target) return;
   const TextSpanAttributes a = span.GetTextSpanStyleAttributes();
-  auto set = [target](const XMLCh* local, const UTF16String& value) {
-    SetAttribute(target, ttml::kTTSNamespace, ttml::kTTSPrefix, local, value);
-  };
-  if (a.GetForegroundColor() != kCaptioningColor_White) set(ttml::kColor, ColorToHexString(a.GetForegroundColor()));
-  if (a.GetBackgroundColor().Alpha() != 0.0f) set(ttml::kBackgroundColor, ColorToHexString(a.GetBackgroundColor()));
-  if (a.GetForegroundEdgeColor().Alpha() != 0.0f && a.GetTextEdgeWidth() > 0.0f) {
-    set(ttml::kTextOutline,
-        ColorToHexString(a.GetForegroundEdgeColor()) + u" " + FloatText(a.GetTextEdgeWidth()) + u"px");
+  for (const StyleAttribute& attribute : GetStyleAttributes()) {
+    if (!attribute.printSpan) continue;
+    if (const auto text = attribute.printSpan(a)) {
+      SetAttribute(target, ttml::kTTSNamespace, ttml::kTTSPrefix, attribute.name, *text);
+    }
   }
-  if (a.GetFontName() != TextSpanAttributes::kFontFamily_Default) set(ttml::kFontFamily, a.GetFontName());
-  if (a.IsItalicized()) set(ttml::kFontStyle, ttml::kItalic);
-  if (a.IsBolded()) set(ttml::kFontWeight, ttml::kBold);
-  if (a.IsUnderlined()) set(ttml::kTextDecoration, ttml::kUnderline);
-  if (a.GetFontSize() > 0.0f) set(ttml::kFontSize, FloatText(a.GetFontSize()) + u"px");
 }
 
 void CaptionXmlFileWriter::WriteNewCaption(DOMElement* div, const Caption& caption) {
@@ -339,69 +322,20 @@ void CaptionXmlFileWriter::WriteSpanStyleDifferences(DOMElement* element, const 
                                                      const StylePtr& regionStyle, const CaptionTextSpan& span) {
   if (!element) return;
   const TextSpanAttributes a = span.GetTextSpanStyleAttributes();
-  auto set = [element](const XMLCh* local, const UTF16String& value) {
-    SetAttribute(element, ttml::kTTSNamespace, ttml::kTTSPrefix, local, value);
-  };
-  const CaptioningColor foreground = Inherited(
-      style, regionStyle, [](const TTMLStyleInfo& s) { return s.HasForegroundColorRead(); },
-      [](const TTMLStyleInfo& s) { return s.GetForegroundColor(); }, kCaptioningColor_White);
-  if (a.GetForegroundColor() != foreground) set(ttml::kColor, ColorToHexString(a.GetForegroundColor()));
-  const CaptioningColor background = Inherited(
-      style, regionStyle, [](const TTMLStyleInfo& s) { return s.HasBackgroundColorRead(); },
-      [](const TTMLStyleInfo& s) { return s.GetBackgroundColor(); }, kCaptioningColor_Transparent);
-  if (a.GetBackgroundColor() != background) set(ttml::kBackgroundColor, ColorToHexString(a.GetBackgroundColor()));
-
-  struct Edge {
-    CaptioningColor color = kCaptioningColor_Transparent;
-    float width = 0.0f;
-    bool inPercent = false;
-  };
-  const Edge edge = Inherited(
-      style, regionStyle, [](const TTMLStyleInfo& s) { return s.HasEdgeRead(); },
-      [](const TTMLStyleInfo& s) {
-        Edge e;
-        s.GetEdgeData(e.color, e.width, e.inPercent);
-        return e;
-      },
-      Edge{});
-  if (a.GetForegroundEdgeColor() != edge.color || a.GetTextEdgeWidth() != edge.width || edge.inPercent) {
-    set(ttml::kTextOutline,
-        ColorToHexString(a.GetForegroundEdgeColor()) + u" " + FormatLength(a.GetTextEdgeWidth(), kPositionType_Pixels));
+  const SpanSizeBase base{mMetadata.GetMaxNumberOfRow(), float(mFrameHeight)};
+  for (const StyleAttribute& attribute : GetStyleAttributes()) {
+    if (!attribute.inherits) continue;
+    // The paragraph's style where it has the value, else the region's, else the default.
+    const TTMLStyleInfo* inherited = nullptr;
+    if (style && attribute.has(*style)) {
+      inherited = style.get();
+    } else if (regionStyle && attribute.has(*regionStyle)) {
+      inherited = regionStyle.get();
+    }
+    if (const auto text = attribute.printSpanDifference(a, inherited, base)) {
+      SetAttribute(element, ttml::kTTSNamespace, ttml::kTTSPrefix, attribute.name, *text);
+    }
   }
-  const UTF16String family = Inherited(
-      style, regionStyle, [](const TTMLStyleInfo& s) { return !s.GetFontFamily().empty(); },
-      [](const TTMLStyleInfo& s) { return s.GetFontFamily(); }, TextSpanAttributes::kFontFamily_Default);
-  if (a.GetFontName() != family) set(ttml::kFontFamily, a.GetFontName());
-  const bool italic = Inherited(
-      style, regionStyle, [](const TTMLStyleInfo& s) { return s.HasItalicRead(); },
-      [](const TTMLStyleInfo& s) { return s.GetItalic(); }, false);
-  if (a.IsItalicized() != italic) set(ttml::kFontStyle, a.IsItalicized() ? ttml::kItalic : ttml::kNormal);
-  const bool bold = Inherited(
-      style, regionStyle, [](const TTMLStyleInfo& s) { return s.HasBoldRead(); },
-      [](const TTMLStyleInfo& s) { return s.GetBold(); }, false);
-  if (a.IsBolded() != bold) set(ttml::kFontWeight, a.IsBolded() ? ttml::kBold : ttml::kNormal);
-  const bool underline = Inherited(
-      style, regionStyle, [](const TTMLStyleInfo& s) { return s.HasUnderlinedRead(); },
-      [](const TTMLStyleInfo& s) { return s.GetUnderlined(); }, false);
-  if (a.IsUnderlined() != underline) set(ttml::kTextDecoration, a.IsUnderlined() ? ttml::kUnderline : ttml::kNone);
-
-  const int rows = mMetadata.GetMaxNumberOfRow();
-  const float frameHeight = float(mFrameHeight);
-  const int inheritedSize = Inherited(
-      style, regionStyle,
-      [](const TTMLStyleInfo& s) {
-        bool percent = false;
-        return s.GetFontSize(percent) > 0.0f;
-      },
-      [&](const TTMLStyleInfo& s) {
-        bool percent = false;
-        const float size = s.GetFontSize(percent);
-        if (!percent) return Half(size);
-        return rows > 0 ? Half(size * (frameHeight / float(rows)) / 100.0f) : 18;
-      },
-      18);
-  const int size = Half(a.GetFontSize());
-  if (size != inheritedSize) set(ttml::kFontSize, Decimal(size) + u"px");
 }
 
 }  // namespace kivcaptioning

@@ -1,6 +1,7 @@
 // The head's styling and layout: the list's styles, the fixed regions of classic writing or
 // the list's own regions of new writing, and new writing's caption area.
 #include "kivcaptioning/CaptioningExportUtils.h"
+#include "ttml/TtmlStyleAttributes.h"
 #include "ttml/write/CaptionXmlFileWriter.h"
 #include "ttml/write/CaptionXmlWriterText.h"
 #include "ttml/xml/TtmlVocabulary.h"
@@ -72,28 +73,16 @@ void CaptionXmlFileWriter::WriteStyle(DOMElement* target, bool definition, const
   auto set = [element](const XMLCh* local, const UTF16String& value) {
     SetAttribute(element, ttml::kTTSNamespace, ttml::kTTSPrefix, local, value);
   };
-  if (style->HasForegroundColorRead()) {
-    const bool named = !mNewWriting && definition && style->GetForegroundColor() == kCaptioningColor_White;
-    set(ttml::kColor, named ? UTF16String(u"white") : ColorToHexString(style->GetForegroundColor()));
+  for (const StyleAttribute& attribute : GetStyleAttributes()) {
+    if (attribute.print && attribute.has(*style)) set(attribute.name, attribute.print(*style));
   }
-  if (style->HasBackgroundColorRead()) set(ttml::kBackgroundColor, ColorToHexString(style->GetBackgroundColor()));
-  if (style->HasEdgeRead()) {
-    CaptioningColor color;
-    float width = 0.0f;
-    bool inPercent = false;
-    style->GetEdgeData(color, width, inPercent);
-    set(ttml::kTextOutline, ColorToHexString(color) + u" " + FormatLength(width, inPercent));
+  // Classic definitions name white by its name and align left.
+  if (!mNewWriting && definition) {
+    if (style->HasForegroundColorRead() && style->GetForegroundColor() == kCaptioningColor_White) {
+      set(ttml::kColor, u"white");
+    }
+    set(ttml::kTextAlign, ttml::kLeft);
   }
-  if (!style->GetFontFamily().empty()) set(ttml::kFontFamily, style->GetFontFamily());
-  bool inPercent = false;
-  const float size = style->GetFontSize(inPercent);
-  if (size > 0.0f) set(ttml::kFontSize, FormatLength(size, inPercent));
-  if (style->HasUnderlinedRead()) set(ttml::kTextDecoration, style->GetUnderlined() ? ttml::kUnderline : ttml::kNone);
-  if (style->HasItalicRead()) set(ttml::kFontStyle, style->GetItalic() ? ttml::kItalic : ttml::kNormal);
-  if (style->HasBoldRead()) set(ttml::kFontWeight, style->GetBold() ? ttml::kBold : ttml::kNormal);
-  const float lineHeight = style->GetLineHeight(inPercent);
-  if (lineHeight > 0.0f) set(ttml::kLineHeight, FormatLength(lineHeight, inPercent));
-  if (!mNewWriting && definition) set(ttml::kTextAlign, ttml::kLeft);
 }
 
 void CaptionXmlFileWriter::WriteLayout(DOMElement* head) {
