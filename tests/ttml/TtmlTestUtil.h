@@ -75,6 +75,32 @@ inline DecodeResult Decode(const std::string& xml, bool newer, bool serial = fal
   return result;
 }
 
+// Every value and flag of a style, as text that a failed comparison can show.
+inline std::string DescribeStyle(const TTMLStyleInfo& s) {
+  std::ostringstream out;
+  auto color = [&](const CaptioningColor& c) { out << c.Red() << "," << c.Green() << "," << c.Blue() << "," << c.Alpha(); };
+  out << "fg ";
+  color(s.GetForegroundColor());
+  out << (s.HasForegroundColorRead() ? "+" : "-") << " bg ";
+  color(s.GetBackgroundColor());
+  out << (s.HasBackgroundColorRead() ? "+" : "-") << " edge ";
+  CaptioningColor edge;
+  float width = 0.0f;
+  bool widthInPercent = false;
+  s.GetEdgeData(edge, width, widthInPercent);
+  color(edge);
+  bool sizeInPercent = false;
+  const float size = s.GetFontSize(sizeInPercent);
+  bool heightInPercent = false;
+  const float height = s.GetLineHeight(heightInPercent);
+  out << " " << width << (widthInPercent ? "%" : "px") << (s.HasEdgeRead() ? "+" : "-") << " family "
+      << N(s.GetFontFamily()) << " size " << size << (sizeInPercent ? "%" : "px") << " u" << s.GetUnderlined()
+      << s.HasUnderlinedRead() << " i" << s.GetItalic() << s.HasItalicRead() << " b" << s.GetBold()
+      << s.HasBoldRead() << " line " << height << (heightInPercent ? "%" : "px") << " align "
+      << int(s.GetTextAlignment()) << s.HasTextAlignment();
+  return out.str();
+}
+
 // begin-end [type] then one line per paragraph: its spans as "text"{size,font,style}.
 inline std::string DumpCaptions(const CaptionList& list, bool withStyle = false) {
   std::ostringstream out;

@@ -131,4 +131,15 @@ inline std::shared_ptr<CaptionList> CanonicalList(StreamFormat format) {
   return list;
 }
 
+// Every fragment found in the text, and none of `absent`.
+inline void ExpectFragments(const std::string& text, const std::vector<std::string>& present,
+                     const std::vector<std::string>& absent = {}) {
+  for (const std::string& f : present) EXPECT_NE(text.find(f), std::string::npos) << f << "\n" << text;
+  for (const std::string& f : absent) EXPECT_EQ(text.find(f), std::string::npos) << f << "\n" << text;
+}
+
+inline std::shared_ptr<CaptionList> OneCaption(StreamFormat format, CaptionType type = kCaptionType_PopOn) {
+  return ListOf(format, {MakeCaption(1, 2, {{Span("one")}, {Span("two")}}, type)});
+}
+
 }  // namespace kivcaptioning::test
