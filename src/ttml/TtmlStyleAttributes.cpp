@@ -130,10 +130,53 @@ void ParseLineHeight(const UTF16String& t, TTMLStyleInfo& s) {
   }
 }
 
+// The older reading path's outline: a thickness only in pixels, 2 where none is given, and
+// a uniform edge only for a colour that shows.
+void ApplyTextOutline(const UTF16String& outline, TextSpanAttributes& font) {
+  UTF16String colorText = outline;
+  float width = 0.0f;
+  const std::size_t blank = outline.find(u' ');
+  if (blank != UTF16String::npos) {
+    LengthUnit unit = kLengthUnit_None;
+    width = ParseLength(outline.substr(blank + 1), unit);
+    if (width >= 0.0f && unit == kLengthUnit_Pixel) font.SetTextEdgeWidth(width);
+    colorText = outline.substr(0, blank);
+  }
+  const CaptioningColor edge = ParseColor(colorText);
+  font.SetForegroundEdgeColor(edge, 2.0f);
+  if (edge.Alpha() != 0.0f) {
+    if (width == 0.0f) font.SetTextEdgeWidth(2.0f);
+    font.SetTextEdge(TextSpanAttributes::kTextEdge_Uniform);
+  }
+}
+
+// Only a pixel size reaches a span on the older path.
+void ApplyFontSize(const UTF16String& t, TextSpanAttributes& font) {
+  LengthUnit unit = kLengthUnit_None;
+  const float size = ParseLength(t, unit);
+  if (unit == kLengthUnit_Pixel) font.SetFontSize(size);
+}
+
+void ApplyTextDecoration(const UTF16String& t, TextSpanAttributes& font) {
+  if (Is(t, ttml::kUnderline)) font.SetUnderlined(true);
+  if (Is(t, ttml::kNoUnderline) || Is(t, ttml::kNone)) font.SetUnderlined(false);
+}
+
+// Italic and bold share the font style; the table applies the style before the weight.
+void ApplyFontStyle(const UTF16String& t, TextSpanAttributes& font) {
+  if (Is(t, ttml::kItalic)) font.SetFontStyle(TextSpanAttributes::kFontStyle_Italic);
+}
+void ApplyFontWeight(const UTF16String& t, TextSpanAttributes& font) {
+  if (!Is(t, ttml::kBold)) return;
+  font.SetFontStyle(font.GetFontStyle() == TextSpanAttributes::kFontStyle_Italic ? TextSpanAttributes::kFontStyle_BoldItalic
+                                                                                 : TextSpanAttributes::kFontStyle_Bold);
+}
+
 const std::array<StyleAttribute, 10> kStyleAttributes{{
     {ttml::kColor, [](const TTMLStyleInfo& s) { return s.HasForegroundColorRead(); },
      [](const UTF16String& t, TTMLStyleInfo& s) { s.SetForegroundColor(ParseColor(t)); },
-     [](const TTMLStyleInfo& s) { return ColorToHexString(s.GetForegroundColor()); }, true,
+     [](const TTMLStyleInfo& s) { return ColorToHexString(s.GetForegroundColor()); },
+     [](const UTF16String& t, TextSpanAttributes& a) { a.SetForegroundColor(ParseColor(t)); }, true,
      [](const TextSpanAttributes& a) -> Text {
        if (a.GetForegroundColor() == kCaptioningColor_White) return std::nullopt;
        return ColorToHexString(a.GetForegroundColor());
@@ -144,7 +187,8 @@ const std::array<StyleAttribute, 10> kStyleAttributes{{
      }},
     {ttml::kBackgroundColor, [](const TTMLStyleInfo& s) { return s.HasBackgroundColorRead(); },
      [](const UTF16String& t, TTMLStyleInfo& s) { s.SetBackgroundColor(ParseColor(t)); },
-     [](const TTMLStyleInfo& s) { return ColorToHexString(s.GetBackgroundColor()); }, true,
+     [](const TTMLStyleInfo& s) { return ColorToHexString(s.GetBackgroundColor()); },
+     [](const UTF16String& t, TextSpanAttributes& a) { a.SetBackgroundColor(ParseColor(t)); }, true,
      [](const TextSpanAttributes& a) -> Text {
        if (a.GetBackgroundColor().Alpha() == 0.0f) return std::nullopt;
        return ColorToHexString(a.GetBackgroundColor());
@@ -159,7 +203,7 @@ const std::array<StyleAttribute, 10> kStyleAttributes{{
        const Edge e = EdgeOf(s);
        return ColorToHexString(e.color) + u" " + FormatLength(e.width, e.inPercent);
      },
-     true,
+     &ApplyTextOutline, true,
      [](const TextSpanAttributes& a) -> Text {
        if (a.GetForegroundEdgeColor().Alpha() == 0.0f || a.GetTextEdgeWidth() <= 0.0f) return std::nullopt;
        return ColorToHexString(a.GetForegroundEdgeColor()) + u" " + FloatText(a.GetTextEdgeWidth()) + u"px";
@@ -175,7 +219,8 @@ const std::array<StyleAttribute, 10> kStyleAttributes{{
      }},
     {ttml::kFontFamily, [](const TTMLStyleInfo& s) { return !s.GetFontFamily().empty(); },
      [](const UTF16String& t, TTMLStyleInfo& s) { s.SetFontFamily(t); },
-     [](const TTMLStyleInfo& s) { return s.GetFontFamily(); }, true,
+     [](const TTMLStyleInfo& s) { return s.GetFontFamily(); },
+     [](const UTF16String& t, TextSpanAttributes& a) { a.SetFontName(t); }, true,
      [](const TextSpanAttributes& a) -> Text {
        if (a.GetFontName() == TextSpanAttributes::kFontFamily_Default) return std::nullopt;
        return a.GetFontName();
@@ -196,7 +241,7 @@ const std::array<StyleAttribute, 10> kStyleAttributes{{
        const float size = FontSizeOf(s, inPercent);
        return FormatLength(size, inPercent);
      },
-     true,
+     &ApplyFontSize, true,
      [](const TextSpanAttributes& a) -> Text {
        if (a.GetFontSize() <= 0.0f) return std::nullopt;
        return FloatText(a.GetFontSize()) + u"px";
@@ -205,11 +250,11 @@ const std::array<StyleAttribute, 10> kStyleAttributes{{
        const int size = Half(a.GetFontSize());
        return IfDiffers(size, InheritedPixelSize(inherited, base), Decimal(size) + u"px");
      }},
-    {ttml::kTextDecoration, &Underline::HasIt, &ParseTextDecoration, &Underline::Print, true, &Underline::PrintSpan,
-     &Underline::PrintSpanDifference},
-    {ttml::kFontStyle, &Italic::HasIt, &ParseFontStyle, &Italic::Print, true, &Italic::PrintSpan,
+    {ttml::kTextDecoration, &Underline::HasIt, &ParseTextDecoration, &Underline::Print, &ApplyTextDecoration, true,
+     &Underline::PrintSpan, &Underline::PrintSpanDifference},
+    {ttml::kFontStyle, &Italic::HasIt, &ParseFontStyle, &Italic::Print, &ApplyFontStyle, true, &Italic::PrintSpan,
      &Italic::PrintSpanDifference},
-    {ttml::kFontWeight, &Bold::HasIt, &ParseFontWeight, &Bold::Print, true, &Bold::PrintSpan,
+    {ttml::kFontWeight, &Bold::HasIt, &ParseFontWeight, &Bold::Print, &ApplyFontWeight, true, &Bold::PrintSpan,
      &Bold::PrintSpanDifference},
     {ttml::kLineHeight,
      [](const TTMLStyleInfo& s) {
@@ -222,12 +267,12 @@ const std::array<StyleAttribute, 10> kStyleAttributes{{
        const float height = s.GetLineHeight(inPercent);
        return FormatLength(height, inPercent);
      },
-     false, nullptr, nullptr},
+     nullptr, false, nullptr, nullptr},
     // A style's own alignment is read but not written: written documents align through
     // their regions and paragraphs.
     {ttml::kTextAlign, [](const TTMLStyleInfo& s) { return s.HasTextAlignment(); },
-     [](const UTF16String& t, TTMLStyleInfo& s) { (void)ReadTextAlignment(t, s); }, nullptr, false, nullptr,
-     nullptr},
+     [](const UTF16String& t, TTMLStyleInfo& s) { (void)ReadTextAlignment(t, s); }, nullptr, nullptr, false,
+     nullptr, nullptr},
 }};
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // The timed-text style attributes as one table: each row is one tts: attribute with the
-// style member it fills, how its text is read and written, and how a span's own value of
-// it is written. The style reader and every style writer walk this table, so an attribute
+// style member it fills, how its text is read and written, how the older reading path puts
+// it on a span, and how a span's own value of it is written. The style reader and every style writer walk this table, so an attribute
 // is added in one row.
 #include <optional>
 #include <span>
@@ -29,6 +29,9 @@ struct StyleAttribute {
   void (*parse)(const kivcore::UTF16String& text, TTMLStyleInfo& style);
   // The text a style definition writes; null where a style's own value is not written.
   kivcore::UTF16String (*print)(const TTMLStyleInfo& style);
+  // The older reading path: the attribute's text straight onto a span's text style; null
+  // where a span takes nothing from it.
+  void (*applyToSpan)(const kivcore::UTF16String& text, TextSpanAttributes& span);
   // Whether a span takes the value from its paragraph's style, else its region's style.
   bool inherits;
   // A span written in full: the span's value, or nothing where it is the plain default.

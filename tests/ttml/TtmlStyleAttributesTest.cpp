@@ -24,7 +24,9 @@ TEST(TtmlStyleAttributesTest, EveryRowIsWholeAndNamedOnce) {
     EXPECT_TRUE(names.insert(row.name).second) << N(row.name);
     EXPECT_NE(row.has, nullptr) << N(row.name);
     EXPECT_NE(row.parse, nullptr) << N(row.name);
-    // What a span inherits it can also write, in full and as a difference.
+    // What a span inherits it can also take on the older path and write, in full and as a
+    // difference.
+    EXPECT_EQ(row.inherits, row.applyToSpan != nullptr) << N(row.name);
     EXPECT_EQ(row.inherits, row.printSpan != nullptr) << N(row.name);
     EXPECT_EQ(row.inherits, row.printSpanDifference != nullptr) << N(row.name);
   }

@@ -150,44 +150,11 @@ void CopyStylingAttributes(const DOMElement* source, DOMElement* target) {
 void ApplySpanAttributesFromStyleSet(const DOMElement* styleSet, const std::shared_ptr<CaptionTextSpan>& span) {
   if (!styleSet || !span) return;
   Font font = span->GetTextSpanStyleAttributes();
-  if (HasStylingAttribute(styleSet, ttml::kColor)) {
-    font.SetForegroundColor(ParseColor(GetStylingAttribute(styleSet, ttml::kColor)));
-  }
-  if (HasStylingAttribute(styleSet, ttml::kBackgroundColor)) {
-    font.SetBackgroundColor(ParseColor(GetStylingAttribute(styleSet, ttml::kBackgroundColor)));
-  }
-  if (HasStylingAttribute(styleSet, ttml::kTextOutline)) {
-    const UTF16String outline = GetStylingAttribute(styleSet, ttml::kTextOutline);
-    UTF16String colorText = outline;
-    float width = 0.0f;
-    const std::size_t blank = outline.find(u' ');
-    if (blank != UTF16String::npos) {
-      LengthUnit unit = kLengthUnit_None;
-      width = ParseLength(outline.substr(blank + 1), unit);
-      if (width >= 0.0f && unit == kLengthUnit_Pixel) font.SetTextEdgeWidth(width);
-      colorText = outline.substr(0, blank);
-    }
-    const CaptioningColor edge = ParseColor(colorText);
-    font.SetForegroundEdgeColor(edge, 2.0f);
-    if (edge.Alpha() != 0.0f) {
-      if (width == 0.0f) font.SetTextEdgeWidth(2.0f);
-      font.SetTextEdge(Font::kTextEdge_Uniform);
+  for (const StyleAttribute& attribute : GetStyleAttributes()) {
+    if (attribute.applyToSpan && HasStylingAttribute(styleSet, attribute.name)) {
+      attribute.applyToSpan(GetStylingAttribute(styleSet, attribute.name), font);
     }
   }
-  if (HasStylingAttribute(styleSet, ttml::kFontFamily)) font.SetFontName(GetStylingAttribute(styleSet, ttml::kFontFamily));
-  if (EqualsKeyword(GetStylingAttribute(styleSet, ttml::kFontStyle), ttml::kItalic)) font.SetFontStyle(Font::kFontStyle_Italic);
-  if (EqualsKeyword(GetStylingAttribute(styleSet, ttml::kFontWeight), ttml::kBold)) {
-    font.SetFontStyle(font.GetFontStyle() == Font::kFontStyle_Italic ? Font::kFontStyle_BoldItalic
-                                                                       : Font::kFontStyle_Bold);
-  }
-  if (HasStylingAttribute(styleSet, ttml::kFontSize)) {
-    LengthUnit unit = kLengthUnit_None;
-    const float size = ParseLength(GetStylingAttribute(styleSet, ttml::kFontSize), unit);
-    if (unit == kLengthUnit_Pixel) font.SetFontSize(size);
-  }
-  const UTF16String decoration = GetStylingAttribute(styleSet, ttml::kTextDecoration);
-  if (EqualsKeyword(decoration, ttml::kUnderline)) font.SetUnderlined(true);
-  if (EqualsKeyword(decoration, ttml::kNoUnderline) || EqualsKeyword(decoration, ttml::kNone)) font.SetUnderlined(false);
   span->SetTextSpanStyleAttributes(font);
 }
 
