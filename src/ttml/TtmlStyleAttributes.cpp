@@ -60,23 +60,32 @@ using Underline = Switch<&TTMLStyleInfo::HasUnderlinedRead, &TTMLStyleInfo::GetU
                          &TTMLStyleInfo::SetUnderlined, &TextSpanAttributes::IsUnderlined, ttml::kUnderline,
                          ttml::kNone>;
 
-// An outline is a colour and an optional thickness; without a usable thickness it is 20 %
-// of the font size.
+// An outline is a colour, then after a blank an optional thickness.
+struct OutlineText {
+  UTF16String color;
+  std::optional<UTF16String> thickness;
+};
+
+OutlineText SplitOutline(const UTF16String& outline) {
+  const std::size_t blank = outline.find(u' ');
+  if (blank == UTF16String::npos) return {outline, std::nullopt};
+  return {outline.substr(0, blank), outline.substr(blank + 1)};
+}
+
+// Without a thickness in pixels or percent an outline is 20 % of the font size.
 void ParseTextOutline(const UTF16String& outline, TTMLStyleInfo& s) {
-  UTF16String colorText = outline;
+  const OutlineText parts = SplitOutline(outline);
   float width = 20.0f;
   bool inPercent = true;
-  const std::size_t blank = outline.find(u' ');
-  if (blank != UTF16String::npos) {
+  if (parts.thickness) {
     LengthUnit unit = kLengthUnit_None;
-    const float thickness = ParseLength(outline.substr(blank + 1), unit);
+    const float thickness = ParseLength(*parts.thickness, unit);
     if (unit == kLengthUnit_Pixel || unit == kLengthUnit_Percent) {
       width = thickness;
       inPercent = unit == kLengthUnit_Percent;
     }
-    colorText = outline.substr(0, blank);
   }
-  s.SetEdgeData(ParseColor(colorText), width, inPercent);
+  s.SetEdgeData(ParseColor(parts.color), width, inPercent);
 }
 
 struct Edge {
@@ -105,8 +114,6 @@ void ParseFontSize(const UTF16String& t, TTMLStyleInfo& s) {
   }
 }
 
-float FontSizeOf(const TTMLStyleInfo& s, bool& inPercent) { return s.GetFontSize(inPercent); }
-
 // A style's font size in whole pixels; 18 where there is none or no grid to measure
 // percent against.
 int InheritedPixelSize(const TTMLStyleInfo* s, const SpanSizeBase& base) {
@@ -133,16 +140,14 @@ void ParseLineHeight(const UTF16String& t, TTMLStyleInfo& s) {
 // The older reading path's outline: a thickness only in pixels, 2 where none is given, and
 // a uniform edge only for a colour that shows.
 void ApplyTextOutline(const UTF16String& outline, TextSpanAttributes& font) {
-  UTF16String colorText = outline;
+  const OutlineText parts = SplitOutline(outline);
   float width = 0.0f;
-  const std::size_t blank = outline.find(u' ');
-  if (blank != UTF16String::npos) {
+  if (parts.thickness) {
     LengthUnit unit = kLengthUnit_None;
-    width = ParseLength(outline.substr(blank + 1), unit);
+    width = ParseLength(*parts.thickness, unit);
     if (width >= 0.0f && unit == kLengthUnit_Pixel) font.SetTextEdgeWidth(width);
-    colorText = outline.substr(0, blank);
   }
-  const CaptioningColor edge = ParseColor(colorText);
+  const CaptioningColor edge = ParseColor(parts.color);
   font.SetForegroundEdgeColor(edge, 2.0f);
   if (edge.Alpha() != 0.0f) {
     if (width == 0.0f) font.SetTextEdgeWidth(2.0f);
@@ -233,12 +238,12 @@ const std::array<StyleAttribute, 10> kStyleAttributes{{
     {ttml::kFontSize,
      [](const TTMLStyleInfo& s) {
        bool inPercent = false;
-       return FontSizeOf(s, inPercent) > 0.0f;
+       return s.GetFontSize(inPercent) > 0.0f;
      },
      &ParseFontSize,
      [](const TTMLStyleInfo& s) {
        bool inPercent = false;
-       const float size = FontSizeOf(s, inPercent);
+       const float size = s.GetFontSize(inPercent);
        return FormatLength(size, inPercent);
      },
      &ApplyFontSize, true,

@@ -7,7 +7,6 @@
 #include "kivcore/Numeric.h"
 #include "serialization/CaptionTextStrings.h"
 #include "ttml/TtmlStyleAttributes.h"
-#include "ttml/read/TtmlColorsAndLengths.h"
 #include "ttml/read/TtmlDecoder.h"
 #include "ttml/read/TtmlRegions.h"
 #include "ttml/xml/TtmlDom.h"
