@@ -30,6 +30,10 @@ template <bool (TTMLStyleInfo::*Has)() const, bool (TTMLStyleInfo::*Get)() const
           const XMLCh* Off>
 struct Switch {
   static bool HasIt(const TTMLStyleInfo& s) { return (s.*Has)(); }
+  static void Parse(const UTF16String& t, TTMLStyleInfo& s) {
+    if (Is(t, On)) (s.*Set)(true);
+    if (Is(t, Off)) (s.*Set)(false);
+  }
   static UTF16String Word(bool on) { return on ? On : Off; }
   static UTF16String Print(const TTMLStyleInfo& s) { return Word((s.*Get)()); }
   static Text PrintSpan(const TextSpanAttributes& a) { return (a.*SpanGet)() ? Text(On) : std::nullopt; }
@@ -39,19 +43,6 @@ struct Switch {
   }
 };
 
-void ParseFontStyle(const UTF16String& t, TTMLStyleInfo& s) {
-  if (Is(t, ttml::kItalic)) s.SetItalic(true);
-  if (Is(t, ttml::kNormal)) s.SetItalic(false);
-}
-void ParseFontWeight(const UTF16String& t, TTMLStyleInfo& s) {
-  if (Is(t, ttml::kBold)) s.SetBold(true);
-  if (Is(t, ttml::kNormal)) s.SetBold(false);
-}
-void ParseTextDecoration(const UTF16String& t, TTMLStyleInfo& s) {
-  if (Is(t, ttml::kUnderline)) s.SetUnderlined(true);
-  if (Is(t, ttml::kNoUnderline) || Is(t, ttml::kNone)) s.SetUnderlined(false);
-}
-
 using Italic = Switch<&TTMLStyleInfo::HasItalicRead, &TTMLStyleInfo::GetItalic, &TTMLStyleInfo::SetItalic,
                       &TextSpanAttributes::IsItalicized, ttml::kItalic, ttml::kNormal>;
 using Bold = Switch<&TTMLStyleInfo::HasBoldRead, &TTMLStyleInfo::GetBold, &TTMLStyleInfo::SetBold,
@@ -59,6 +50,12 @@ using Bold = Switch<&TTMLStyleInfo::HasBoldRead, &TTMLStyleInfo::GetBold, &TTMLS
 using Underline = Switch<&TTMLStyleInfo::HasUnderlinedRead, &TTMLStyleInfo::GetUnderlined,
                          &TTMLStyleInfo::SetUnderlined, &TextSpanAttributes::IsUnderlined, ttml::kUnderline,
                          ttml::kNone>;
+
+// "noUnderline" is read as "none" but never written.
+void ParseTextDecoration(const UTF16String& t, TTMLStyleInfo& s) {
+  Underline::Parse(t, s);
+  if (Is(t, ttml::kNoUnderline)) s.SetUnderlined(false);
+}
 
 // An outline is a colour, then after a blank an optional thickness.
 struct OutlineText {
@@ -257,9 +254,9 @@ const std::array<StyleAttribute, 10> kStyleAttributes{{
      }},
     {ttml::kTextDecoration, &Underline::HasIt, &ParseTextDecoration, &Underline::Print, &ApplyTextDecoration, true,
      &Underline::PrintSpan, &Underline::PrintSpanDifference},
-    {ttml::kFontStyle, &Italic::HasIt, &ParseFontStyle, &Italic::Print, &ApplyFontStyle, true, &Italic::PrintSpan,
+    {ttml::kFontStyle, &Italic::HasIt, &Italic::Parse, &Italic::Print, &ApplyFontStyle, true, &Italic::PrintSpan,
      &Italic::PrintSpanDifference},
-    {ttml::kFontWeight, &Bold::HasIt, &ParseFontWeight, &Bold::Print, &ApplyFontWeight, true, &Bold::PrintSpan,
+    {ttml::kFontWeight, &Bold::HasIt, &Bold::Parse, &Bold::Print, &ApplyFontWeight, true, &Bold::PrintSpan,
      &Bold::PrintSpanDifference},
     {ttml::kLineHeight,
      [](const TTMLStyleInfo& s) {
