@@ -10,8 +10,8 @@
 #include "kivappsupport/Feature.h"
 #include "kivcore/Debug.h"
 #include "kivcore/KivString.h"
-#include "ttml/CaptionXmlFileParser.h"
-#include "ttml/TtmlVocabulary.h"
+#include "ttml/read/CaptionXmlFileParser.h"
+#include "ttml/xml/TtmlVocabulary.h"
 
 namespace {
 

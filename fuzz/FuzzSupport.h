@@ -33,7 +33,7 @@
 #include "kivcore/KivString.h"
 #include "kivcore/Logging.h"
 #include "kivmediatypes/MediaTypes.h"
-#include "ttml/TtmlVocabulary.h"
+#include "ttml/xml/TtmlVocabulary.h"
 
 namespace kivcaptioning::fuzz {
 

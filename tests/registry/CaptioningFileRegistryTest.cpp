@@ -21,8 +21,8 @@
 #include "serialization/SubRipFileParser.h"
 #include "serialization/SubRipFileWriter.h"
 #include "serialization/WebVideoTextTrackFileWriter.h"
-#include "ttml/CaptionXmlFileParser.h"
-#include "ttml/CaptionXmlFileWriter.h"
+#include "ttml/read/CaptionXmlFileParser.h"
+#include "ttml/write/CaptionXmlFileWriter.h"
 
 namespace kivcaptioning {
 namespace {

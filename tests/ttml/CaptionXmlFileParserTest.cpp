@@ -1,4 +1,4 @@
-#include "ttml/CaptionXmlFileParser.h"
+#include "ttml/read/CaptionXmlFileParser.h"
 
 #include <gtest/gtest.h>
 

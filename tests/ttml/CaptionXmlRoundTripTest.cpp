@@ -6,8 +6,8 @@
 #include "kivcaptioning/CaptioningFileRegistry.h"
 #include "serialization/ScratchFolder.h"
 #include "serialization/SerializationTestUtil.h"
-#include "ttml/CaptionXmlFileParser.h"
 #include "ttml/TtmlWriterTestUtil.h"
+#include "ttml/read/CaptionXmlFileParser.h"
 
 namespace kivcaptioning::test {
 namespace {

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <iostream>
 
-#include "kivcore/Logging.h"
 #include "kivcaptioning/CaptioningFileRegistry.h"
-#include "ttml/CaptionXmlFileParser.h"
+#include "kivcore/Logging.h"
 #include "ttml/TtmlTestUtil.h"
+#include "ttml/read/CaptionXmlFileParser.h"
 
 namespace kivcaptioning::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "ttml/TtmlDecoder.h"
+#include "ttml/read/TtmlDecoder.h"
 
 #include <gtest/gtest.h>
 

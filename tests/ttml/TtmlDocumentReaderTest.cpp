@@ -1,4 +1,4 @@
-#include "ttml/TtmlDocumentReader.h"
+#include "ttml/read/TtmlDocumentReader.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include "kivcaptioning/CaptionList.h"
 #include "kivcore/Debug.h"
 #include "kivcore/KivString.h"
-#include "ttml/TtmlDecoder.h"
-#include "ttml/TtmlVocabulary.h"
-#include "ttml/TtmlXmlParser.h"
-#include "ttml/XercesSupport.h"
+#include "ttml/read/TtmlDecoder.h"
+#include "ttml/xml/TtmlVocabulary.h"
+#include "ttml/xml/TtmlXmlParser.h"
+#include "ttml/xml/XercesSupport.h"
 
 namespace kivcaptioning::test {
 
@@ -73,6 +73,32 @@ inline DecodeResult Decode(const std::string& xml, bool newer, bool serial = fal
   result.width = decoder.GetVideoWidth();
   result.height = decoder.GetVideoHeight();
   return result;
+}
+
+// Every value and flag of a style, as text that a failed comparison can show.
+inline std::string DescribeStyle(const TTMLStyleInfo& s) {
+  std::ostringstream out;
+  auto color = [&](const CaptioningColor& c) { out << c.Red() << "," << c.Green() << "," << c.Blue() << "," << c.Alpha(); };
+  out << "fg ";
+  color(s.GetForegroundColor());
+  out << (s.HasForegroundColorRead() ? "+" : "-") << " bg ";
+  color(s.GetBackgroundColor());
+  out << (s.HasBackgroundColorRead() ? "+" : "-") << " edge ";
+  CaptioningColor edge;
+  float width = 0.0f;
+  bool widthInPercent = false;
+  s.GetEdgeData(edge, width, widthInPercent);
+  color(edge);
+  bool sizeInPercent = false;
+  const float size = s.GetFontSize(sizeInPercent);
+  bool heightInPercent = false;
+  const float height = s.GetLineHeight(heightInPercent);
+  out << " " << width << (widthInPercent ? "%" : "px") << (s.HasEdgeRead() ? "+" : "-") << " family "
+      << N(s.GetFontFamily()) << " size " << size << (sizeInPercent ? "%" : "px") << " u" << s.GetUnderlined()
+      << s.HasUnderlinedRead() << " i" << s.GetItalic() << s.HasItalicRead() << " b" << s.GetBold()
+      << s.HasBoldRead() << " line " << height << (heightInPercent ? "%" : "px") << " align "
+      << int(s.GetTextAlignment()) << s.HasTextAlignment();
+  return out.str();
 }
 
 // begin-end [type] then one line per paragraph: its spans as "text"{size,font,style}.

@@ -1,4 +1,4 @@
-#include "ttml/TtmlTime.h"
+#include "ttml/read/TtmlTime.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include "kivcaptioning/CaptioningFileRegistry.h"
 #include "kivcaptioning/STLMetadata.h"
 #include "kivcore/Debug.h"
-#include "ttml/CaptionXmlFileWriter.h"
-#include "ttml/TtmlVocabulary.h"
 #include "ttml/TtmlTestUtil.h"
+#include "ttml/write/CaptionXmlFileWriter.h"
+#include "ttml/xml/TtmlVocabulary.h"
 
 namespace kivcaptioning::test {
 
@@ -129,6 +129,17 @@ inline std::shared_ptr<CaptionList> CanonicalList(StreamFormat format) {
     list->InsertCaption(caption);
   }
   return list;
+}
+
+// Every fragment found in the text, and none of `absent`.
+inline void ExpectFragments(const std::string& text, const std::vector<std::string>& present,
+                     const std::vector<std::string>& absent = {}) {
+  for (const std::string& f : present) EXPECT_NE(text.find(f), std::string::npos) << f << "\n" << text;
+  for (const std::string& f : absent) EXPECT_EQ(text.find(f), std::string::npos) << f << "\n" << text;
+}
+
+inline std::shared_ptr<CaptionList> OneCaption(StreamFormat format, CaptionType type = kCaptionType_PopOn) {
+  return ListOf(format, {MakeCaption(1, 2, {{Span("one")}, {Span("two")}}, type)});
 }
 
 }  // namespace kivcaptioning::test

@@ -1,0 +1,233 @@
+// Newer reading path: the body in one pass, each element handing a copy of its region and
+// style down to its content.
+#include "kivcaptioning/CaptionList.h"
+#include "serialization/CaptionTextStrings.h"
+#include "ttml/read/TtmlContentLayout.h"
+#include "ttml/read/TtmlDecoder.h"
+#include "ttml/read/TtmlRegions.h"
+#include "ttml/read/TtmlStyles.h"
+#include "ttml/xml/TtmlDom.h"
+#include "ttml/xml/TtmlVocabulary.h"
+#include "ttml/xml/TtmlXmlParser.h"
+
+namespace kivcaptioning {
+
+using kivcore::UTF16String;
+using xercesc::DOMElement;
+using xercesc::DOMNode;
+using Style = ParagraphStyleAttributes;
+
+namespace {
+
+constexpr std::size_t kMaxWalkDepth = kMaxTtmlElementDepth + 8;
+
+bool IsNamed(const DOMNode* node, const XMLCh* local) { return IsTtmlElement(node, local); }
+
+bool IsAnyOf(const DOMNode* node, std::initializer_list<const XMLCh*> names) {
+  for (const XMLCh* name : names) {
+    if (IsNamed(node, name)) return true;
+  }
+  return false;
+}
+
+std::shared_ptr<CaptioningRegion> DefaultBodyRegion() {
+  auto region = std::make_shared<CaptioningRegion>();
+  region->SetBeginTime(kivmediatypes::TickTime(0));
+  region->SetEndTime(kivmediatypes::TickTime(86399LL * kivmediatypes::kTicksPerSecond));
+  return region;
+}
+
+Style::AnchorID AnchorFromAlignment(RegionDisplayAlignment display, Style::TextAlignmentType text) {
+  const int row = display == kRegionDisplayAlignment_Before ? 0 : display == kRegionDisplayAlignment_After ? 6 : 3;
+  const int column = text == Style::kTextAlignment_Left ? 0 : text == Style::kTextAlignment_Right ? 2 : 1;
+  return Style::AnchorID(row + column);
+}
+
+Style::TextAlignmentType ToParagraphAlignment(TtmlTextAlignment alignment) {
+  switch (alignment) {
+    case kTtmlTextAlignment_Left: return Style::kTextAlignment_Left;
+    case kTtmlTextAlignment_Right: return Style::kTextAlignment_Right;
+    case kTtmlTextAlignment_Center:
+    case kTtmlTextAlignment_Unset: return Style::kTextAlignment_Center;
+  }
+  return Style::kTextAlignment_Center;
+}
+
+void SetCaptionTypeFromRegion(const TtmlDecoder& decoder, const UTF16String& regionId, Caption& caption) {
+  bool identifier = false;
+  caption.SetCaptionType(GetCaptionTypeFromRegionID(decoder, regionId, identifier));
+  std::shared_ptr<CaptioningRegion> region;
+  if (regionId.empty() || identifier || !decoder.mCaptionList || !decoder.mCaptionList->GetRegion(regionId, region)) {
+    return;
+  }
+  caption.SetReferencedRegionID(regionId);
+  kivcore::geom::RectT<float> area;
+  bool inPercent = false;
+  if (IsOpenCaptions(decoder.mStreamFormat) && region->GetRegionArea(area, inPercent)) {
+    caption.SetRegionArea(area, inPercent);
+  }
+}
+
+}  // namespace
+
+void ApplyRegionToParagraph(const TtmlDecoder&, const std::shared_ptr<CaptioningRegion>& region,
+                            const Position& position, int anchor, int lineSpacing, int lineWidth,
+                            const std::shared_ptr<CaptionTextParagraph>& paragraph) {
+  if (!region || !paragraph) return;
+  Style style = paragraph->GetParagraphStyleAttributes();
+  const bool anchorRead = anchor != -1;
+  if (anchorRead) style.SetAnchorID(Style::AnchorID(anchor));
+  style.SetTextAlignment(ToParagraphAlignment(region->GetRegionTextAlignment()));
+  if (region->GetRegionDisplayAlignment() != kRegionDisplayAlignment_Unset && !anchorRead) {
+    style.SetAnchorID(AnchorFromAlignment(region->GetRegionDisplayAlignment(), style.GetTextAlignment()));
+  }
+  if (region->GetMultiLineTextAlignment() != kTtmlTextAlignment_Unset) {
+    style.SetTextAlignment(ToParagraphAlignment(region->GetMultiLineTextAlignment()));
+  }
+  if (region->HasPrintDirectionRead()) style.SetPrintDirection(region->GetPrintDirection());
+  if (region->HasScrollDirectionRead()) style.SetScrollDirection(region->GetScrollDirection());
+  if (lineSpacing >= 0) style.SetLineSpacing(lineSpacing);
+  paragraph->SetParagraphStyleAttributes(style);
+  if (position != kPosition_Uninitialized) paragraph->SetCaptionPosition(position);
+  if (lineWidth >= 0) paragraph->SetParagraphLineWidth(lineWidth);
+}
+
+bool ReadPositioningAttributes(const DOMElement* element, int& anchor, int& lineSpacing, int& lineWidth) {
+  anchor = lineSpacing = lineWidth = -1;
+  if (!element) return false;
+  bool any = false;
+  auto read = [&](const XMLCh* local, int& out) {
+    const xercesc::DOMAttr* attribute = FindAttributeNode(element, ttml::kZemraNamespace, ttml::kZemraPrefix, local);
+    if (!attribute || !attribute->getValue()) return;
+    out = StringToInt(ToUTF16(attribute->getValue()));
+    any = true;
+  };
+  read(ttml::kAnchorID, anchor);
+  read(ttml::kLineSpacing, lineSpacing);
+  read(ttml::kLineWidth, lineWidth);
+  return any;
+}
+
+bool PopulateCaptionsFromElement(TtmlDecoder& decoder, const DOMElement* element,
+                                 const std::shared_ptr<CaptioningRegion>& parentRegion,
+                                 const std::shared_ptr<TTMLStyleInfo>& parentStyle,
+                                 kivcore::ProgressCallbacks* progress, InlineSpacing& spacing, std::size_t depth) {
+  if (!element || (progress && progress->IsCancelRequested())) return false;
+  if (depth > kMaxWalkDepth) return true;
+  auto style = parentStyle ? std::make_shared<TTMLStyleInfo>(*parentStyle) : std::make_shared<TTMLStyleInfo>();
+  UTF16String referencedStyle;
+  if (IsAnyOf(element, {ttml::kBody, ttml::kDiv, ttml::kP, ttml::kSpan, ttml::kStyle, ttml::kRegion})) {
+    ReadStyleAttributes(decoder, element, style, referencedStyle);
+  }
+  auto region = std::make_shared<CaptioningRegion>(parentRegion ? *parentRegion : *DefaultBodyRegion());
+  UTF16String referencedRegion;
+  Position position;
+  if (IsAnyOf(element, {ttml::kBody, ttml::kDiv, ttml::kP, ttml::kStyle, ttml::kRegion})) {
+    ReadRegionAttributes(decoder, element, region, referencedRegion, &position);
+  }
+  int anchor = -1;
+  int lineSpacing = -1;
+  int lineWidth = -1;
+  if (IsAnyOf(element, {ttml::kP, ttml::kSpan, ttml::kStyle})) {
+    (void)ReadPositioningAttributes(element, anchor, lineSpacing, lineWidth);
+  }
+  std::shared_ptr<Caption> caption;
+  kivmediatypes::TickTime at = region->GetBeginTime();
+  if (decoder.mCaptionList) (void)decoder.mCaptionList->GetCaption(at, caption);
+
+  const bool paragraphElement = IsNamed(element, ttml::kP);
+  if (caption && paragraphElement) {
+    if (caption->GetNumParagraphs() == 0) SetCaptionTypeFromRegion(decoder, referencedRegion, *caption);
+    if (position == kPosition_Uninitialized && region->GetRegionDisplayAlignment() != kRegionDisplayAlignment_Unset &&
+        caption->GetRegionDisplayAlignment() == kRegionDisplayAlignment_Unset) {
+      caption->SetRegionDisplayAlignment(region->GetRegionDisplayAlignment());
+    }
+    auto paragraph = std::make_shared<CaptionTextParagraph>();
+    ApplyRegionToParagraph(decoder, region, position, anchor, lineSpacing, lineWidth, paragraph);
+    const float ratio = style->GetLineHeightToTextRatio(decoder.mPercentBase);
+    if (ratio != 1.5f) {
+      Style attributes = paragraph->GetParagraphStyleAttributes();
+      attributes.SetLineHeightToTextRatio(ratio);
+      paragraph->SetParagraphStyleAttributes(attributes);
+    }
+    if (!referencedStyle.empty()) paragraph->SetReferencedStyleID(referencedStyle);
+    caption->AppendCaptionTextParagraph(paragraph);
+    spacing.Reset();
+  } else if (caption && IsNamed(element, ttml::kBr) && caption->GetNumParagraphs() != 0) {
+    const std::shared_ptr<CaptionTextParagraph> last = caption->GetLastCaptionTextParagraph();
+    if (last->GetNumSpans() == 0) {
+      auto lineBreak = std::make_shared<CaptionTextSpan>();
+      SetDefaultSpanFontSize(lineBreak);
+      ApplyStyleToSpan(decoder, style, lineBreak);
+      lineBreak->SetIsLineBreak();
+      last->AppendCaptionTextSpan(lineBreak);
+      last->SetParagraphLineWidth(1);
+    }
+    auto next = std::make_shared<CaptionTextParagraph>();
+    next->SetParagraphStyleAttributes(last->GetParagraphStyleAttributes());
+    UTF16String styleId;
+    if (last->GetReferencedStyleID(styleId)) {
+      next->SetReferencedStyleID(styleId);
+    } else if (!referencedStyle.empty()) {
+      next->SetReferencedStyleID(referencedStyle);
+    }
+    caption->AppendCaptionTextParagraph(next);
+    spacing.Reset();
+  } else if (caption && IsNamed(element, ttml::kSpan) && caption->GetNumParagraphs() != 0) {
+    const std::shared_ptr<CaptionTextParagraph> last = caption->GetLastCaptionTextParagraph();
+    auto span = std::make_shared<CaptionTextSpan>();
+    SetDefaultSpanFontSize(span);
+    ApplyStyleToSpan(decoder, style, span);
+    last->AppendCaptionTextSpan(span);
+    if (lineWidth > 0) last->SetParagraphLineWidth(lineWidth);
+  } else if (caption && IsNamed(element, ttml::kStyle)) {
+    if (const std::shared_ptr<CaptionTextParagraph> last = caption->GetLastCaptionTextParagraph()) {
+      const DOMNode* parent = element->getParentNode();
+      if (IsNamed(parent, ttml::kP)) {
+        ApplyRegionToParagraph(decoder, region, position, anchor, lineSpacing, lineWidth, last);
+      } else if (IsNamed(parent, ttml::kSpan)) {
+        ApplyStyleToSpan(decoder, style, last->GetLastCaptionTextSpan());
+      }
+    }
+  }
+
+  for (const DOMNode* child = element->getFirstChild(); child; child = child->getNextSibling()) {
+    if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
+      if (!PopulateCaptionsFromElement(decoder, static_cast<const DOMElement*>(child), region, style, progress,
+                                       spacing, depth + 1)) {
+        return false;
+      }
+      continue;
+    }
+    if (child->getNodeType() != DOMNode::TEXT_NODE) continue;
+    const auto* text = static_cast<const xercesc::DOMText*>(child);
+    const bool inSpan = IsNamed(element, ttml::kSpan);
+    if ((!inSpan && !paragraphElement) || text->isIgnorableWhitespace()) continue;
+    if (!caption || caption->GetNumParagraphs() == 0) continue;
+    const std::shared_ptr<CaptionTextParagraph> last = caption->GetLastCaptionTextParagraph();
+    const bool preserve = inSpan && AttributeValueEqualsNoCase(element, ttml::kXMLNamespace, ttml::kXMLPrefix,
+                                                               ttml::kSpace, ttml::kPreserve);
+    const UTF16String laidOut = spacing.Take(ToUTF16(text->getData()), preserve, last.get());
+    if (laidOut.empty()) continue;
+    if (last->GetNumSpans() == 0) {
+      auto span = std::make_shared<CaptionTextSpan>();
+      ApplyStyleToSpan(decoder, style, span);
+      last->AppendCaptionTextSpan(span);
+    }
+    last->GetLastCaptionTextSpan()->AppendCaptionText(laidOut);
+  }
+
+  if (paragraphElement) {
+    if (caption) {
+      caption->UpdateLineWidthAndHeightFromText(decoder.mStreamFormat, decoder.mMetadata.GetMaxCharactersInRow(),
+                                                decoder.mMetadata.GetMaxNumberOfRow());
+    }
+    if (progress && decoder.mProgressCounter < decoder.mParagraphCount) {
+      ++decoder.mProgressCounter;
+      progress->UpdateProgress(decoder.mProgressCounter, decoder.mParagraphCount);
+    }
+  }
+  return true;
+}
+
+}  // namespace kivcaptioning

@@ -1,0 +1,324 @@
+#include "ttml/read/TtmlDecoder.h"
+
+#include <functional>
+#include <list>
+#include <mutex>
+#include <vector>
+
+#include "kivappsupport/Feature.h"
+#include "kivcaptioning/CaptioningImportSettings.h"
+#include "kivcore/Debug.h"
+#include "kivcore/Threads.h"
+#include "ttml/read/TtmlContentLayout.h"
+#include "ttml/read/TtmlDocumentWalk.h"
+#include "ttml/read/TtmlMetadata.h"
+#include "ttml/read/TtmlRegions.h"
+#include "ttml/read/TtmlStyles.h"
+#include "ttml/xml/TtmlDom.h"
+#include "ttml/xml/TtmlVocabulary.h"
+#include "ttml/xml/XmlBoundary.h"
+
+namespace kivcaptioning {
+
+using kivmediatypes::TickTime;
+using xercesc::DOMElement;
+using xercesc::DOMNode;
+
+void NodeUserDataHandler::handle(DOMOperationType operation, const XMLCh*, void* data, const DOMNode* source,
+                                 DOMNode* destination) {
+  if (operation != NODE_CLONED || !source || !destination || !data) return;
+  destination->setUserData(ttml::kNodeUserData, data, this);
+}
+
+NodeUserDataHandler* GetNodeUserDataHandler() {
+  static NodeUserDataHandler handler;
+  return &handler;
+}
+
+void AttachNodeUserData(DOMNode* node, NodeUserData* data) {
+  if (node) node->setUserData(ttml::kNodeUserData, data, data ? GetNodeUserDataHandler() : nullptr);
+}
+
+namespace {
+const NodeUserData kDetachedNodeUserData{};
+}  // namespace
+
+void DetachNodeUserData(DOMNode* node) {
+  // Without a handler, clones of the node carry nothing.
+  if (node) node->setUserData(ttml::kNodeUserData, const_cast<NodeUserData*>(&kDetachedNodeUserData), nullptr);
+}
+
+const NodeUserData* GetNodeUserData(const DOMNode* node) {
+  const auto* data = node ? static_cast<const NodeUserData*>(node->getUserData(ttml::kNodeUserData)) : nullptr;
+  return data == &kDetachedNodeUserData ? nullptr : data;
+}
+
+namespace {
+
+constexpr char kPopulateContext[] = "kivcaptioning::`anonymous-namespace'::PopulateCaptionObjectFromTTMLDomTree";
+
+// Force-constructs the handler when the library is loaded.
+[[maybe_unused]] const NodeUserDataHandler* const kHandlerAtLoad = GetNodeUserDataHandler();
+
+DOMElement* FindBody(const DOMElement* root) {
+  return FindFirstElementInElement(root, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kBody);
+}
+
+bool IsTrackSelected(const DOMElement* body) {
+  return AttributeValueEqualsNoCase(body, ttml::kZemraNamespace, ttml::kZemraPrefix, ttml::kIsTrackSelected,
+                                    ttml::kTrue);
+}
+
+// Copies of the source's head for the parallel tasks, each held by one task at a time: the
+// head, the same in every caption's copy, is then read from the source once per thread
+// rather than once per caption, under the lock that every read of the source takes (the
+// library's reads of a document write into it, so no two threads may read it at once).
+class HeadCopies {
+ public:
+  struct Copy {
+    DOMDocumentPtr document;
+    const DOMElement* head = nullptr;
+  };
+
+  HeadCopies(const DOMElement* head, std::mutex& sourceLock) : mHead(head), mSourceLock(sourceLock) {}
+
+  Copy* Acquire() {
+    {
+      std::lock_guard lock(mMutex);
+      if (!mFree.empty()) {
+        Copy* copy = mFree.back();
+        mFree.pop_back();
+        return copy;
+      }
+    }
+    Copy copy;
+    copy.document = CreateEmptyDocument();
+    if (mHead && copy.document) {
+      std::lock_guard source(mSourceLock);
+      copy.head = static_cast<const DOMElement*>(copy.document->appendChild(CopyNode(copy.document.get(), mHead, true)));
+    }
+    std::lock_guard lock(mMutex);
+    mAll.push_back(std::move(copy));
+    return &mAll.back();
+  }
+  void Release(Copy* copy) {
+    std::lock_guard lock(mMutex);
+    mFree.push_back(copy);
+  }
+
+ private:
+  const DOMElement* mHead;
+  std::mutex& mSourceLock;
+  std::mutex mMutex;
+  std::list<Copy> mAll;
+  std::vector<Copy*> mFree;
+};
+
+// `captions` are the list's, taken before the tasks start, so that no task moves the list's
+// cursor. `sourceLock`, when given, is held for every read of `document`, and `head` is then
+// the task's own copy of the source's head. All else the caption needs is in its private copy.
+void PopulateCaptionObjectFromTTMLDomTree(int index, const TtmlDecoder& decoder, const std::shared_ptr<CaptionList>& list,
+                                          const CaptionList::CaptionVector& captions,
+                                          const xercesc::DOMDocument* document, const DOMElement* head,
+                                          const DOMElement* body, const ActiveChildIndex& children,
+                                          const ttml::StyleAttributeList& styles, kivcore::ProgressCallbacks* progress,
+                                          std::mutex* sourceLock) {
+  // Declared before the private document, so that the anonymous region's interval outlives it.
+  NodeUserDataOwner owner;
+  DOMDocumentPtr copy;
+  (void)detail::CatchAtBoundary<detail::QuietDomExceptions>(kPopulateContext, [&] {
+    if (progress && progress->IsCancelRequested()) return;
+    if (index < 0 || std::size_t(index) >= captions.size()) return;
+    const std::shared_ptr<Caption>& caption = captions[std::size_t(index)];
+    if (!caption) return;
+    const TickTime begin = caption->GetBeginTime();
+    const TickTime end = caption->GetEndTime();
+    copy = CloneXmlDomDocument(decoder, document, head, body, begin, end, &children, sourceLock);
+    if (copy && DistributeBodyToRegions(decoder, copy.get(), begin, end, owner)) {
+      copy->normalize();
+      if (BuildComputedStyleSets(decoder, copy->getDocumentElement(), styles)) {
+        bool positioned = false;
+        xercesc::DOMNodeList* regions =
+            FindElementsInDocument(copy, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kRegion);
+        std::vector<const DOMNode*> ordered;
+        for (XMLSize_t i = 0; regions && i < regions->getLength(); ++i) ordered.push_back(regions->item(i));
+        InlineSpacing spacing;
+        for (const DOMNode* region : ordered) PopulateRegionContent(decoder, region, caption, positioned, spacing);
+        AddDefaultSpansToEmptyParagraphs(caption);
+        const StreamFormat format = list->GetStreamFormat();
+        const CaptioningMetadata metadata = list->GetMetadata();
+        const int columns = metadata.GetMaxCharactersInRow();
+        const int rows = metadata.GetMaxNumberOfRow();
+        caption->UpdateLineWidthAndHeightFromText(format, columns, rows);
+        if (!positioned && !IsOpenCaptions(format)) caption->UpdateAnchorIDFromPosition(columns, rows, format);
+      }
+    }
+    if (progress) progress->UpdateProgress(index, int(captions.size()));
+  });
+}
+
+}  // namespace
+
+TtmlDecoder::TtmlDecoder(xercesc::DOMDocument* document, int videoWidth, int videoHeight)
+    : mDocument(document), mVideoWidth(videoWidth), mVideoHeight(videoHeight) {
+  Initialize();
+}
+
+void TtmlDecoder::Initialize() {
+  if (mFeatureRead) return;
+  mUseNewerReading = kivappsupport::feature::IsFeatureEnabled(ttml::kUseNewXMLReadingFeature);
+  mFeatureRead = true;
+  if (!mDocument || !mDocument->getDocumentElement()) return;
+  mRoot = mDocument->getDocumentElement();
+  if (mUseNewerReading) {
+    (void)ReadDocumentInfo(*this);
+    (void)ReadDocumentTiming(mRoot, mDocumentKind, mTiming, mPixelAspectRatio, mAspectRatioGiven);
+    if (mDocumentKind == kTtmlDocumentKind_EBU || IsOpenCaptions(mStreamFormat)) ReadSTLMetadata(*this);
+    return;
+  }
+  ReadDocumentKind(mRoot, mDocumentKind, mStreamFormat, mMetadata);
+  if (mVideoWidth <= 0 || mVideoHeight <= 0) (void)SettleVideoFrameSize(*this, false);
+  ReadTimingParameters(mRoot, mTiming);
+  if (mDocumentKind == kTtmlDocumentKind_EBU || IsOpenCaptions(mStreamFormat)) {
+    ReadDocumentSTLMetadata(mRoot, mTiming, mMetadata);
+  }
+}
+
+bool TtmlDecoder::HasTimedTextRoot() const { return IsTtmlElement(mRoot, ttml::kTt); }
+
+bool TtmlDecoder::GetPixelAspectRatio(kivmediatypes::PixelAspectRatio& out) const {
+  if (!mAspectRatioGiven) return false;
+  out = mPixelAspectRatio;
+  return true;
+}
+
+bool TtmlDecoder::Decode(std::shared_ptr<CaptionList> list, kivcore::ProgressCallbacks* progress) {
+  if (!mDocument || !mRoot || !list) return false;
+  // What the list was, so that a failed or stopped decoding leaves nothing half-built.
+  CaptionList before(*list);
+  bool decoded = false;
+  try {
+    mDocument->normalizeDocument();
+    if (list->GetStreamFormat() == kStreamFormat_Undefined) list->SetStreamFormat(mStreamFormat);
+    list->SetMetadata(mMetadata);
+    if (mUseNewerReading) {
+      mCaptionList = list;
+      decoded = DecodeSerially(progress);
+    } else {
+      decoded = DecodeWindows(list, progress);
+    }
+  } catch (...) {
+    *list = std::move(before);
+    throw;
+  }
+  if (!decoded) *list = std::move(before);
+  return decoded;
+}
+
+bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcore::ProgressCallbacks* progress) {
+  const ttml::StyleAttributeList styles = ttml::BuildDefaultStyleList();
+  RegionIdSet unused;
+  xercesc::DOMNodeList* regions = FindElementsInDocument(mDocument, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kRegion);
+  std::vector<DOMElement*> regionElements;
+  for (XMLSize_t i = 0; regions && i < regions->getLength(); ++i) {
+    auto* region = dynamic_cast<DOMElement*>(regions->item(i));
+    if (!region) continue;
+    regionElements.push_back(region);
+    const kivcore::UTF16String id = GetXmlId(region);
+    if (!id.empty()) unused.insert(id);
+  }
+  NodeUserDataOwner owner;
+  struct Detach {
+    NodeUserDataOwner& owner;
+    ~Detach() { owner.DetachAll(); }
+  } detach{owner};
+  TimePointSet points;
+  AnnotateTimedNodes(*this, mRoot, TickTime(0), kTtmlRootWindowEnd, kTimeContainer_Parallel, points, unused, owner,
+                     true);
+  if (points.size() > kMaxTtmlCaptionWindows + 1) return false;
+  for (DOMElement* region : regionElements) {
+    if (!unused.count(GetXmlId(region))) continue;
+    if (DOMNode* parent = region->getParentNode()) parent->removeChild(region)->release();
+  }
+  CreateCaptionWindows(points, *list);
+  if (list->IsEmpty()) return true;
+
+  const DOMElement* head = FindFirstElementInDocument(mDocument, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kHead);
+  const DOMElement* body = FindBody(mRoot);
+  list->SetSelected(IsTrackSelected(body));
+
+  CaptionList::CaptionVector captions;
+  list->GetCaptions(captions);
+  const ActiveChildIndex index(mRoot);
+  if (kivcore::debug::GetDebugDatabaseBool(kivcore::debug::DebugDatabase::Instance(),
+                                           ttml::kParallelizeTTMLDecodeSetting, true)) {
+    std::mutex sourceLock;
+    HeadCopies heads(head, sourceLock);
+    const TtmlDecoder decoder(*this);
+    const std::function<void(std::size_t)> task = [&](std::size_t i) {
+      HeadCopies::Copy* own = heads.Acquire();
+      PopulateCaptionObjectFromTTMLDomTree(int(i), decoder, list, captions, mDocument, own->head, body, index, styles,
+                                           progress, &sourceLock);
+      heads.Release(own);
+    };
+    kivcore::threads::ExecuteCPUBoundTaskOnAllProcessors(task, captions.size());
+  } else {
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+      PopulateCaptionObjectFromTTMLDomTree(int(i), *this, list, captions, mDocument, head, body, index, styles, progress,
+                                           nullptr);
+    }
+  }
+  // A stopped read keeps nothing: the caller restores the list.
+  if (progress && progress->IsCancelRequested()) return false;
+
+  CaptioningMetadata metadata = list->GetMetadata();
+  ReadHeadMetadata(*this, metadata);
+  list->SetMetadata(metadata);
+  CleanUpCaptionList(*list, true, mTiming.frameDuration);
+  return true;
+}
+
+bool TtmlDecoder::DecodeSerially(kivcore::ProgressCallbacks* progress) {
+  if (!mDocument || !mRoot || !mFeatureRead || !mCaptionList) return false;
+  mCaptionList->SetMetadata(mMetadata);
+  // Regions are read against the frame, so the frame is settled first.
+  if (!SettleVideoFrameSize(*this, true)) return false;
+  CollectStyles(*this);
+  CollectRegions(*this);
+  ComputeFrameAndCaptionAreas(*this);
+
+  TimePointSet points{TickTime(0), kTtmlRootWindowEnd};
+  CollectTimePoints(*this, mRoot, TickTime(0), kTtmlRootWindowEnd, points);
+  if (points.size() > kMaxTtmlCaptionWindows + 1) return false;
+  CreateCaptionWindows(points, *mCaptionList);
+
+  const DOMElement* body = FindBody(mRoot);
+  mCaptionList->SetSelected(IsTrackSelected(body));
+  if (body) {
+    if (progress) {
+      xercesc::DOMNodeList* paragraphs = FindElementsInDocument(mDocument, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kP);
+      mParagraphCount = paragraphs ? int(paragraphs->getLength()) : 0;
+    }
+    auto region = std::make_shared<CaptioningRegion>();
+    region->SetBeginTime(TickTime(0));
+    region->SetEndTime(kTtmlRootWindowEnd);
+    InlineSpacing spacing;
+    if (!PopulateCaptionsFromElement(*this, body, region, std::make_shared<TTMLStyleInfo>(), progress, spacing)) {
+      return false;
+    }
+  }
+  CaptionList::CaptionVector captions;
+  mCaptionList->GetCaptions(captions);
+  CaptionList::CaptionVector kept;
+  const kivcore::geom::RectT<int>& frame = IsOpenCaptions(mStreamFormat) ? mCaptionArea : mCaptionGrid;
+  for (const auto& caption : captions) {
+    if (IsEmptyOrInvalidCaption(caption)) continue;
+    AddDefaultSpansToEmptyParagraphs(caption);
+    if (caption->HasLineWidth()) caption->SetPositionsFromTextAlignment(frame, mStreamFormat, mVideoWidth, mVideoHeight);
+    kept.push_back(caption);
+  }
+  mCaptionList->SetCaptions(kept);
+  return true;
+}
+
+}  // namespace kivcaptioning

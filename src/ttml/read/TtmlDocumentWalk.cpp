@@ -1,0 +1,474 @@
+#include "ttml/read/TtmlDocumentWalk.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "serialization/CaptionTextStrings.h"
+#include "ttml/read/TtmlRegions.h"
+#include "ttml/read/TtmlStyles.h"
+#include "ttml/read/TtmlTime.h"
+#include "ttml/xml/TtmlDom.h"
+#include "ttml/xml/TtmlVocabulary.h"
+#include "ttml/xml/TtmlXmlParser.h"
+#include "ttml/xml/XmlBoundary.h"
+
+namespace kivcaptioning {
+
+using kivcore::UTF16String;
+using kivmediatypes::TickTime;
+using xercesc::DOMElement;
+using xercesc::DOMNode;
+
+namespace {
+
+constexpr std::size_t kMaxWalkDepth = kMaxTtmlElementDepth + 8;
+constexpr TickTime kAnonymousRegionEnd{86400LL * kivmediatypes::kTicksPerSecond};
+constexpr char kCloneContext[] = "kivcaptioning::`anonymous-namespace'::CloneXmlDomDocument";
+
+bool IsNamed(const DOMNode* node, const XMLCh* local) { return IsTtmlElement(node, local); }
+
+const xercesc::DOMAttr* FindTimingAttribute(const DOMElement* element, const XMLCh* local) {
+  return FindAttributeNode(element, ttml::kTTNamespace, ttml::kTTPrefix, local);
+}
+
+bool IsTimedElement(const DOMNode* node) {
+  static constexpr const XMLCh* kTimed[] = {ttml::kBody, ttml::kDiv, ttml::kP, ttml::kSpan, ttml::kBr, ttml::kRegion};
+  for (const XMLCh* name : kTimed) {
+    if (IsNamed(node, name)) return true;
+  }
+  return false;
+}
+
+bool IsContentElement(const DOMNode* node) {
+  static constexpr const XMLCh* kContent[] = {ttml::kBody, ttml::kDiv, ttml::kP, ttml::kSpan, ttml::kBr};
+  for (const XMLCh* name : kContent) {
+    if (IsNamed(node, name)) return true;
+  }
+  return false;
+}
+
+struct Interval {
+  TickTime begin;
+  TickTime end;
+};
+
+// The element's absolute interval inside its parent's.
+Interval ComputeInterval(const TtmlDecoder& decoder, const DOMElement* element, TickTime parentBegin,
+                         TickTime parentEnd, bool sequentialParent) {
+  const TtmlTiming& timing = decoder.GetTiming();
+  const xercesc::DOMAttr* beginAttribute = FindTimingAttribute(element, ttml::kBegin);
+  const xercesc::DOMAttr* endAttribute = FindTimingAttribute(element, ttml::kEnd);
+  const xercesc::DOMAttr* durAttribute = FindTimingAttribute(element, ttml::kDur);
+  const TickTime offset = beginAttribute ? ParseTimeExpression(ToUTF16(beginAttribute->getValue()), timing) : TickTime(0);
+  const TickTime begin = parentBegin + offset;
+  TickTime remaining = begin < parentEnd ? parentEnd - begin : TickTime(0);
+  bool hasDur = durAttribute != nullptr;
+  TickTime duration = remaining;
+  if (!hasDur && !endAttribute && sequentialParent) {
+    duration = TickTime(0);
+    remaining = TickTime(0);
+  } else if (hasDur) {
+    duration = std::min(ParseTimeExpression(ToUTF16(durAttribute->getValue()), timing), remaining);
+  }
+  if (duration < TickTime(0)) {
+    duration = TickTime(0);
+    hasDur = false;
+  }
+  TickTime end = parentEnd;
+  if (endAttribute) {
+    end = ParseTimeExpression(ToUTF16(endAttribute->getValue()), timing) + parentBegin;
+  } else if (sequentialParent) {
+    end = begin + remaining;
+  }
+  if (hasDur) end = std::min(end, begin + duration);
+  return {begin, end};
+}
+
+bool HasTimingAttribute(const DOMElement* element) {
+  return FindTimingAttribute(element, ttml::kBegin) || FindTimingAttribute(element, ttml::kEnd) ||
+         FindTimingAttribute(element, ttml::kDur);
+}
+
+UTF16String AbsoluteTimecode(const TtmlDecoder& decoder, TickTime time) {
+  UTF16String text = kivmediatypes::TimeToTimecode(time, decoder.GetTiming().frameDuration,
+                                                   decoder.GetTiming().timeDisplay, 0);
+  for (char16_t& c : text) {
+    if (c == u';') c = u':';
+  }
+  return text;
+}
+
+bool IsGroupRegion(const UTF16String& id, bool paragraph) {
+  if (paragraph) return id == ttml::kRegionPaint;
+  return id == ttml::kRegionRollup2 || id == ttml::kRegionRollup3 || id == ttml::kRegionRollup4;
+}
+
+std::vector<DOMElement*> ChildElements(const DOMNode* node) {
+  std::vector<DOMElement*> children;
+  ForEachChildElement(node, [&](DOMElement* child) { children.push_back(child); });
+  return children;
+}
+
+std::vector<DOMElement*> ToElements(xercesc::DOMNodeList* list) {
+  std::vector<DOMElement*> elements;
+  for (XMLSize_t i = 0; list && i < list->getLength(); ++i) {
+    if (auto* element = dynamic_cast<DOMElement*>(list->item(i))) elements.push_back(element);
+  }
+  return elements;
+}
+
+bool HasBodyBelow(const DOMElement* element) {
+  return FindFirstElementInElement(element, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kBody) != nullptr;
+}
+
+// Text outside p and span is element-content white space to TTML (only p and span hold
+// text), which the library can only tell with a schema; it is never laid out.
+bool IsElementContentWhitespace(const xercesc::DOMText* text, const DOMNode* parent) {
+  return text->isIgnorableWhitespace() || (!IsNamed(parent, ttml::kP) && !IsNamed(parent, ttml::kSpan));
+}
+
+// Containers with fewer element children are scanned child by child.
+constexpr std::size_t kIndexedChildCount = 16;
+
+void CopyElement(const TtmlDecoder& decoder, const DOMElement* source, DOMNode* destination,
+                 xercesc::DOMDocument* document, TickTime begin, TickTime end, const ActiveChildIndex* index,
+                 std::size_t depth) {
+  if (depth > kMaxWalkDepth) return;
+  DOMNode* copy = CopyNode(document, source, false);
+  if (const NodeUserData* data = GetNodeUserData(source)) AttachNodeUserData(copy, const_cast<NodeUserData*>(data));
+  destination->appendChild(copy);
+  std::vector<const DOMElement*> active;
+  if (index && index->Find(source, begin, end, active)) {
+    for (const DOMElement* child : active) CopyElement(decoder, child, copy, document, begin, end, index, depth + 1);
+    return;
+  }
+  for (const DOMNode* child = source->getFirstChild(); child; child = child->getNextSibling()) {
+    if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
+      const auto* element = static_cast<const DOMElement*>(child);
+      if (IsNodeActiveInWindow(decoder, element, begin, end) || IsNamed(element, ttml::kStyle)) {
+        CopyElement(decoder, element, copy, document, begin, end, index, depth + 1);
+      }
+    } else if (child->getNodeType() == DOMNode::TEXT_NODE) {
+      if (!IsElementContentWhitespace(static_cast<const xercesc::DOMText*>(child), source)) {
+        copy->appendChild(CopyNode(document, child, false));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void NodeUserDataOwner::Attach(DOMNode* node, const NodeUserData& interval) {
+  mData.push_back(interval);
+  mNodes.push_back(node);
+  AttachNodeUserData(node, &mData.back());
+}
+
+void NodeUserDataOwner::DetachAll() {
+  for (DOMNode* node : mNodes) DetachNodeUserData(node);
+  mNodes.clear();
+}
+
+void AnnotateTimedNodes(const TtmlDecoder& decoder, DOMElement* element, TickTime parentBegin, TickTime parentEnd,
+                        TimeContainer parentContainer, TimePointSet& timePoints, RegionIdSet& unusedRegionIds,
+                        NodeUserDataOwner& owner, bool collect, std::size_t depth) {
+  if (!element || IsNamed(element, ttml::kMetadata) || depth > kMaxWalkDepth) return;
+  const Interval interval =
+      ComputeInterval(decoder, element, parentBegin, parentEnd, parentContainer == kTimeContainer_Sequential);
+  const UTF16String containerText = GetAttributeValue(element, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kTimeContainer);
+  const TimeContainer container = EqualsNoCase(containerText, ttml::kSeq) ? kTimeContainer_Sequential
+                                                                          : kTimeContainer_Parallel;
+  bool childCollect = collect;
+  const bool paragraph = IsNamed(element, ttml::kP);
+  if (paragraph || IsNamed(element, ttml::kDiv)) {
+    if (IsGroupRegion(FindRegionID(element, true, false), paragraph)) childCollect = false;
+  }
+  TickTime running = interval.begin;
+  for (DOMElement* child : ChildElements(element)) {
+    if (container == kTimeContainer_Parallel) {
+      AnnotateTimedNodes(decoder, child, interval.begin, interval.end, kTimeContainer_Parallel, timePoints,
+                         unusedRegionIds, owner, childCollect, depth + 1);
+    } else {
+      AnnotateTimedNodes(decoder, child, running, interval.end, kTimeContainer_Sequential, timePoints,
+                         unusedRegionIds, owner, childCollect, depth + 1);
+      if (const NodeUserData* data = GetNodeUserData(child)) running = data->end;
+    }
+  }
+  const bool timed = IsTimedElement(element);
+  if (timed || HasTimingAttribute(element)) {
+    if (IsNamed(element, ttml::kRegion)) {
+      const bool prefix = decoder.mDocumentKind == kTtmlDocumentKind_EBU;
+      SetTtmlAttribute(element, ttml::kBegin, AbsoluteTimecode(decoder, interval.begin).c_str(), prefix);
+      SetTtmlAttribute(element, ttml::kEnd, AbsoluteTimecode(decoder, interval.end).c_str(), prefix);
+    } else {
+      owner.Attach(element, NodeUserData{interval.begin, interval.end});
+    }
+  }
+  if (collect) {
+    timePoints.insert(interval.begin);
+    timePoints.insert(interval.end);
+  }
+  if (timed && !IsNamed(element, ttml::kRegion)) {
+    const UTF16String own = FindRegionID(element, true, true);
+    if (!own.empty()) unusedRegionIds.erase(own);
+  }
+}
+
+void CollectTimePoints(const TtmlDecoder& decoder, const DOMElement* element, TickTime parentBegin, TickTime parentEnd,
+                       TimePointSet& timePoints, std::size_t depth) {
+  if (!element || IsNamed(element, ttml::kMetadata) || depth > kMaxWalkDepth) return;
+  const Interval interval = ComputeInterval(decoder, element, parentBegin, parentEnd, false);
+  timePoints.insert(interval.begin);
+  timePoints.insert(interval.end);
+  ForEachChildElement(element, [&](const DOMElement* child) {
+    CollectTimePoints(decoder, child, interval.begin, interval.end, timePoints, depth + 1);
+  });
+}
+
+void CreateCaptionWindows(const TimePointSet& timePoints, CaptionList& list) {
+  if (timePoints.size() < 2) return;
+  auto next = timePoints.begin();
+  for (auto point = next++; next != timePoints.end(); point = next++) {
+    auto caption = std::make_shared<Caption>();
+    caption->SetBeginTime(*point);
+    caption->SetEndTime(*next);
+    (void)list.InsertCaption(caption);
+  }
+}
+
+bool IsNodeActiveInWindow(const TtmlDecoder& decoder, const DOMNode* node, TickTime begin, TickTime end) {
+  if (!node) return false;
+  TickTime nodeBegin = kivmediatypes::kTickTime_Invalid;
+  TickTime nodeEnd = kivmediatypes::kTickTime_Invalid;
+  if (const NodeUserData* data = GetNodeUserData(node)) {
+    nodeBegin = data->begin;
+    nodeEnd = data->end;
+  } else if (IsNamed(node, ttml::kRegion)) {
+    const auto* element = static_cast<const DOMElement*>(node);
+    if (const xercesc::DOMAttr* b = FindTimingAttribute(element, ttml::kBegin)) {
+      nodeBegin = ParseTimeExpression(ToUTF16(b->getValue()), decoder.GetTiming());
+    }
+    if (const xercesc::DOMAttr* e = FindTimingAttribute(element, ttml::kEnd)) {
+      nodeEnd = ParseTimeExpression(ToUTF16(e->getValue()), decoder.GetTiming());
+    }
+  }
+  if (nodeEnd < nodeBegin) return false;
+  if (begin <= nodeBegin) {
+    if (nodeEnd <= end && nodeBegin != nodeEnd) return true;
+    if (begin < nodeBegin) return false;
+  }
+  return nodeEnd >= end;
+}
+
+ActiveChildIndex::ActiveChildIndex(const DOMElement* root) {
+  // Every element, without recursion.
+  std::vector<const DOMElement*> pending{root};
+  while (!pending.empty()) {
+    const DOMElement* element = pending.back();
+    pending.pop_back();
+    if (!element) continue;
+    std::vector<Child> children;
+    std::vector<Child> styles;
+    std::size_t order = 0;
+    ForEachChildElement(element, [&](const DOMElement* child) {
+      pending.push_back(child);
+      const NodeUserData* data = GetNodeUserData(child);
+      if (IsNamed(child, ttml::kStyle)) {
+        styles.push_back({TickTime(0), TickTime(0), order, child});
+      } else if (data && data->end >= data->begin) {
+        children.push_back({data->begin, data->end, order, child});
+      }
+      ++order;
+    });
+    if (order < kIndexedChildCount || IsNamed(element, ttml::kRegion)) continue;
+    Entry& entry = mEntries[element];
+    std::stable_sort(children.begin(), children.end(), [](const Child& a, const Child& b) { return a.begin < b.begin; });
+    entry.byBegin = std::move(children);
+    entry.styles = std::move(styles);
+    const std::size_t n = entry.byBegin.size();
+    entry.latestEnd.assign(4 * std::max<std::size_t>(n, 1), kivmediatypes::kTickTime_Invalid);
+    // Bottom-up build of the tree over [0, n).
+    struct Build {
+      Entry& e;
+      void Run(std::size_t node, std::size_t low, std::size_t high) {
+        if (high - low == 1) {
+          e.latestEnd[node] = e.byBegin[low].end;
+          return;
+        }
+        const std::size_t middle = (low + high) / 2;
+        Run(2 * node, low, middle);
+        Run(2 * node + 1, middle, high);
+        e.latestEnd[node] = std::max(e.latestEnd[2 * node], e.latestEnd[2 * node + 1]);
+      }
+    };
+    if (n > 0) Build{entry}.Run(1, 0, n);
+  }
+}
+
+void ActiveChildIndex::Collect(const Entry& entry, std::size_t node, std::size_t low, std::size_t high,
+                               std::size_t limit, TickTime end, std::vector<Child>& out) const {
+  if (low >= limit || entry.latestEnd[node] < end) return;
+  if (high - low == 1) {
+    out.push_back(entry.byBegin[low]);
+    return;
+  }
+  const std::size_t middle = (low + high) / 2;
+  Collect(entry, 2 * node, low, middle, limit, end, out);
+  Collect(entry, 2 * node + 1, middle, high, limit, end, out);
+}
+
+bool ActiveChildIndex::Find(const DOMElement* parent, TickTime begin, TickTime end,
+                            std::vector<const DOMElement*>& out) const {
+  const auto found = mEntries.find(parent);
+  if (found == mEntries.end()) return false;
+  const Entry& entry = found->second;
+  const auto& children = entry.byBegin;
+  // The same test as IsNodeActiveInWindow: inside the window with a length, or covering it.
+  std::vector<Child> active = entry.styles;
+  const auto first = std::lower_bound(children.begin(), children.end(), begin,
+                                      [](const Child& c, TickTime t) { return c.begin < t; });
+  for (auto it = first; it != children.end() && it->begin <= end; ++it) {
+    if ((it->end <= end && it->begin != it->end) || (it->begin == begin && it->end >= end)) active.push_back(*it);
+  }
+  if (first != children.begin()) Collect(entry, 1, 0, children.size(), std::size_t(first - children.begin()), end, active);
+  std::sort(active.begin(), active.end(), [](const Child& a, const Child& b) { return a.order < b.order; });
+  out.clear();
+  for (const Child& child : active) out.push_back(child.element);
+  return true;
+}
+
+DOMDocumentPtr CloneXmlDomDocument(const TtmlDecoder& decoder, const xercesc::DOMDocument* source,
+                                   const DOMElement* head, const DOMElement* body, TickTime begin, TickTime end,
+                                   const ActiveChildIndex* index, std::mutex* sourceLock) {
+  if (!source) return {};
+  DOMDocumentPtr document = CreateEmptyDocument();
+  if (!document) return document;
+  // Whatever fails, the document built so far is the result.
+  (void)detail::CatchAtBoundary<detail::QuietXmlLibrary>(kCloneContext, [&] {
+    DOMElement* root = nullptr;
+    {
+      std::unique_lock<std::mutex> lock;
+      if (sourceLock) lock = std::unique_lock(*sourceLock);
+      const DOMElement* sourceRoot = source->getDocumentElement();
+      if (!sourceRoot) return;
+      const XMLCh* sourcePrefix = sourceRoot->getPrefix();
+      root = CreateTtmlElement(document, ttml::kTt, sourcePrefix && *sourcePrefix);
+      document->appendChild(root);
+      if (body && (IsNamed(body, ttml::kStyle) || IsNodeActiveInWindow(decoder, body, begin, end))) {
+        CopyElement(decoder, body, root, document.get(), begin, end, index, 0);
+      }
+    }
+    SetPrefixedAttribute(root, ttml::kXMLNSNamespace, ttml::kXMLNSPrefix, u"tts", ttml::kTTSNamespace);
+    SetPrefixedAttribute(root, ttml::kXMLNSNamespace, ttml::kXMLNSPrefix, u"ttm", ttml::kTTMNamespace);
+    SetPrefixedAttribute(root, ttml::kXMLNSNamespace, ttml::kXMLNSPrefix, u"ttp", ttml::kTTPNamespace);
+    if (head) root->insertBefore(CopyNode(document.get(), head, true), root->getFirstChild());
+  });
+  return document;
+}
+
+bool DistributeBodyToRegions(const TtmlDecoder& decoder, xercesc::DOMDocument* document, TickTime begin,
+                             TickTime end, NodeUserDataOwner& owner) {
+  DOMElement* body = FindFirstElementInDocument(document, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kBody);
+  if (!body) return false;
+  const bool prefix = decoder.mDocumentKind == kTtmlDocumentKind_EBU;
+  std::vector<DOMElement*> regions =
+      ToElements(FindElementsInDocument(document, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kRegion));
+  if (regions.empty()) {
+    DOMElement* root = document->getDocumentElement();
+    DOMElement* head = nullptr;
+    ForEachChildElement(root, [&](DOMElement* child) {
+      if (!head && IsNamed(child, ttml::kHead)) head = child;
+    });
+    // A document without a head still shows its body, in a head made for the region.
+    if (!head && root) {
+      head = CreateTtmlElement(document, ttml::kHead, prefix);
+      root->insertBefore(head, root->getFirstChild());
+    }
+    if (head) {
+      DOMElement* layout = FindFirstElementInElement(head, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kLayout);
+      if (!layout) layout = static_cast<DOMElement*>(head->appendChild(CreateTtmlElement(document, ttml::kLayout, prefix)));
+      DOMElement* region = CreateTtmlElement(document, ttml::kRegion, prefix);
+      layout->appendChild(region);
+      SetPrefixedAttribute(region, ttml::kXMLNamespace, ttml::kXMLPrefix, ttml::kId, ttml::kRegionAnonymous);
+      SetTtmlAttribute(region, ttml::kBegin, u"0.00s", prefix);
+      SetTtmlAttribute(region, ttml::kEnd, u"86400.00s", prefix);
+      owner.Attach(region, NodeUserData{TickTime(0), kAnonymousRegionEnd});
+      SetTtmlAttribute(body, ttml::kRegionAttr, ttml::kRegionAnonymous, prefix);
+      regions = ToElements(FindElementsInDocument(document, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kRegion));
+    }
+  }
+  std::vector<DOMElement*> emptyRegions;
+  for (DOMElement* region : regions) {
+    if (IsNodeActiveInWindow(decoder, region, begin, end)) {
+      const UTF16String id = GetXmlId(region);
+      auto* copy = static_cast<DOMElement*>(region->appendChild(body->cloneNode(true)));
+      (void)PruneRegionContent(decoder, copy, begin, end, id, false);
+    }
+    if (!HasBodyBelow(region)) emptyRegions.push_back(region);
+  }
+  if (DOMNode* parent = body->getParentNode()) parent->removeChild(body)->release();
+  StripTimingAttributes(document->getDocumentElement());
+  for (DOMElement* region : emptyRegions) {
+    if (HasBodyBelow(region)) continue;
+    if (DOMNode* parent = region->getParentNode()) parent->removeChild(region)->release();
+  }
+  return true;
+}
+
+bool PruneRegionContent(const TtmlDecoder& decoder, DOMElement* element, TickTime begin, TickTime end,
+                        const UTF16String& regionId, bool skipRegionTest, std::size_t depth) {
+  if (!element) return false;
+  if (depth <= kMaxWalkDepth) {
+    for (DOMElement* child : ChildElements(element)) {
+      (void)PruneRegionContent(decoder, child, begin, end, regionId, skipRegionTest, depth + 1);
+    }
+  }
+  if (IsNamed(element, ttml::kStyle)) return false;
+  bool remove = !IsNodeActiveInWindow(decoder, element, begin, end);
+  if (!skipRegionTest) {
+    remove = remove || !IsContentElement(element) || FindRegionID(element, false, false) != regionId;
+  }
+  if (!remove) return false;
+  if (DOMNode* parent = element->getParentNode()) parent->removeChild(element)->release();
+  return true;
+}
+
+void StripTimingAttributes(DOMElement* element, std::size_t depth) {
+  if (!element || depth > kMaxWalkDepth) return;
+  if (IsNamed(element, ttml::kRegion)) {
+    const UTF16String id = GetXmlId(element);
+    if (id == ttml::kRegionPaint || id == ttml::kRegionRollup2 || id == ttml::kRegionRollup3 ||
+        id == ttml::kRegionRollup4) {
+      return;
+    }
+  }
+  if (element->hasAttributes()) {
+    static constexpr const XMLCh* kTiming[] = {ttml::kRegionAttr, ttml::kBegin, ttml::kEnd, ttml::kDur};
+    for (const XMLCh* name : kTiming) {
+      if (xercesc::DOMAttr* attribute = FindAttributeNode(element, ttml::kTTNamespace, ttml::kTTPrefix, name)) {
+        element->removeAttributeNode(attribute)->release();
+      }
+    }
+  }
+  for (DOMElement* child : ChildElements(element)) StripTimingAttributes(child, depth + 1);
+}
+
+bool IsEmptyOrInvalidCaption(const std::shared_ptr<Caption>& caption) {
+  return !caption || caption->IsEmpty(false) || caption->GetDuration() == kivmediatypes::kTickTime_Invalid;
+}
+
+void CleanUpCaptionList(CaptionList& list, bool olderPath, const kivmediatypes::FrameRate& frameDuration) {
+  CaptionList::CaptionVector captions;
+  list.GetCaptions(captions);
+  CaptionList::CaptionVector kept;
+  kept.reserve(captions.size());
+  for (const auto& caption : captions) {
+    if (!IsEmptyOrInvalidCaption(caption)) kept.push_back(caption);
+  }
+  if (olderPath && !kept.empty() && kept.back()->GetEndTime() == kTtmlRootWindowEnd) {
+    kept.back()->SetEndTime(kept.back()->GetBeginTime() + TickTime(1, frameDuration));
+  }
+  list.SetCaptions(kept);
+}
+
+}  // namespace kivcaptioning

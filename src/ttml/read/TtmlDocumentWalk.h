@@ -1,0 +1,108 @@
+#pragma once
+// The document's time line: every begin and end any element computes is a time point, and
+// each stretch between two neighbouring points is one caption window. On the older reading
+// path each window gets a private copy of the document holding only what is active in it,
+// with the body distributed into the regions.
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include <xercesc/dom/DOM.hpp>
+
+#include "kivcaptioning/Caption.h"
+#include "kivcaptioning/CaptionList.h"
+#include "kivcore/KivString.h"
+#include "kivmediatypes/MediaTypes.h"
+#include "ttml/read/TtmlDecoder.h"
+#include "ttml/xml/XercesSupport.h"
+
+namespace kivcaptioning {
+
+using TimePointSet = std::set<kivmediatypes::TickTime>;
+using RegionIdSet = std::set<kivcore::UTF16String>;
+// Owns the intervals attached to DOM nodes; the DOM holds only their addresses.
+class NodeUserDataOwner {
+ public:
+  void Attach(xercesc::DOMNode* node, const NodeUserData& interval);
+  // Takes the intervals off the nodes again, for nodes that outlive the owner.
+  void DetachAll();
+
+ private:
+  std::list<NodeUserData> mData;
+  std::vector<xercesc::DOMNode*> mNodes;
+};
+
+enum TimeContainer : int { kTimeContainer_Parallel = 0, kTimeContainer_Sequential = 1 };
+
+// 0 to 86399 seconds (23:59:59): the interval the walks start from.
+inline constexpr kivmediatypes::TickTime kTtmlRootWindowEnd{86399LL * kivmediatypes::kTicksPerSecond};
+
+// Older path: intervals as user data, region times made absolute, time points, and the
+// region ids no timed element refers to.
+void AnnotateTimedNodes(const TtmlDecoder& decoder, xercesc::DOMElement* element, kivmediatypes::TickTime parentBegin,
+                        kivmediatypes::TickTime parentEnd, TimeContainer parentContainer, TimePointSet& timePoints,
+                        RegionIdSet& unusedRegionIds, NodeUserDataOwner& owner, bool collect, std::size_t depth = 0);
+// Newer path: every container parallel, no user data.
+void CollectTimePoints(const TtmlDecoder& decoder, const xercesc::DOMElement* element,
+                       kivmediatypes::TickTime parentBegin, kivmediatypes::TickTime parentEnd,
+                       TimePointSet& timePoints, std::size_t depth = 0);
+// One caption per pair of neighbouring points.
+void CreateCaptionWindows(const TimePointSet& timePoints, CaptionList& list);
+
+bool IsNodeActiveInWindow(const TtmlDecoder& decoder, const xercesc::DOMNode* node, kivmediatypes::TickTime begin,
+                          kivmediatypes::TickTime end);
+
+// For every element of an annotated tree with many element children: those children by
+// begin, so that a caption window finds its active children without testing each one.
+// Read-only once built; one per document a task reads.
+class ActiveChildIndex {
+ public:
+  explicit ActiveChildIndex(const xercesc::DOMElement* root);
+  // The style children of `parent` and those active in [begin, end], in document order;
+  // false when `parent` has no index.
+  bool Find(const xercesc::DOMElement* parent, kivmediatypes::TickTime begin, kivmediatypes::TickTime end,
+            std::vector<const xercesc::DOMElement*>& out) const;
+
+ private:
+  struct Child {
+    kivmediatypes::TickTime begin;
+    kivmediatypes::TickTime end;
+    std::size_t order;
+    const xercesc::DOMElement* element;
+  };
+  struct Entry {
+    std::vector<Child> byBegin;
+    std::vector<kivmediatypes::TickTime> latestEnd;  // a segment tree of the latest end
+    std::vector<Child> styles;
+  };
+  void Collect(const Entry& entry, std::size_t node, std::size_t low, std::size_t high, std::size_t limit,
+               kivmediatypes::TickTime end, std::vector<Child>& out) const;
+
+  std::unordered_map<const xercesc::DOMElement*, Entry> mEntries;
+};
+
+// `index`, when given, is the source's own. `sourceLock`, when given, is held for every read
+// of the source, whose reads write into it; `head` may then be a copy of the source's head
+// held by the caller alone.
+DOMDocumentPtr CloneXmlDomDocument(const TtmlDecoder& decoder, const xercesc::DOMDocument* source,
+                                   const xercesc::DOMElement* head, const xercesc::DOMElement* body,
+                                   kivmediatypes::TickTime begin, kivmediatypes::TickTime end,
+                                   const ActiveChildIndex* index = nullptr, std::mutex* sourceLock = nullptr);
+// False when the document has no body. `owner` keeps the interval of an anonymous region.
+bool DistributeBodyToRegions(const TtmlDecoder& decoder, xercesc::DOMDocument* document,
+                             kivmediatypes::TickTime begin, kivmediatypes::TickTime end, NodeUserDataOwner& owner);
+bool PruneRegionContent(const TtmlDecoder& decoder, xercesc::DOMElement* element, kivmediatypes::TickTime begin,
+                        kivmediatypes::TickTime end, const kivcore::UTF16String& regionId, bool skipRegionTest,
+                        std::size_t depth = 0);
+void StripTimingAttributes(xercesc::DOMElement* element, std::size_t depth = 0);
+
+bool IsEmptyOrInvalidCaption(const std::shared_ptr<Caption>& caption);
+// Drops empty and invalid captions; on the older path a last caption that runs to the root
+// window's end lasts one frame.
+void CleanUpCaptionList(CaptionList& list, bool olderPath, const kivmediatypes::FrameRate& frameDuration);
+
+}  // namespace kivcaptioning

@@ -1,0 +1,291 @@
+#include "ttml/read/TtmlStyles.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "kivcaptioning/CaptionList.h"
+#include "kivcore/Numeric.h"
+#include "serialization/CaptionTextStrings.h"
+#include "ttml/TtmlStyleAttributes.h"
+#include "ttml/read/TtmlDecoder.h"
+#include "ttml/read/TtmlRegions.h"
+#include "ttml/xml/TtmlDom.h"
+#include "ttml/xml/TtmlXmlParser.h"
+
+namespace kivcaptioning {
+
+using kivcore::UTF16String;
+using xercesc::DOMElement;
+using Font = TextSpanAttributes;
+
+namespace {
+
+// A recursive walk deeper than any accepted document goes no further.
+constexpr std::size_t kMaxWalkDepth = kMaxTtmlElementDepth + 8;
+
+bool IsNamed(const xercesc::DOMNode* node, const XMLCh* local) { return IsTtmlElement(node, local); }
+
+bool EqualsKeyword(const UTF16String& text, const XMLCh* keyword) { return EqualsNoCase(text, keyword); }
+
+UTF16String GetCoreAttribute(const DOMElement* element, const XMLCh* local) {
+  return GetAttributeValue(element, ttml::kTTNamespace, ttml::kTTPrefix, local);
+}
+
+// The own attribute, looked up in the own namespace and then among the styling attributes
+// under the same prefix; false when neither is there.
+bool FindOwnAttribute(const DOMElement* element, const XMLCh* local, UTF16String& value) {
+  const xercesc::DOMAttr* attribute = FindAttributeNode(element, ttml::kZemraNamespace, ttml::kZemraPrefix, local);
+  if (!attribute) attribute = FindAttributeNode(element, ttml::kTTSNamespace, ttml::kZemraPrefix, local);
+  if (!attribute) return false;
+  value = ToUTF16(attribute->getValue());
+  return true;
+}
+
+// The first "style" child of the first "styling" element whose xml:id equals `id` without
+// regard to case.
+DOMElement* FindReferencedStyleElement(const xercesc::DOMDocument* document, const UTF16String& id) {
+  DOMElement* styling = FindFirstElementInDocument(document, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kStyling);
+  DOMElement* found = nullptr;
+  ForEachChildElement(styling, [&](DOMElement* child) {
+    if (!found && IsNamed(child, ttml::kStyle) && EqualsNoCase(GetXmlId(child), id)) found = child;
+  });
+  return found;
+}
+
+bool IsComputedStyleSet(const DOMElement* element) {
+  return IsNamed(element, ttml::kStyle) && EqualsNoCase(GetXmlId(element), ttml::kComputedStyleSet);
+}
+
+void ApplyDefaults(DOMElement* element, DOMElement* styleSet, const ttml::StyleAttributeList& defaults) {
+  const bool isRegion = IsNamed(element, ttml::kRegion);
+  const auto* parent = dynamic_cast<const DOMElement*>(element->getParentNode());
+  const DOMElement* parentSet = isRegion ? nullptr : FindComputedStyleSet(parent);
+  for (const ttml::StyleAttributeEntry& entry : defaults) {
+    if (FindAttributeNode(styleSet, entry.uri.c_str(), entry.prefix.c_str(), entry.local.c_str())) continue;
+    const bool take = isRegion || (parentSet && !GetAttributeValue(parentSet, entry.uri.c_str(), entry.prefix.c_str(),
+                                                                   entry.local.c_str())
+                                                       .empty());
+    if (take) {
+      SetPrefixedAttribute(styleSet, entry.uri.c_str(), entry.prefix.c_str(), entry.local.c_str(), entry.value.c_str());
+    }
+  }
+}
+
+}  // namespace
+
+UTF16String GetXmlId(const DOMElement* element) {
+  return GetAttributeValue(element, ttml::kXMLNamespace, ttml::kXMLPrefix, ttml::kId);
+}
+
+UTF16String GetStylingAttribute(const DOMElement* element, const XMLCh* local) {
+  return GetAttributeValue(element, ttml::kTTSNamespace, ttml::kTTSPrefix, local);
+}
+
+bool HasStylingAttribute(const DOMElement* element, const XMLCh* local) {
+  return FindAttributeNode(element, ttml::kTTSNamespace, ttml::kTTSPrefix, local) != nullptr;
+}
+
+bool BuildComputedStyleSets(const TtmlDecoder& decoder, DOMElement* element, const ttml::StyleAttributeList& defaults,
+                            std::size_t depth) {
+  if (!element) return false;
+  if (IsNamed(element, ttml::kMetadata) || depth > kMaxWalkDepth) return true;
+  static constexpr const XMLCh* kStyled[] = {ttml::kStyle, ttml::kBody,   ttml::kDiv, ttml::kP,
+                                             ttml::kSpan,  ttml::kRegion, ttml::kBr};
+  bool styled = false;
+  for (const XMLCh* name : kStyled) styled = styled || IsNamed(element, name);
+  if (styled) {
+    DOMElement* set = CreateTtmlElement(element->getOwnerDocument(), ttml::kStyle,
+                                        decoder.mDocumentKind == kTtmlDocumentKind_EBU);
+    SetPrefixedAttribute(set, ttml::kXMLNamespace, ttml::kXMLPrefix, ttml::kId, ttml::kComputedStyleSet);
+    element->appendChild(set);
+    const UTF16String reference = GetCoreAttribute(element, ttml::kStyleAttr);
+    if (!reference.empty()) {
+      const DOMElement* referenced = FindReferencedStyleElement(element->getOwnerDocument(), reference);
+      if (referenced && IsNamed(referenced->getParentNode(), ttml::kStyling)) {
+        CopyStylingAttributes(FindComputedStyleSet(referenced), set);
+      }
+    }
+    ForEachChildElement(element, [&](DOMElement* child) {
+      if (IsNamed(child, ttml::kStyle) && !IsComputedStyleSet(child)) CopyStylingAttributes(child, set);
+    });
+    CopyStylingAttributes(element, set);
+    if (IsNamed(element, ttml::kStyle)) ApplyDefaults(element, set, defaults);
+  }
+  if (IsNamed(element, ttml::kStyle)) return true;
+  std::vector<DOMElement*> children;
+  ForEachChildElement(element, [&](DOMElement* child) { children.push_back(child); });
+  if (IsNamed(element, ttml::kStyling)) std::reverse(children.begin(), children.end());
+  for (DOMElement* child : children) (void)BuildComputedStyleSets(decoder, child, defaults, depth + 1);
+  return true;
+}
+
+DOMElement* FindComputedStyleSet(const DOMElement* element) {
+  DOMElement* found = nullptr;
+  ForEachChildElement(element, [&](DOMElement* child) {
+    if (!found && IsComputedStyleSet(child)) found = child;
+  });
+  return found;
+}
+
+void CopyStylingAttributes(const DOMElement* source, DOMElement* target) {
+  if (!source || !target) return;
+  const xercesc::DOMNamedNodeMap* attributes = source->getAttributes();
+  if (!attributes) return;
+  // Collected first: the target may be the source's own child but never the source, so
+  // the map does not change while it is read.
+  for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+    const xercesc::DOMNode* attribute = attributes->item(i);
+    if (!NodeIsInNamespace(attribute, ttml::kTTSNamespace, ttml::kTTSPrefix)) continue;
+    UTF16String local = ToUTF16(attribute->getLocalName());
+    if (local.empty()) {
+      local = ToUTF16(attribute->getNodeName());
+      local.erase(0, local.find(u':') + 1);
+    }
+    const UTF16String value = ToUTF16(attribute->getNodeValue());
+    SetPrefixedAttribute(target, ttml::kTTSNamespace, ttml::kTTSPrefix, local.c_str(), value.c_str());
+  }
+}
+
+void ApplySpanAttributesFromStyleSet(const DOMElement* styleSet, const std::shared_ptr<CaptionTextSpan>& span) {
+  if (!styleSet || !span) return;
+  Font font = span->GetTextSpanStyleAttributes();
+  for (const StyleAttribute& attribute : GetStyleAttributes()) {
+    if (attribute.applyToSpan && HasStylingAttribute(styleSet, attribute.name)) {
+      attribute.applyToSpan(GetStylingAttribute(styleSet, attribute.name), font);
+    }
+  }
+  span->SetTextSpanStyleAttributes(font);
+}
+
+void ApplyParagraphAttributesFromStyleSet(const DOMElement* styleSet,
+                                          const std::shared_ptr<CaptionTextParagraph>& paragraph, bool& anchorGiven) {
+  if (!styleSet || !paragraph) return;
+  using Style = ParagraphStyleAttributes;
+  Style style = paragraph->GetParagraphStyleAttributes();
+  const UTF16String align = GetStylingAttribute(styleSet, ttml::kTextAlign);
+  if (EqualsKeyword(align, ttml::kLeft) || EqualsKeyword(align, ttml::kStart)) style.SetTextAlignment(Style::kTextAlignment_Left);
+  if (EqualsKeyword(align, ttml::kCenter)) style.SetTextAlignment(Style::kTextAlignment_Center);
+  if (EqualsKeyword(align, ttml::kRight) || EqualsKeyword(align, ttml::kEndKeyword)) style.SetTextAlignment(Style::kTextAlignment_Right);
+  UTF16String value;
+  if (FindOwnAttribute(styleSet, ttml::kAnchorID, value)) {
+    style.SetAnchorID(Style::AnchorID(StringToInt(value)));
+    anchorGiven = true;
+  }
+  if (FindOwnAttribute(styleSet, ttml::kLineSpacing, value)) style.SetLineSpacing(StringToInt(value));
+  PrintDirection print = kPrintDirection_LeftToRight;
+  ScrollDirection scroll = kScrollDirection_LeftToRight;
+  if (ReadWritingMode(GetStylingAttribute(styleSet, ttml::kWritingMode), print, scroll)) {
+    style.SetPrintDirection(print);
+    style.SetScrollDirection(scroll);
+  }
+  paragraph->SetParagraphStyleAttributes(style);
+}
+
+void ForEachIdentifiedElement(const xercesc::DOMDocument* document, const XMLCh* local,
+                              const std::function<void(const DOMElement*, const UTF16String&)>& visit) {
+  xercesc::DOMNodeList* elements = FindElementsInDocument(document, ttml::kTTNamespace, ttml::kTTPrefix, local);
+  for (XMLSize_t i = 0; elements && i < elements->getLength(); ++i) {
+    const auto* element = dynamic_cast<const DOMElement*>(elements->item(i));
+    const UTF16String id = GetXmlId(element);
+    if (!id.empty()) visit(element, id);
+  }
+}
+
+void CollectStyles(TtmlDecoder& decoder) {
+  if (!decoder.mCaptionList) return;
+  ForEachIdentifiedElement(decoder.mDocument, ttml::kStyle, [&](const DOMElement* element, const UTF16String& id) {
+    auto style = std::make_shared<TTMLStyleInfo>();
+    style->SetStyleID(id);
+    UTF16String referenced;
+    ReadStyleAttributes(decoder, element, style, referenced);
+    decoder.mCaptionList->AddStyle(style);
+  });
+}
+
+bool ReadWritingMode(const UTF16String& text, PrintDirection& print, ScrollDirection& scroll) {
+  struct Mode {
+    const XMLCh* name;
+    PrintDirection print;
+    ScrollDirection scroll;
+  };
+  static constexpr Mode kModes[] = {
+      {ttml::kLrtb, kPrintDirection_LeftToRight, kScrollDirection_TopToBottom},
+      {ttml::kRltb, kPrintDirection_RightToLeft, kScrollDirection_TopToBottom},
+      {ttml::kTbrl, kPrintDirection_TopToBottom, kScrollDirection_RightToLeft},
+      {ttml::kTblr, kPrintDirection_TopToBottom, kScrollDirection_LeftToRight},
+  };
+  for (const Mode& mode : kModes) {
+    if (EqualsKeyword(text, mode.name)) {
+      print = mode.print;
+      scroll = mode.scroll;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ReadTextAlignment(const UTF16String& text, TTMLStyleInfo& style) {
+  if (EqualsKeyword(text, ttml::kLeft) || EqualsKeyword(text, ttml::kStart)) {
+    style.SetTextAlignment(kTtmlTextAlignment_Left);
+  } else if (EqualsKeyword(text, ttml::kRight) || EqualsKeyword(text, ttml::kEndKeyword)) {
+    style.SetTextAlignment(kTtmlTextAlignment_Right);
+  } else if (EqualsKeyword(text, ttml::kCenter)) {
+    style.SetTextAlignment(kTtmlTextAlignment_Center);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void ReadStyleAttributes(const TtmlDecoder& decoder, const DOMElement* element,
+                         const std::shared_ptr<TTMLStyleInfo>& style, UTF16String& referencedStyleId) {
+  if (!element || !style) return;
+  std::shared_ptr<CaptioningRegion> region;
+  std::shared_ptr<TTMLStyleInfo> regionStyle;
+  if (FindReferencedRegion(decoder, element, region) && region->GetRegionStyleInfo(regionStyle)) {
+    style->UpdateFromStyle(regionStyle);
+  }
+  const UTF16String reference = GetCoreAttribute(element, ttml::kStyleAttr);
+  std::shared_ptr<TTMLStyleInfo> referenced;
+  if (!reference.empty() && decoder.mCaptionList && decoder.mCaptionList->GetStyle(reference, referenced)) {
+    style->UpdateFromStyle(referenced);
+    referencedStyleId = reference;
+  }
+  for (const StyleAttribute& attribute : GetStyleAttributes()) {
+    if (HasStylingAttribute(element, attribute.name)) {
+      attribute.parse(GetStylingAttribute(element, attribute.name), *style);
+    }
+  }
+}
+
+void ApplyStyleToSpan(const TtmlDecoder& decoder, const std::shared_ptr<TTMLStyleInfo>& style,
+                      const std::shared_ptr<CaptionTextSpan>& span) {
+  if (!style || !span) return;
+  Font font = span->GetTextSpanStyleAttributes();
+  if (style->HasForegroundColorRead()) font.SetForegroundColor(style->GetForegroundColor());
+  if (style->HasBackgroundColorRead()) font.SetBackgroundColor(style->GetBackgroundColor());
+  if (!style->GetFontFamily().empty()) font.SetFontName(style->GetFontFamily());
+  bool sizeInPercent = false;
+  const float size = style->GetFontSize(sizeInPercent);
+  if (size != 0.0f) {
+    font.SetFontSize(sizeInPercent
+                         ? float(kivcore::numeric::TruncateToInt<int>(size / 100.0f * decoder.mPercentBase + 0.5f))
+                         : size);
+  }
+  if (style->HasEdgeRead()) {
+    CaptioningColor color;
+    float width = 0.0f;
+    bool widthInPercent = false;
+    style->GetEdgeData(color, width, widthInPercent);
+    if (widthInPercent) width = width * font.GetFontSize() / 100.0f;
+    font.SetForegroundEdgeColor(color, 2.0f);
+    font.SetTextEdgeWidth(width);
+    font.SetTextEdge(Font::kTextEdge_Uniform);
+  }
+  if (style->HasUnderlinedRead()) font.SetUnderlined(style->GetUnderlined());
+  if (style->HasItalicRead()) font.SetItalicized(style->GetItalic());
+  if (style->HasBoldRead()) font.SetBolded(style->GetBold());
+  span->SetTextSpanStyleAttributes(font);
+}
+
+}  // namespace kivcaptioning

@@ -1,0 +1,54 @@
+#pragma once
+// Timed-text styling. The older reading path gives each styled element of a caption's
+// private document a computed style set (a "style" child with xml:id "ComputedStyleSet")
+// and styles spans and paragraphs from it; the newer path reads styles once into the
+// caption list and hands them down the content tree.
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+#include <xercesc/dom/DOM.hpp>
+
+#include "kivcaptioning/CaptionTextParagraph.h"
+#include "kivcaptioning/CaptionTextSpan.h"
+#include "kivcaptioning/CaptioningRegion.h"
+#include "kivcore/KivString.h"
+#include "ttml/xml/TtmlVocabulary.h"
+
+namespace kivcaptioning {
+
+class TtmlDecoder;
+
+// Older path. False only for a null element.
+bool BuildComputedStyleSets(const TtmlDecoder& decoder, xercesc::DOMElement* element,
+                            const ttml::StyleAttributeList& defaults, std::size_t depth = 0);
+xercesc::DOMElement* FindComputedStyleSet(const xercesc::DOMElement* element);
+void CopyStylingAttributes(const xercesc::DOMElement* source, xercesc::DOMElement* target);
+void ApplySpanAttributesFromStyleSet(const xercesc::DOMElement* styleSet, const std::shared_ptr<CaptionTextSpan>& span);
+void ApplyParagraphAttributesFromStyleSet(const xercesc::DOMElement* styleSet,
+                                          const std::shared_ptr<CaptionTextParagraph>& paragraph, bool& anchorGiven);
+
+// Newer path.
+void CollectStyles(TtmlDecoder& decoder);
+void ReadStyleAttributes(const TtmlDecoder& decoder, const xercesc::DOMElement* element,
+                         const std::shared_ptr<TTMLStyleInfo>& style, kivcore::UTF16String& referencedStyleId);
+// "left"/"start", "right"/"end" and "center" in any case; false for any other text.
+bool ReadTextAlignment(const kivcore::UTF16String& text, TTMLStyleInfo& style);
+void ApplyStyleToSpan(const TtmlDecoder& decoder, const std::shared_ptr<TTMLStyleInfo>& style,
+                      const std::shared_ptr<CaptionTextSpan>& span);
+
+// "lrtb", "rltb", "tbrl" and "tblr" in any case; false for any other text.
+bool ReadWritingMode(const kivcore::UTF16String& text, PrintDirection& print, ScrollDirection& scroll);
+
+// The xml:id of an element, empty when it has none.
+kivcore::UTF16String GetXmlId(const xercesc::DOMElement* element);
+// A tts: attribute (by namespace or with the prefix "tts:"), empty when missing.
+kivcore::UTF16String GetStylingAttribute(const xercesc::DOMElement* element, const XMLCh* local);
+bool HasStylingAttribute(const xercesc::DOMElement* element, const XMLCh* local);
+
+// Every element of the document with the TTML name `local` and a non-empty xml:id, in
+// document order, as visit(element, id).
+void ForEachIdentifiedElement(const xercesc::DOMDocument* document, const XMLCh* local,
+                              const std::function<void(const xercesc::DOMElement*, const kivcore::UTF16String&)>& visit);
+
+}  // namespace kivcaptioning

@@ -1,0 +1,239 @@
+#include "ttml/xml/TtmlDom.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <xercesc/util/XMLString.hpp>
+
+#include "ttml/xml/TtmlVocabulary.h"
+
+namespace kivcaptioning {
+
+using xercesc::DOMElement;
+using xercesc::DOMNode;
+using xercesc::DOMNodeList;
+using xercesc::XMLString;
+
+namespace {
+
+bool IsTtmlNamespace(const XMLCh* uri) { return uri && XMLString::equals(uri, ttml::kTTNamespace); }
+
+UTF16String Qualified(const XMLCh* prefix, const XMLCh* local) { return ToUTF16(prefix) + ToUTF16(local); }
+
+// Whether the node's prefix is `prefix` without its trailing colon (compared in place:
+// this runs for every node of every walk).
+bool HasBarePrefix(const DOMNode* node, const XMLCh* prefix) {
+  const XMLCh* own = node->getPrefix();
+  if (!own || !prefix) return false;
+  std::size_t i = 0;
+  for (; own[i] && prefix[i] && own[i] == prefix[i]; ++i) {
+  }
+  return own[i] == 0 && (prefix[i] == 0 || (prefix[i] == u':' && prefix[i + 1] == 0));
+}
+
+constexpr std::size_t kMaxCopyDepth = 300;
+
+bool HasItems(const DOMNodeList* list) { return list && list->getLength() > 0; }
+
+template <class Root>
+DOMNodeList* FindElements(const Root* root, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local) {
+  if (!root) return nullptr;
+  DOMNodeList* list = root->getElementsByTagNameNS(uri, local);
+  if (HasItems(list)) return list;
+  list = root->getElementsByTagName(Qualified(prefix, local).c_str());
+  if (HasItems(list)) return list;
+  if (IsTtmlNamespace(uri)) return root->getElementsByTagName(local);
+  return list;
+}
+
+DOMElement* FirstElement(const DOMNodeList* list) {
+  if (!HasItems(list)) return nullptr;
+  DOMNode* node = list->item(0);
+  return node && node->getNodeType() == DOMNode::ELEMENT_NODE ? static_cast<DOMElement*>(node) : nullptr;
+}
+
+UTF16String FormatNumber(double value, int precision) {
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, "%1.*lg", precision, value);
+  return kivcore::string::UTF8to16(buffer);
+}
+
+}  // namespace
+
+xercesc::DOMAttr* FindAttributeNode(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix,
+                                    const XMLCh* local) {
+  if (!element) return nullptr;
+  if (xercesc::DOMAttr* found = element->getAttributeNodeNS(uri, local)) return found;
+  if (xercesc::DOMAttr* found = element->getAttributeNode(Qualified(prefix, local).c_str())) return found;
+  if (IsTtmlNamespace(uri)) return element->getAttributeNode(local);
+  return nullptr;
+}
+
+UTF16String GetAttributeValue(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local) {
+  const xercesc::DOMAttr* attribute = FindAttributeNode(element, uri, prefix, local);
+  return attribute ? ToUTF16(attribute->getValue()) : UTF16String();
+}
+
+bool AttributeValueEqualsNoCase(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local,
+                                const XMLCh* text) {
+  const xercesc::DOMAttr* attribute = FindAttributeNode(element, uri, prefix, local);
+  if (!attribute || !attribute->getValue()) return false;
+  return XMLString::compareIString(attribute->getValue(), text) == 0;
+}
+
+DOMNodeList* FindElementsInDocument(const xercesc::DOMDocument* document, const XMLCh* uri, const XMLCh* prefix,
+                                    const XMLCh* local) {
+  return FindElements(document, uri, prefix, local);
+}
+
+DOMNodeList* FindElementsInDocument(const DOMDocumentPtr& document, const XMLCh* uri, const XMLCh* prefix,
+                                    const XMLCh* local) {
+  return FindElements(document.get(), uri, prefix, local);
+}
+
+DOMNodeList* FindElementsInElement(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix,
+                                   const XMLCh* local) {
+  return FindElements(element, uri, prefix, local);
+}
+
+DOMElement* FindFirstElementInDocument(const xercesc::DOMDocument* document, const XMLCh* uri, const XMLCh* prefix,
+                                       const XMLCh* local) {
+  return FirstElement(FindElementsInDocument(document, uri, prefix, local));
+}
+
+DOMElement* FindFirstElementInElement(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix,
+                                      const XMLCh* local) {
+  return FirstElement(FindElementsInElement(element, uri, prefix, local));
+}
+
+bool NodeMatchesName(const DOMNode* node, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local) {
+  if (!node || !node->getLocalName()) return false;
+  const bool sameLocal = XMLString::equals(node->getLocalName(), local);
+  if (!sameLocal) return false;
+  if (node->getNamespaceURI() && XMLString::equals(node->getNamespaceURI(), uri)) return true;
+  if (HasBarePrefix(node, prefix)) return true;
+  return IsTtmlNamespace(uri);
+}
+
+bool NodeIsInNamespace(const DOMNode* node, const XMLCh* uri, const XMLCh* prefix) {
+  if (!node) return false;
+  if (node->getNamespaceURI() && XMLString::equals(node->getNamespaceURI(), uri)) return true;
+  return HasBarePrefix(node, prefix);
+}
+
+bool IsTtmlElement(const DOMNode* node, const XMLCh* local) {
+  return NodeMatchesName(node, ttml::kTTNamespace, ttml::kTTPrefix, local);
+}
+
+DOMElement* CreatePrefixedElement(xercesc::DOMDocument* document, const XMLCh* uri, const XMLCh* prefix,
+                                  const XMLCh* local) {
+  if (!document) return nullptr;
+  return document->createElementNS(uri, Qualified(prefix, local).c_str());
+}
+
+DOMElement* CreatePrefixedElement(const DOMDocumentPtr& document, const XMLCh* uri, const XMLCh* prefix,
+                                  const XMLCh* local) {
+  return CreatePrefixedElement(document.get(), uri, prefix, local);
+}
+
+DOMElement* CreateTtmlElement(xercesc::DOMDocument* document, const XMLCh* local, bool withPrefix) {
+  return CreatePrefixedElement(document, ttml::kTTNamespace, withPrefix ? ttml::kTTPrefix : u"", local);
+}
+
+DOMElement* CreateTtmlElement(const DOMDocumentPtr& document, const XMLCh* local, bool withPrefix) {
+  return CreateTtmlElement(document.get(), local, withPrefix);
+}
+
+void SetPrefixedAttribute(DOMElement* element, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local,
+                          const XMLCh* value) {
+  if (!element) return;
+  element->setAttributeNS(uri, Qualified(prefix, local).c_str(), value);
+}
+
+void SetTtmlAttribute(DOMElement* element, const XMLCh* local, const XMLCh* value, bool withPrefix) {
+  SetPrefixedAttribute(element, ttml::kTTNamespace, withPrefix ? ttml::kTTPrefix : u"", local, value);
+}
+
+xercesc::DOMNode* CopyNode(xercesc::DOMDocument* target, const DOMNode* source, bool deep, std::size_t depth) {
+  if (!target || !source) return nullptr;
+  switch (source->getNodeType()) {
+    case DOMNode::TEXT_NODE: return target->createTextNode(source->getNodeValue());
+    case DOMNode::CDATA_SECTION_NODE: return target->createCDATASection(source->getNodeValue());
+    case DOMNode::ELEMENT_NODE: break;
+    default: return nullptr;
+  }
+  DOMElement* copy = target->createElementNS(source->getNamespaceURI(), source->getNodeName());
+  if (const xercesc::DOMNamedNodeMap* attributes = source->getAttributes()) {
+    for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+      const DOMNode* attribute = attributes->item(i);
+      copy->setAttributeNS(attribute->getNamespaceURI(), attribute->getNodeName(), attribute->getNodeValue());
+    }
+  }
+  // Deeper than any accepted document, nothing more is copied.
+  if (deep && depth <= kMaxCopyDepth) {
+    for (const DOMNode* child = source->getFirstChild(); child; child = child->getNextSibling()) {
+      if (DOMNode* childCopy = CopyNode(target, child, true, depth + 1)) copy->appendChild(childCopy);
+    }
+  }
+  return copy;
+}
+
+std::size_t MeasureElementDepth(const DOMNode* root, std::size_t limit) {
+  if (!root) return 0;
+  // Document order by child, sibling and parent links only. `depth` counts the elements
+  // from the root down to the current node's parent.
+  std::size_t depth = 0;
+  std::size_t deepest = 0;
+  const DOMNode* node = root;
+  for (;;) {
+    const bool isElement = node->getNodeType() == DOMNode::ELEMENT_NODE;
+    if (isElement) {
+      deepest = std::max(deepest, depth + 1);
+      if (deepest > limit) return deepest;
+    }
+    if (const DOMNode* child = node->getFirstChild()) {
+      if (isElement) ++depth;
+      node = child;
+      continue;
+    }
+    while (node != root && !node->getNextSibling()) {
+      node = node->getParentNode();
+      if (node->getNodeType() == DOMNode::ELEMENT_NODE) --depth;
+    }
+    if (node == root) return deepest;
+    node = node->getNextSibling();
+  }
+}
+
+bool IsWhitespaceOnly(const UTF16String& text) {
+  UTF16String trimmed = text;
+  kivcore::string::LeftTrim(trimmed);
+  kivcore::string::RightTrim(trimmed);
+  return trimmed.empty();
+}
+
+UTF16String RemoveForbiddenXmlCharacters(const UTF16String& text) {
+  UTF16String out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        out += c;
+        out += text[++i];
+      }
+      continue;
+    }
+    const bool allowed = (c >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r') && !(c >= 0xDC00 && c <= 0xDFFF) &&
+                         c != 0xFFFE && c != 0xFFFF;
+    if (allowed) out += c;
+  }
+  return out;
+}
+
+UTF16String ConvertFloatToString(float value) { return FormatNumber(double(value), 12); }
+
+UTF16String ConvertDoubleToString(double value) { return FormatNumber(value, 17); }
+
+}  // namespace kivcaptioning

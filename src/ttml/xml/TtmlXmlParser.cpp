@@ -1,0 +1,90 @@
+#include "ttml/xml/TtmlXmlParser.h"
+
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/Wrapper4InputSource.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+namespace kivcaptioning {
+
+using xercesc::XMLUni;
+
+bool TtmlParseErrors::handleError(const xercesc::DOMError& error) {
+  if (error.getSeverity() != xercesc::DOMError::DOM_SEVERITY_FATAL_ERROR) return true;
+  mFatal = true;
+  return false;
+}
+
+xercesc::DOMLSParserFilter::FilterAction TtmlParseLimits::startElement(xercesc::DOMElement* element) {
+  std::size_t depth = 0;
+  for (const xercesc::DOMNode* node = element; node && depth <= kMaxTtmlElementDepth; node = node->getParentNode()) {
+    if (node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE) ++depth;
+  }
+  if (++mElements > kMaxTtmlElements || depth > kMaxTtmlElementDepth) {
+    mExceeded = true;
+    return FILTER_INTERRUPT;
+  }
+  return FILTER_ACCEPT;
+}
+
+TtmlXmlParser::TtmlXmlParser(xercesc::DOMImplementation* implementation, TtmlParseErrors& errors,
+                             bool setElementContentWhitespace)
+    : mImplementation(implementation), mErrors(errors) {
+  if (!implementation) return;
+  auto* ls = dynamic_cast<xercesc::DOMImplementationLS*>(implementation);
+  if (!ls) return;
+  DOMLSParserPtr parser = MakeReleasing(ls->createLSParser(xercesc::DOMImplementationLS::MODE_SYNCHRONOUS, nullptr,
+                                                           GetXercesMemoryManager(), nullptr));
+  if (!parser) return;
+  xercesc::DOMConfiguration* config = parser->getDomConfig();
+  if (!config) return;
+  config->setParameter(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+  config->setParameter(XMLUni::fgDOMNamespaces, true);
+  config->setParameter(XMLUni::fgXercesSchema, true);
+  config->setParameter(XMLUni::fgDOMWellFormed, true);
+  config->setParameter(XMLUni::fgDOMValidateIfSchema, true);
+  if (setElementContentWhitespace) config->setParameter(XMLUni::fgDOMElementContentWhitespace, false);
+  config->setParameter(XMLUni::fgDOMErrorHandler, static_cast<xercesc::DOMErrorHandler*>(&errors));
+  // Nothing outside the bytes given is ever read: no document type (and so no entity and
+  // no DTD), no schema; the expansion limit guards entities should a DTD get through.
+  config->setParameter(XMLUni::fgDOMDisallowDoctype, true);
+  config->setParameter(XMLUni::fgXercesLoadExternalDTD, false);
+  config->setParameter(XMLUni::fgXercesLoadSchema, false);
+  mSecurity.setEntityExpansionLimit(kMaxTtmlEntityExpansions);
+  config->setParameter(XMLUni::fgXercesSecurityManager, &mSecurity);
+  parser->setFilter(&mLimits);
+  mParser = std::move(parser);
+}
+
+xercesc::DOMDocument* TtmlXmlParser::Parse(xercesc::DOMLSInput* input) {
+  mErrors.Reset();
+  mLimits.Reset();
+  xercesc::DOMDocument* document = nullptr;
+  try {
+    document = mParser->parse(input);
+  } catch (const xercesc::DOMLSException&) {
+    // The limits interrupt a parse through this exception.
+    if (!mLimits.Exceeded()) throw;
+  }
+  // The library hands back what it built before a fatal error; that is no document.
+  if (mErrors.HadFatalError() || mLimits.Exceeded()) return nullptr;
+  return document;
+}
+
+xercesc::DOMDocument* TtmlXmlParser::ParseBytes(const std::vector<std::uint8_t>& bytes) {
+  if (!mParser || bytes.size() > kMaxTtmlInputBytes) return nullptr;
+  xercesc::MemBufInputSource source(bytes.data(), bytes.size(), u"", false, GetXercesMemoryManager());
+  xercesc::Wrapper4InputSource input(&source, false, GetXercesMemoryManager());
+  return Parse(&input);
+}
+
+xercesc::DOMDocument* TtmlXmlParser::ParseText(const kivcore::UTF16String& text) {
+  if (!mParser || text.size() > kMaxTtmlInputBytes / sizeof(char16_t)) return nullptr;
+  auto* ls = dynamic_cast<xercesc::DOMImplementationLS*>(mImplementation);
+  DOMLSInputPtr input = MakeReleasing(ls ? ls->createLSInput(GetXercesMemoryManager()) : nullptr);
+  if (!input) return nullptr;
+  input->setStringData(text.c_str());
+  input->setEncoding(u"UTF-16");
+  return Parse(input.get());
+}
+
+}  // namespace kivcaptioning

@@ -1,0 +1,78 @@
+// Namespace-tolerant lookups, prefixed creation, and the value texts of written documents.
+#include "ttml/xml/TtmlDom.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ttml/TtmlTestUtil.h"
+#include "ttml/write/CaptionXmlFileWriter.h"
+
+namespace kivcaptioning::test {
+namespace {
+
+TEST(TtmlDomTest, NamesAreFoundByNamespaceByTheirUsualPrefixAndCoreNamesWithout) {
+  // "s:" is the styling namespace under another prefix; "tts:" here is bound to another.
+  const TestDocument doc(
+      "<tt xmlns='http://www.w3.org/ns/ttml' xmlns:s='http://www.w3.org/ns/ttml#styling' xmlns:tts='urn:other' "
+      "xmlns:t='http://www.w3.org/ns/ttml'><body><p s:color='red' tts:fontSize='1px' begin='1s' t:end='2s' "
+      "color='plain'/></body></tt>");
+  ASSERT_NE(doc.Get(), nullptr);
+  const xercesc::DOMElement* p =
+      FindFirstElementInDocument(doc.Get(), ttml::kTTNamespace, ttml::kTTPrefix, ttml::kP);
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(IsTtmlElement(p, ttml::kP));
+  struct Case {
+    const XMLCh* uri;
+    const XMLCh* prefix;
+    const XMLCh* local;
+    const char* value;  // empty: not found
+  };
+  const Case cases[] = {
+      {ttml::kTTSNamespace, ttml::kTTSPrefix, ttml::kColor, "red"},
+      {ttml::kTTSNamespace, ttml::kTTSPrefix, ttml::kFontSize, "1px"},
+      {ttml::kTTNamespace, ttml::kTTPrefix, ttml::kBegin, "1s"},
+      {ttml::kTTNamespace, ttml::kTTPrefix, ttml::kEnd, "2s"},
+      {ttml::kTTMNamespace, ttml::kTTMPrefix, ttml::kColor, ""},
+      {ttml::kTTNamespace, ttml::kTTPrefix, ttml::kDur, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(N(GetAttributeValue(p, c.uri, c.prefix, c.local)), c.value) << N(c.local) << " " << N(c.prefix);
+  }
+  EXPECT_TRUE(AttributeValueEqualsNoCase(p, ttml::kTTSNamespace, ttml::kTTSPrefix, ttml::kColor, u"RED"));
+}
+
+TEST(TtmlDomTest, PrefixedElementsAndAttributesAreWrittenWithTheirPrefix) {
+  XercesLibrary library(false);
+  const DOMDocumentPtr document = CreateEmptyDocument();
+  ASSERT_NE(document, nullptr);
+  xercesc::DOMElement* root = CreateTtmlElement(document, ttml::kTt, true);
+  document->appendChild(root);
+  xercesc::DOMElement* p = CreateTtmlElement(document, ttml::kP, true);
+  root->appendChild(p);
+  SetTtmlAttribute(p, ttml::kBegin, u"1s", true);
+  SetTtmlAttribute(p, ttml::kEnd, u"2s", false);
+  SetPrefixedAttribute(p, ttml::kTTSNamespace, ttml::kTTSPrefix, ttml::kColor, u"red");
+  root->appendChild(CreatePrefixedElement(document, ttml::kEBUTTMNamespace, ttml::kEBUTTMPrefix, ttml::kDocumentMetadata));
+  UTF16String text;
+  ASSERT_TRUE(SaveXMLString(root, text));
+  EXPECT_EQ(N(text),
+            "<tt:tt xmlns:tt=\"http://www.w3.org/ns/ttml\"><tt:p end=\"2s\" tt:begin=\"1s\" "
+            "xmlns:tts=\"http://www.w3.org/ns/ttml#styling\" tts:color=\"red\"/><ebuttm:documentMetadata "
+            "xmlns:ebuttm=\"urn:ebu:tt:metadata\"/></tt:tt>");
+}
+
+TEST(TtmlDomTest, TextsXmlCannotHoldAndNumbersAsWritten) {
+  EXPECT_EQ(RemoveForbiddenXmlCharacters(u"a\tb\nc\rd\u0001e" + std::u16string(1, 0) + u"f\uFFFEg\uFFFF"),
+            u"a\tb\nc\rdefg");
+  // A lone surrogate goes, a pair stays.
+  EXPECT_EQ(RemoveForbiddenXmlCharacters(std::u16string(u"x") + char16_t(0xDC00) + u"\U0001F600"), u"x\U0001F600");
+  EXPECT_TRUE(IsWhitespaceOnly(u"  \t"));
+  EXPECT_FALSE(IsWhitespaceOnly(u" a "));
+  EXPECT_EQ(N(ConvertFloatToString(27.5f)), "27.5");
+  EXPECT_EQ(N(ConvertDoubleToString(7.0 / 32.0 * 80.0 + 10.0)), "27.5");
+  EXPECT_EQ(N(ConvertDoubleToString(14.0 / 15.0 * 80.0 + 10.0)), "84.666666666666671");
+}
+
+}  // namespace
+}  // namespace kivcaptioning::test

@@ -1,0 +1,50 @@
+// The reader's parser at the edges of what it accepts.
+#include "ttml/xml/TtmlXmlParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ttml/TtmlTestUtil.h"
+
+namespace kivcaptioning::test {
+namespace {
+
+// A root holding `depth` elements nested one in another, the root among them.
+std::string Nested(std::size_t depth) {
+  std::string xml;
+  for (std::size_t i = 0; i < depth; ++i) xml += "<tt>";
+  for (std::size_t i = 0; i < depth; ++i) xml += "</tt>";
+  return xml;
+}
+
+class TtmlXmlParserTest : public ::testing::Test {
+ protected:
+  XercesLibrary mLibrary{true};
+  TtmlParseErrors mErrors;
+  TtmlXmlParser mParser{mLibrary.GetImplementation(), mErrors, true};
+};
+
+TEST_F(TtmlXmlParserTest, NestingUpToTheLimitIsADocumentAndOneDeeperIsNone) {
+  ASSERT_TRUE(mParser.IsReady());
+  EXPECT_NE(mParser.ParseText(U(Nested(kMaxTtmlElementDepth))), nullptr);
+  EXPECT_EQ(mParser.ParseText(U(Nested(kMaxTtmlElementDepth + 1))), nullptr);
+  // A refused parse leaves the parser as good as new.
+  EXPECT_NE(mParser.ParseText(u"<tt/>"), nullptr);
+}
+
+TEST_F(TtmlXmlParserTest, AFatalErrorIsNoDocumentWhateverWasBuiltBeforeIt) {
+  const std::vector<std::uint8_t> bytes = {'<', 't', 't', '>', '<', 'p', '>', 'x', '<', '/', 't', 't', '>'};
+  EXPECT_EQ(mParser.ParseBytes(bytes), nullptr);
+  EXPECT_TRUE(mErrors.HadFatalError());
+  const std::string good = "<tt><p>x</p></tt>";
+  xercesc::DOMDocument* document = mParser.ParseBytes(std::vector<std::uint8_t>(good.begin(), good.end()));
+  ASSERT_NE(document, nullptr);
+  EXPECT_FALSE(mErrors.HadFatalError());
+  EXPECT_EQ(N(document->getDocumentElement()->getTextContent()), "x");
+  // Input above the size cap is not even parsed.
+  EXPECT_EQ(mParser.ParseBytes(std::vector<std::uint8_t>(kMaxTtmlInputBytes + 1, ' ')), nullptr);
+}
+
+}  // namespace
+}  // namespace kivcaptioning::test
