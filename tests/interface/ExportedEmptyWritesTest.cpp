@@ -60,7 +60,6 @@ TEST_F(ExportedEmptyWrites, NothingToEncodeIsRefusedWithOneLineAndTheTargetKept)
   for (const auto& c : cases) {
     const CaptionTrackList tracks = TracksOf(c.make);
     for (const CaptioningExportFormat format : mFormats) {
-      if (format == kCaptioningExportFormat_TimedTextXML) continue;  // next: the timed-text writer
       SCOPED_TRACE(std::string(c.name) + " to ." + Extension(format));
       const auto target = FileNamed("target." + Extension(format));
       testutil::WriteBytes(target, "old");

@@ -9,6 +9,7 @@
 #include "kivcore/Localizer.h"
 #include "model/CaptioningLanguageLookups.h"
 #include "model/CatchAtBoundary.h"
+#include "serialization/NothingToWrite.h"
 #include "ttml/read/TtmlDocumentReader.h"
 #include "ttml/write/CaptionXmlWriterText.h"
 #include "ttml/xml/TtmlDom.h"
@@ -106,7 +107,8 @@ bool CaptionXmlFileWriter::EncodeAndWriteCaptions(const CaptionTrackList& in, in
     (void)in.GetCaptionTracks(tracks);
     StreamFormat format = kStreamFormat_Undefined;
     std::shared_ptr<CaptionList> chosen;
-    if (!ChooseList(tracks, format, chosen)) return false;
+    // A document of empty paragraphs reads back as no caption.
+    if (!ChooseList(tracks, format, chosen) || !detail::HoldsText(*chosen)) detail::RefuseNothingToWrite();
     const std::shared_ptr<CaptionList> list = CopyListForWriting(*chosen);
     list->SetStreamFormat(format);
     ConvertEbuFontSizesForExport(list);
