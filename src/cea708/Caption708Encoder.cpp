@@ -44,6 +44,14 @@ bool IsPopOn(const Caption708Encoder::CaptionPtr& caption) {
   return caption && caption->GetCaptionType() == kCaptionType_PopOn;
 }
 
+// The frame a roll-up or paint-on caption's first command goes out in: its begin, or for
+// paint-on the frame before, where its window is defined.
+TickTime FirstCommandTime(const Caption& caption, const FrameRate& rate) {
+  TickTime time = caption.GetBeginTime();
+  if (caption.GetCaptionType() == kCaptionType_PaintOn) time -= TickTime(1, rate);
+  return time.AlignToFrame(rate);
+}
+
 bool IsKnownCaptionType(CaptionType type) { return type >= kCaptionType_PopOn && type <= kCaptionType_PaintOn; }
 
 TickTime Later(const TickTime& a, const TickTime& b) { return std::max(a, b); }
@@ -251,7 +259,9 @@ bool Caption708Encoder::EncodePopOnCaption(const CaptionPtr& previous, const Cap
     if (mCommandTime < preparation) EmitDeleteWindows(kAllWindows, commands);
     AdvanceClockTo(preparation);
     mCommandTime.AlignToFrameCeil(mFrameRate);
-  } else if (!next) {
+  } else if (!next || TickTime(mCommandTime).AlignToFrame(mFrameRate) < FirstCommandTime(*next, mFrameRate)) {
+    // The caption goes at its end, whatever follows; a roll-up or paint-on caption that
+    // starts by then deletes it itself.
     EmitDeleteWindows(kAllWindows, commands);
   }
   return true;
