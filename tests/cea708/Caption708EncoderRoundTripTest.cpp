@@ -252,10 +252,11 @@ TEST(Caption708EncoderDecodeTest, RollUpLinesAndTwoWindowPopOn) {
             "f300-f360 ru3 |line 1@0,14/15\n"
             "f360-f420 ru3 |line 2@0,14/15\n"
             "f420-f479 ru3 |line 3@0,14/15\n");
-  // Service 2's blocks yield to service 1's in the frames both want: its flip and its
-  // DeleteWindows go out two frames of 59.94 late.
+  // Service 2's blocks share the frames with service 1's while they have room: its flip,
+  // wanted where service 1 defines its window and writes its first line, which fill those
+  // two frames of 59.94, goes out two frames late; its DeleteWindows on time.
   EXPECT_EQ(testutil::DumpCaptions(*Decode(packets, kStreamFormat_708_Service2, false)),
-            "f301-f361 popon |top@3/16,2/15 |bottom@1/16,13/15\n");
+            "f301-f360 popon |top@3/16,2/15 |bottom@1/16,13/15\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRate, Caption708EncoderRoundTripTest,
