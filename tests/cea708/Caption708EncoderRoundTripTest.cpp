@@ -259,6 +259,27 @@ TEST(Caption708EncoderDecodeTest, RollUpLinesAndTwoWindowPopOn) {
             "f301-f360 popon |top@3/16,2/15 |bottom@1/16,13/15\n");
 }
 
+// A pop-on caption goes at its end though a roll-up caption follows, and a paint-on caption
+// after the roll-up one reads back as paint-on.
+TEST(Caption708EncoderDecodeTest, EachCaptionKeepsItsEndAndItsType) {
+  const FrameRate rate = kivmediatypes::kFrameRate_29_97;
+  const auto style = testutil::Anchored(Anchor::kAnchorID_BottomLeft);
+  auto list = std::make_shared<CaptionList>();
+  list->SetStreamFormat(kStreamFormat_708_Service1);
+  list->InsertCaption(testutil::MakeCaption(TickTime(30, rate), TickTime(90, rate), kCaptionType_PopOn,
+                                            {testutil::Line708(0, 14, u"pop", style)}));
+  list->InsertCaption(testutil::MakeCaption(TickTime(135, rate), TickTime(180, rate), kCaptionType_RollUp2,
+                                            {testutil::Line708(0, 14, u"roll", style)}));
+  list->InsertCaption(testutil::MakeCaption(TickTime(210, rate), TickTime(270, rate), kCaptionType_PaintOn,
+                                            {testutil::Line708(0, 12, u"paint", style)}));
+  CaptionTrackList tracks;
+  tracks.InsertCaptionList(list, kStreamFormat_708_Service1, false);
+  EXPECT_EQ(testutil::DumpCaptions(*Decode(EncodePackets(tracks, rate), kStreamFormat_708_Service1, false)),
+            "f30-f90 popon |pop@0,14/15\n"
+            "f135-f180 ru2 |roll@0,14/15\n"
+            "f210-f270 painton |paint@0,4/5\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryRate, Caption708EncoderRoundTripTest,
                          testing::Values(kivmediatypes::kFrameRate_23_976, kivmediatypes::kFrameRate_24,
                                          kivmediatypes::kFrameRate_25, kivmediatypes::kFrameRate_29_97,
