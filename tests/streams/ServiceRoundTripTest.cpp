@@ -97,7 +97,7 @@ std::vector<std::string> Lost(const std::vector<StreamFormat>& services, const C
   std::vector<std::string> lost;
   for (const auto& [service, caption] : sources) {
     if (Survives(*caption, decoded->GetCaptionList(service).get(), TickTime(1, row.rate))) continue;
-    lost.push_back(std::to_string(row.rate.GetTicksPerFrame()) + " service " + std::to_string(service & 0xFF) +
+    lost.push_back(std::to_string(row.rate.GetTicksPerFrame()) + " service " + std::string(1, static_cast<char>(service & 0xFF)) +
                    " at " + std::to_string(caption->GetBeginTime().ToSeconds()) + " s");
   }
   return lost;
