@@ -90,15 +90,18 @@ std::vector<std::string> Lost(const std::vector<StreamFormat>& services, const C
   std::mt19937 random(seed);
   CaptionTrackList tracks;
   SourceCaptions sources;
-  for (const StreamFormat service : services) tracks.InsertCaptionList(RandomList(service, random, sources), service, false);
+  for (const StreamFormat service : services) {
+    tracks.InsertCaptionList(RandomList(service, random, sources), service, false);
+  }
   EncodedStream stream;
   EncodeCaptions(tracks, kStreamFormat_708_Any, row.rate, stream);
   const auto decoded = stream.ConvertToCaptioningDataModel(nullptr);
   std::vector<std::string> lost;
   for (const auto& [service, caption] : sources) {
     if (Survives(*caption, decoded->GetCaptionList(service).get(), TickTime(1, row.rate))) continue;
-    lost.push_back(std::to_string(row.rate.GetTicksPerFrame()) + " service " + std::string(1, static_cast<char>(service & 0xFF)) +
-                   " at " + std::to_string(caption->GetBeginTime().ToSeconds()) + " s");
+    const char digit = static_cast<char>(service & 0xFF);
+    lost.push_back(std::to_string(row.rate.GetTicksPerFrame()) + " service " + digit + " at " +
+                   std::to_string(caption->GetBeginTime().ToSeconds()) + " s");
   }
   return lost;
 }
