@@ -279,7 +279,8 @@ CDPError Read708ServiceDataOfChunk(const BinaryData& chunk, StreamFormat service
   std::size_t from = lead;
   if (!pending.bytes.empty()) {
     from = std::min(pending.missing, lead);
-    pending.bytes.insert(pending.bytes.end(), dtvcc.bytes.begin(), dtvcc.bytes.begin() + static_cast<std::ptrdiff_t>(from));
+    const auto first = dtvcc.bytes.begin();
+    pending.bytes.insert(pending.bytes.end(), first, first + static_cast<std::ptrdiff_t>(from));
     pending.missing -= from;
     if (pending.missing > 0 && lead == dtvcc.bytes.size()) return kCDPError_PacketCutOff;
     pendingEnd = Finish708PendingPacket(pending, service, pendingOut);
@@ -309,7 +310,8 @@ CDPError Extract708ServiceDataFromChunks(const BinaryData& current, const Binary
   outCurrent.clear();
   DTVCCPendingPacket pending;
   PendingPacketEnd end;
-  const CDPError result = Read708ServiceDataOfChunk(current, service, pending, outCurrent, outCurrent, serviceInfos, end);
+  const CDPError result =
+      Read708ServiceDataOfChunk(current, service, pending, outCurrent, outCurrent, serviceInfos, end);
   if (result != kCDPError_None && result != kCDPError_PacketCutOff) return result;
   const CDPError nextResult = Read708ServiceDataOfChunk(next, service, pending, outCurrent, outNext, serviceInfos, end);
   if (end == PendingPacketEnd::kFound) return kCDPError_None;

@@ -35,7 +35,8 @@ TEST(Caption708PacketizerTest, LaterServicesShareFramesWhileTheyHaveRoom) {
                                                {Command(211, "43 03"), Command(212, "8C 02")}, last2));
   EXPECT_FALSE(encoder.PacketizeServiceCommands(kStreamFormat_708_Service2, {}, last2));
   EXPECT_EQ(Blocks(encoder.GetOutputChunks(), k30),
-            (Lines{"210: 2D 98 00 4B 00 60 0E 11 92 00 0A 48 49 03", "211: 22 41 03 42 43 03", "212: 22 42 03 42 8C 02"}));
+            (Lines{"210: 2D 98 00 4B 00 60 0E 11 92 00 0A 48 49 03", "211: 22 41 03 42 43 03",
+                   "212: 22 42 03 42 8C 02"}));
   EXPECT_EQ(last1, TickTime(213, k30));
   EXPECT_EQ(last2, TickTime(213, k30));
 }

@@ -30,6 +30,8 @@ std::string FormatName(StreamFormat format) {
   return {char(format >> 24 & 0xFF), char(format >> 16 & 0xFF), char(format >> 8 & 0xFF), char(format & 0xFF)};
 }
 
+constexpr const char* kTimeChange = "Oh, look, I already lost an hour's sleep on the time change.";
+
 // Lines known to be in the files, by the service or channel that carries them, line breaks
 // read as spaces: each must come back whole.
 struct KnownText {
@@ -41,8 +43,8 @@ const KnownText kKnownTexts[] = {
     {"gstrs__captions-test_708.mcc", kStreamFormat_708_Service1, "These are 708 captions (bottom left)"},
     {"mccreader__Wrong_header.mcc", kStreamFormat_708_Service1,
      "They ought to make the day the time changes the first day of summer."},
-    {"mccreader__Wrong_header.mcc", kStreamFormat_708_Service1, "Oh, look, I already lost an hour's sleep on the time change."},
-    {"mccreader__Wrong_header.mcc", kStreamFormat_608_CC1, "Oh, look, I already lost an hour's sleep on the time change."},
+    {"mccreader__Wrong_header.mcc", kStreamFormat_708_Service1, kTimeChange},
+    {"mccreader__Wrong_header.mcc", kStreamFormat_608_CC1, kTimeChange},
 };
 
 // The rows of a caption joined by single spaces.

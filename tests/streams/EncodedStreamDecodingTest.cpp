@@ -240,7 +240,8 @@ TEST(EncodedStreamDecodingTest, A708PacketOverThreeChunksIsReadWhole) {
   EncodedStream stream;
   stream.SetData(kStreamFormat_708_Any,
                  {frame(0, part(0, 3)), frame(1, part(3, 6)),
-                  frame(2, part(6, triplets.size() / 3) + testutil::DTVCCTriplets(Hex("02") + Block(1, Hex("8A 01"))))});
+                  frame(2, part(6, triplets.size() / 3) +
+                               testutil::DTVCCTriplets(Hex("02") + Block(1, Hex("8A 01"))))});
   const auto tracks = stream.ConvertToCaptioningDataModel(nullptr);
   const auto list = tracks->GetCaptionList(kStreamFormat_708_Service1);
   ASSERT_TRUE(list);
