@@ -148,6 +148,7 @@ void Caption708Decoder::WindowsCommand(const Caption708WindowsCommand& command, 
     case Caption708WindowsOperation::kClear: {
       EmitCaption();
       if (!hasWindows) return;
+      ForgetLineIfCurrentWindow(windows);
       for (int n = 0; n < CaptioningRenderableModel::kMaxWindows; ++n) {
         if (!NamesWindow(windows, n)) continue;
         mEditor->ClearWindow(n);
@@ -199,6 +200,7 @@ void Caption708Decoder::WindowsCommand(const Caption708WindowsCommand& command, 
     case Caption708WindowsOperation::kDelete:
       if (hasWindows) {
         EmitCaption();
+        ForgetLineIfCurrentWindow(windows);
         for (int n = 0; n < CaptioningRenderableModel::kMaxWindows; ++n) {
           if (NamesWindow(windows, n)) mEditor->DeleteWindow(n);
         }
@@ -206,6 +208,15 @@ void Caption708Decoder::WindowsCommand(const Caption708WindowsCommand& command, 
       }
       EndCaptionIfNothingVisible(true);
       return;
+  }
+}
+
+void Caption708Decoder::ForgetLineIfCurrentWindow(std::uint8_t windows) {
+  const auto current = mModel->GetCurrentlyActiveWindow();
+  for (int n = 0; n < CaptioningRenderableModel::kMaxWindows; ++n) {
+    if (!NamesWindow(windows, n) || !current || mModel->GetWindow(n) != current) continue;
+    mCarriageReturnBeforeText = false;
+    mTextStart = kivmediatypes::kTickTime_Invalid;
   }
 }
 

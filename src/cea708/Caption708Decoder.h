@@ -72,6 +72,9 @@ class Caption708Decoder {
   // A new caption from `begin` to at most the longest 708 caption duration, within the end limit.
   std::shared_ptr<Caption> MakeCaption(const kivmediatypes::TickTime& begin, CaptionType type) const;
   void EndCaptionBeingBuilt();
+  // Clearing or deleting the current window drops its pending line start and what its
+  // carriage return said of the text to come.
+  void ForgetLineIfCurrentWindow(std::uint8_t windows);
   bool IsTextStartPending() const { return mTextStart != kivmediatypes::kTickTime_Invalid; }
 
   ModelPtr mModel;

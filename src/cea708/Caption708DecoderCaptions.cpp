@@ -102,6 +102,8 @@ std::shared_ptr<Caption> Caption708Decoder::MakeCaption(const TickTime& begin, C
 }
 
 void Caption708Decoder::EndCaptionBeingBuilt() {
+  // A carriage return before text marks the caption it came in, not those after it.
+  mCarriageReturnBeforeText = false;
   if (!mCaption) return;
   mCaption->SetEndTime(mChunkTime);
   mCaption.reset();

@@ -26,22 +26,16 @@ constexpr std::array<StreamFormat, 6> kServices{kStreamFormat_708_Service1, kStr
                                                 kStreamFormat_708_Service3, kStreamFormat_708_Service4,
                                                 kStreamFormat_708_Service5, kStreamFormat_708_Service6};
 
-// The longest supported frame duration not longer than `rate`'s; the supported rates are
-// those packets can be written at, longest duration first.
-FrameRate SnapFrameRate(const FrameRate& rate) {
-  if (rate.IsUnset()) return kCDPFrameRates.front().rate;
-  for (const CDPFrameRate& row : kCDPFrameRates) {
-    if (row.rate.GetTicksPerFrame() <= rate.GetTicksPerFrame()) return row.rate;
-  }
-  return kCDPFrameRates.back().rate;
-}
-static_assert(kCDPFrameRates.front().rate == kivmediatypes::kFrameRate_23_976 &&
-              kCDPFrameRates.back().rate == kivmediatypes::kFrameRate_60);
-static_assert(std::is_sorted(kCDPFrameRates.begin(), kCDPFrameRates.end(),
-                             [](const CDPFrameRate& a, const CDPFrameRate& b) { return a.rate > b.rate; }));
-
 bool IsPopOn(const Caption708Encoder::CaptionPtr& caption) {
   return caption && caption->GetCaptionType() == kCaptionType_PopOn;
+}
+
+// The frame a roll-up or paint-on caption's first command goes out in: its begin, or for
+// paint-on the frame before, where its window is defined.
+TickTime FirstCommandTime(const Caption& caption, const FrameRate& rate) {
+  TickTime time = caption.GetBeginTime();
+  if (caption.GetCaptionType() == kCaptionType_PaintOn) time -= TickTime(1, rate);
+  return time.AlignToFrame(rate);
 }
 
 bool IsKnownCaptionType(CaptionType type) { return type >= kCaptionType_PopOn && type <= kCaptionType_PaintOn; }
@@ -104,7 +98,7 @@ Encode708Window* Encode708WindowSet::GetCurrentWindow() const {
 // Encoder.
 
 Caption708Encoder::Caption708Encoder(const CaptionTrackList& tracks, const FrameRate& rate)
-    : mTrackList(tracks), mFrameRate(SnapFrameRate(rate)) {}
+    : mTrackList(tracks), mFrameRate(SnapToCDPFrameRate(rate)) {}
 
 void Caption708Encoder::AdvanceClockTo(const TickTime& time) { mCommandTime = Later(mCommandTime, time); }
 
@@ -251,7 +245,9 @@ bool Caption708Encoder::EncodePopOnCaption(const CaptionPtr& previous, const Cap
     if (mCommandTime < preparation) EmitDeleteWindows(kAllWindows, commands);
     AdvanceClockTo(preparation);
     mCommandTime.AlignToFrameCeil(mFrameRate);
-  } else if (!next) {
+  } else if (!next || TickTime(mCommandTime).AlignToFrame(mFrameRate) < FirstCommandTime(*next, mFrameRate)) {
+    // The caption goes at its end, whatever follows; a roll-up or paint-on caption that
+    // starts by then deletes it itself.
     EmitDeleteWindows(kAllWindows, commands);
   }
   return true;

@@ -4,7 +4,7 @@
 // hidden windows and flipped on, roll-up captions written into a visible window that
 // scrolls, paint-on captions into visible windows as they arrive. Commands go out one chunk
 // a frame from a command clock; the packetiser then puts every chunk behind a service block
-// header in a frame no other block takes, cut to what one frame carries.
+// header, the blocks of several services sharing a frame's packet while it has room.
 //
 // The encoder keeps its own picture of the decoder's windows and pen (the window set), so
 // that pen commands go out only on change and window ids and masks name what the decoder
@@ -170,9 +170,9 @@ class Caption708Encoder : public kivcore::utility::RefCountedObject {
   // Packetising: the service's commands grouped up to each DeleteWindows, every service
   // ending with all windows deleted, and each group placed.
   void PacketizeService(StreamFormat service, const Caption708CommandMap& commands);
-  // Each command goes out as service blocks no larger than a frame carries, in the first
-  // frame from its time (and after `lastTime`) that no block holds yet; false for an empty
-  // group.
+  // Each command goes out as service blocks no larger than a frame carries, from its time
+  // (and after `lastTime`) into the frames whose packets still have room, one block of the
+  // service a frame; false for an empty group.
   bool PacketizeServiceCommands(StreamFormat service, const DataChunkVector& group, kivmediatypes::TickTime& lastTime);
   // The most service data one block may carry at the encoder's rate.
   std::size_t GetBlockRoom() const;

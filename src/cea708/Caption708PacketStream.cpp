@@ -104,31 +104,32 @@ void Mux608And708IntoCDPStream(const DataChunkVector& chunks608, const DataChunk
   const TickTime spanEnd = end;
   const bool inSpan = spanStart < spanEnd;
 
-  SampleFields fields = row->mode608 == 1 ? SampleFields::kBoth : SampleFields::kField1;
+  const bool bothFields = row->mode608 == 1;
+  // Where a frame carries one field, a sample's field-1 pair goes out in its own frame and
+  // its field-2 pair in the next, so that the first channels keep their frames.
+  bool field2Next = false;
   const BinaryData none;
   BinaryData section, packet, wrapped;
   TickTime cur = std::min(samples.Next(), blocks.Next());
-  // Until every chunk has gone out, the field-1 pair of a sample split over two frames
+  // Until every chunk has gone out, the field-2 pair of a sample split over two frames
   // included: chunks spread past the frame of the latest one are not lost.
   while (samples.Pending() || blocks.Pending()) {
     TickTime nextFrame = cur;
     nextFrame.AddFrames(1, rate);
 
     const BinaryData* sample = &none;
+    SampleFields fields = bothFields ? SampleFields::kBoth : SampleFields::kField1;
     if (cur == samples.Next()) {
       sample = &samples.Current().mData;
-      switch (fields) {
-        case SampleFields::kField1:
-          fields = SampleFields::kField2;
-          samples.Repeat(nextFrame);
-          break;
-        case SampleFields::kField2:
-          fields = SampleFields::kField1;
-          samples.Advance(nextFrame);
-          break;
-        case SampleFields::kBoth:
-          samples.Advance(nextFrame);
-          break;
+      if (bothFields) {
+        samples.Advance(nextFrame);
+      } else if (!field2Next) {
+        field2Next = true;
+        samples.Repeat(nextFrame);
+      } else {
+        fields = SampleFields::kField2;
+        field2Next = false;
+        samples.Advance(nextFrame);
       }
     }
 

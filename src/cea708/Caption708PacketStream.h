@@ -13,7 +13,7 @@ namespace kivcaptioning {
 // has gone out. `chunks608` hold 4-byte samples (field-1 pair, field-2 pair), `chunks708`
 // one frame's service block each; both in time order, either may be empty. Chunks that fall
 // into one frame go out in consecutive frames, in order. At 50, 59.94 and 60 frames per
-// second a sample takes two frames (field 2, then field 1). Frames without data carry null
+// second a sample takes two frames (field 1, then field 2). Frames without data carry null
 // CEA-608 pairs and filler.
 //
 // `sequence` numbers the DTVCC packets (0 to 3, 0xFF for none running) and moves on with

@@ -1,5 +1,5 @@
 // CEA-708 packetising: a service's command chunks become service blocks in the encoder's
-// output, one block a frame over all services, none larger than a frame carries.
+// output, one chunk a frame holding the blocks of as many services as its packet has room for.
 #include <algorithm>
 
 #include "cea708/Caption708Codes.h"
@@ -21,26 +21,16 @@ bool IsDeleteWindows(const DataChunk& chunk) {
   return chunk.mData.size() == Caption708WindowsCommand::kSize && chunk.mData[0] == kDeleteWindowsCode;
 }
 
-// The command bytes cut at code boundaries into pieces of at most `room` bytes; a code
-// longer than that (the encoder writes none) is cut where it must be.
-std::vector<detail::ByteSpan> CutAtCodes(detail::ByteSpan bytes, std::size_t room) {
-  std::vector<detail::ByteSpan> pieces;
-  if (room == 0) return {bytes};
-  std::size_t start = 0, at = 0;
+// How many of the bytes, in whole codes, fit `room` bytes; a code longer than a block can
+// ever hold (the encoder writes none) is cut where it must be.
+std::size_t TakeWholeCodes(detail::ByteSpan bytes, std::size_t room, std::size_t blockRoom) {
+  std::size_t at = 0;
   while (at < bytes.size()) {
     const std::size_t length = std::min(Caption708CodeLength(bytes.subspan(at)), bytes.size() - at);
-    if (at + length - start > room && at > start) {
-      pieces.push_back(bytes.subspan(start, at - start));
-      start = at;
-    }
+    if (at + length > room) return at == 0 && length > blockRoom ? std::min(room, bytes.size()) : at;
     at += length;
-    while (at - start > room) {
-      pieces.push_back(bytes.subspan(start, room));
-      start += room;
-    }
   }
-  if (at > start) pieces.push_back(bytes.subspan(start, at - start));
-  return pieces;
+  return at;
 }
 
 }  // namespace
@@ -74,18 +64,35 @@ bool Caption708Encoder::PacketizeServiceCommands(StreamFormat service, const Dat
                                                  TickTime& lastTime) {
   if (group.empty()) return false;
   const auto serviceNumber = static_cast<std::uint8_t>(Get708ServiceNumber(service));
-  const std::size_t room = GetBlockRoom();
+  const std::size_t blockRoom = GetBlockRoom();
+  const CDPFrameRate* row = FindCDPFrameRate(mFrameRate);
+  const std::size_t frameRoom = row ? row->MaxDTVCCDataBytes() : 0;
   for (const DataChunkPtr& chunk : group) {
-    for (const detail::ByteSpan piece : CutAtCodes(chunk->mData, room)) {
-      TickTime time = std::max(lastTime, chunk->mTime);
-      while (mOutputChunks.contains(time)) time.AddFrames(1, mFrameRate);
-      lastTime = time;
-      lastTime.AddFrames(1, mFrameRate);
+    detail::ByteSpan rest(chunk->mData);
+    TickTime time = std::max(lastTime, chunk->mTime);
+    while (!rest.empty()) {
+      // The blocks of several services share a frame's packet while it has room; one
+      // service has at most one block a frame.
+      const auto placed = mOutputChunks.find(time);
+      const std::size_t used = placed == mOutputChunks.end() ? 0 : placed->second->mData.size();
+      const std::size_t free = frameRoom > used + 1 ? std::min(frameRoom - used - 1, blockRoom) : 0;
+      const std::size_t take = blockRoom == 0 ? rest.size() : TakeWholeCodes(rest, free, blockRoom);
+      if (take == 0) {
+        time.AddFrames(1, mFrameRate);
+        continue;
+      }
       BinaryData block;
-      block.reserve(piece.size() + 1);
-      block.push_back(ServiceBlockHeader{serviceNumber, static_cast<std::uint8_t>(piece.size())}.ToByte());
-      block.insert(block.end(), piece.begin(), piece.end());
-      mOutputChunks.emplace(time, DataChunkPtr(new DataChunk(time, std::move(block))));
+      block.reserve(take + 1);
+      block.push_back(ServiceBlockHeader{serviceNumber, static_cast<std::uint8_t>(take)}.ToByte());
+      block.insert(block.end(), rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(take));
+      if (placed == mOutputChunks.end()) {
+        mOutputChunks.emplace(time, DataChunkPtr(new DataChunk(time, std::move(block))));
+      } else {
+        placed->second->mData.insert(placed->second->mData.end(), block.begin(), block.end());
+      }
+      rest = rest.subspan(take);
+      time.AddFrames(1, mFrameRate);
+      lastTime = time;
     }
   }
   return true;

@@ -2,6 +2,7 @@
 // The byte layouts of caption distribution packets (CDPs), each drawn once beside the
 // struct that reads and writes it, the frame-rate table that sizes a packet, and the
 // results of the packet readers. Multi-byte fields are big-endian.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +67,30 @@ constexpr const CDPFrameRate* FindCDPFrameRate(const kivmediatypes::FrameRate& r
   }
   return nullptr;
 }
+// The table runs from the longest frame duration to the shortest.
+static_assert(std::is_sorted(kCDPFrameRates.begin(), kCDPFrameRates.end(),
+                             [](const CDPFrameRate& a, const CDPFrameRate& b) { return a.rate > b.rate; }));
+
+// The table rate data is made at for a requested rate: the longest frame duration of the
+// table not longer than the rate's, 60 frames per second for anything faster, 23.976 for
+// the unset rate.
+constexpr kivmediatypes::FrameRate SnapToCDPFrameRate(const kivmediatypes::FrameRate& rate) {
+  if (rate.IsUnset()) return kCDPFrameRates.front().rate;
+  for (const CDPFrameRate& row : kCDPFrameRates) {
+    if (row.rate.GetTicksPerFrame() <= rate.GetTicksPerFrame()) return row.rate;
+  }
+  return kCDPFrameRates.back().rate;
+}
+static_assert(SnapToCDPFrameRate(kivmediatypes::FrameRate(5292000000LL)) == kivmediatypes::kFrameRate_50);  // 48 fps
+static_assert(SnapToCDPFrameRate(kivmediatypes::FrameRate(2116800000LL)) == kivmediatypes::kFrameRate_60);  // 120 fps
+static_assert(SnapToCDPFrameRate(kivmediatypes::kFrameRate_Unset) == kivmediatypes::kFrameRate_23_976);
+
+// The frame grid CEA-608 samples are made on for packets at a table rate: where a frame
+// carries one field, a sample takes two frames.
+constexpr kivmediatypes::FrameRate CDPSampleRate(const CDPFrameRate& row) {
+  return row.mode608 == 1 ? row.rate : kivmediatypes::FrameRate(2 * row.rate.GetTicksPerFrame());
+}
+
 // By the rate byte of a packet (its high nibble); null for a code outside the table.
 constexpr const CDPFrameRate* FindCDPFrameRateByCode(std::uint8_t rateByte) {
   for (const CDPFrameRate& row : kCDPFrameRates) {

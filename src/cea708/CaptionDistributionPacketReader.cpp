@@ -1,5 +1,6 @@
 #include "cea708/CaptionDistributionPacketReader.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "cea608/Caption608Codes.h"
@@ -24,11 +25,27 @@ CDPError ReadChunk(const BinaryData& chunk, BinaryData& ccData, Captioning708Ser
   return ParseCaptionDistributionPacket(cdp, ccData, serviceInfos);
 }
 
-// The DTVCC bytes of a chunk.
-CDPError ReadDTVCCBytes(const BinaryData& chunk, BinaryData& dtvcc, Captioning708ServiceInfoMap& serviceInfos) {
+// The DTVCC bytes of a chunk and where its packets start.
+CDPError ReadDTVCCBytes(const BinaryData& chunk, DTVCCBytes& dtvcc, Captioning708ServiceInfoMap& serviceInfos) {
   BinaryData ccData;
   if (const CDPError error = ReadChunk(chunk, ccData, serviceInfos)) return error;
-  return Extract608PairsFromCCData(ccData, true, dtvcc);
+  return CollectDTVCCBytes(ccData, dtvcc);
+}
+
+// Each valid triplet of a cc_data section (count byte and triplets), as far as the count and
+// the bytes go; the section must be marked for processing.
+template <class Visit>
+CDPError ForEachValidTriplet(const BinaryData& ccData, Visit visit) {
+  ByteCursor cursor(ccData);
+  std::uint8_t countByte = 0;
+  if (!cursor.Read(countByte)) return kCDPError_NothingFound;
+  const CCDataCount count = CCDataCount::FromByte(countByte);
+  if (!count.process) return kCDPError_NotCaptionData;
+  CCTriplet triplet;
+  for (std::size_t i = 0; i < count.count && cursor.ReadLayout(triplet); ++i) {
+    if (triplet.valid) visit(triplet);
+  }
+  return kCDPError_None;
 }
 
 void RecordServiceInfo(const ServiceInfoEntry& entry, Captioning708ServiceInfoMap& serviceInfos) {
@@ -64,6 +81,8 @@ void ReadServiceInfoSection(ByteCursor& cursor, Captioning708ServiceInfoMap& ser
   }
 }
 
+CDPError ReadServiceBlock(ByteSpan packetData, StreamFormat service, BinaryData& out);
+
 // Walks the blocks of one DTVCC packet's data; appends the first block of `serviceNumber`.
 CDPError FindServiceBlock(ByteSpan packetData, unsigned serviceNumber, BinaryData& out) {
   ByteCursor cursor(packetData);
@@ -81,26 +100,44 @@ CDPError FindServiceBlock(ByteSpan packetData, unsigned serviceNumber, BinaryDat
   }
 }
 
-// The DTVCC packets of a run of DTVCC bytes, in order.
+// The packets of a chunk's DTVCC bytes from `from` on. A packet starts at each start
+// triplet; packets may follow one another between two starts. One that runs into the next
+// start was cut short by its writer and ends there; one that runs past the last byte goes on
+// in the next chunk.
 struct PacketWalk {
-  CDPError result;
-  ByteSpan cutOff;          // the bytes present of a packet that runs past the end
-  std::size_t missing = 0;  // and the number of its bytes that are not
+  bool found = false;                        // a packet carried the service's block
+  CDPError last = kCDPError_NothingFound;    // the result of the last packet read
+  ByteSpan cutOff;                           // the header and bytes present of a packet going on
+  std::size_t missing = 0;                   // and how many of its bytes are still to come
 };
 
-// `result` is the walk's result when it meets no packet.
-PacketWalk WalkDTVCCPackets(ByteSpan dtvcc, StreamFormat service, BinaryData& out, CDPError result) {
-  ByteCursor cursor(dtvcc);
-  while (!cursor.AtEnd()) {
-    const ByteSpan start = cursor.Rest();
-    std::uint8_t headerByte = 0;
-    (void)cursor.Read(headerByte);
-    const std::size_t size = DTVCCPacketHeader::FromByte(headerByte).DataBytes();
-    ByteSpan data;
-    if (!cursor.Take(size, data)) return {kCDPError_PacketCutOff, start, size - cursor.Remaining()};
-    result = IsCEA708(service) ? FindServiceBlock(data, Get708ServiceNumber(service), out) : kCDPError_Not708Service;
+PacketWalk WalkDTVCCPackets(const DTVCCBytes& dtvcc, std::size_t from, StreamFormat service, BinaryData& out) {
+  PacketWalk walk;
+  const ByteSpan bytes(dtvcc.bytes);
+  auto nextStart = std::upper_bound(dtvcc.starts.begin(), dtvcc.starts.end(), from);
+  std::size_t at = from;
+  while (at < bytes.size()) {
+    while (nextStart != dtvcc.starts.end() && *nextStart <= at) ++nextStart;
+    const std::size_t runEnd = nextStart == dtvcc.starts.end() ? bytes.size() : *nextStart;
+    const std::size_t size = DTVCCPacketHeader::FromByte(bytes[at]).DataBytes();
+    const std::size_t present = runEnd - at - 1;
+    if (size > present && runEnd == bytes.size()) {
+      walk.cutOff = bytes.subspan(at);
+      walk.missing = size - present;
+      return walk;
+    }
+    const ByteSpan data = bytes.subspan(at + 1, std::min(size, present));
+    walk.last = ReadServiceBlock(data, service, out);
+    walk.found = walk.found || walk.last == kCDPError_None;
+    at += 1 + data.size();
   }
-  return {result, {}, 0};
+  return walk;
+}
+
+// What a chunk's own packets give: found, going on in the next chunk, or the last error.
+CDPError ResultOf(const PacketWalk& walk) {
+  if (walk.found) return kCDPError_None;
+  return walk.cutOff.empty() ? walk.last : kCDPError_PacketCutOff;
 }
 
 }  // namespace
@@ -173,19 +210,14 @@ CDPError ParseCaptionDistributionPacket(ByteSpan cdp, BinaryData& ccData, Captio
 
 CDPError Extract608PairsFromCCData(const BinaryData& ccData, bool dtvccBytes, BinaryData& out) {
   out.clear();
-  ByteCursor cursor(ccData);
-  std::uint8_t countByte = 0;
-  if (!cursor.Read(countByte)) return kCDPError_NothingFound;
-  const CCDataCount count = CCDataCount::FromByte(countByte);
-  if (!count.process) return kCDPError_NotCaptionData;
-  CCTriplet triplet;
-  for (std::size_t i = 0; i < count.count && cursor.ReadLayout(triplet); ++i) {
-    if (!triplet.valid) continue;
-    if (dtvccBytes) {
-      if (triplet.IsDTVCC()) out.insert(out.end(), {triplet.d1, triplet.d2});
-      continue;
-    }
-    if (triplet.IsDTVCC()) continue;
+  if (dtvccBytes) {
+    DTVCCBytes dtvcc;
+    const CDPError result = CollectDTVCCBytes(ccData, dtvcc);
+    out = std::move(dtvcc.bytes);
+    return result;
+  }
+  const CDPError error = ForEachValidTriplet(ccData, [&](const CCTriplet& triplet) {
+    if (triplet.IsDTVCC()) return;
     // Samples are field-1 pair, field-2 pair. A pair fills its empty slot of the one
     // sample, or opens a second sample; a field-2 pair also fills the empty slot of the
     // second sample, since its field-1 pair came first.
@@ -202,8 +234,20 @@ CDPError Extract608PairsFromCCData(const BinaryData& ccData, bool dtvccBytes, Bi
       sample[field + 1] = triplet.d2;
       out.insert(out.end(), sample.begin(), sample.end());
     }
-  }
+  });
+  if (error) return error;
   return out.empty() ? kCDPError_NothingFound : kCDPError_None;
+}
+
+CDPError CollectDTVCCBytes(const BinaryData& ccData, DTVCCBytes& out) {
+  out = DTVCCBytes();
+  const CDPError error = ForEachValidTriplet(ccData, [&](const CCTriplet& triplet) {
+    if (!triplet.IsDTVCC()) return;
+    if (triplet.type == kCCType_DTVCCStart) out.starts.push_back(out.bytes.size());
+    out.bytes.insert(out.bytes.end(), {triplet.d1, triplet.d2});
+  });
+  if (error) return error;
+  return out.bytes.empty() ? kCDPError_NothingFound : kCDPError_None;
 }
 
 void Scan708Stream(const BinaryData& chunk, StreamFormat format, bool& has708, bool& has608, bool& wide) {
@@ -219,41 +263,71 @@ void Scan708Stream(const BinaryData& chunk, StreamFormat format, bool& has708, b
   if (info != serviceInfos.end()) wide = info->second->GetIsWideScreen();
 }
 
+CDPError Read708ServiceDataOfChunk(const BinaryData& chunk, StreamFormat service, DTVCCPendingPacket& pending,
+                                   BinaryData& pendingOut, BinaryData& out, Captioning708ServiceInfoMap& serviceInfos,
+                                   PendingPacketEnd& pendingEnd) {
+  pendingEnd = PendingPacketEnd::kGoesOn;
+  DTVCCBytes dtvcc;
+  if (const CDPError error = ReadDTVCCBytes(chunk, dtvcc, serviceInfos)) {
+    // Nothing here goes on with the pending packet: it ends with what it has.
+    if (!pending.bytes.empty()) pendingEnd = Finish708PendingPacket(pending, service, pendingOut);
+    return error;
+  }
+  // The bytes before the first start go on with a packet of an earlier chunk; without one
+  // they belong to nothing that can be read.
+  const std::size_t lead = dtvcc.starts.empty() ? dtvcc.bytes.size() : dtvcc.starts.front();
+  std::size_t from = lead;
+  if (!pending.bytes.empty()) {
+    from = std::min(pending.missing, lead);
+    const auto first = dtvcc.bytes.begin();
+    pending.bytes.insert(pending.bytes.end(), first, first + static_cast<std::ptrdiff_t>(from));
+    pending.missing -= from;
+    if (pending.missing > 0 && lead == dtvcc.bytes.size()) return kCDPError_PacketCutOff;
+    pendingEnd = Finish708PendingPacket(pending, service, pendingOut);
+  }
+  const PacketWalk walk = WalkDTVCCPackets(dtvcc, from, service, out);
+  if (!walk.cutOff.empty()) pending = {BinaryData(walk.cutOff.begin(), walk.cutOff.end()), walk.missing};
+  return ResultOf(walk);
+}
+
+PendingPacketEnd Finish708PendingPacket(DTVCCPendingPacket& pending, StreamFormat service, BinaryData& out) {
+  const ByteSpan data = ByteSpan(pending.bytes).subspan(pending.bytes.empty() ? 0 : 1);
+  const bool found = ReadServiceBlock(data, service, out) == kCDPError_None;
+  pending = DTVCCPendingPacket();
+  return found ? PendingPacketEnd::kFound : PendingPacketEnd::kEnded;
+}
+
 CDPError Extract708ServiceDataFrom708Stream(const BinaryData& chunk, StreamFormat service, BinaryData& out,
                                             Captioning708ServiceInfoMap& serviceInfos) {
-  BinaryData dtvcc;
-  if (const CDPError error = ReadDTVCCBytes(chunk, dtvcc, serviceInfos)) return error;
-  return WalkDTVCCPackets(dtvcc, service, out, kCDPError_NothingFound).result;
+  DTVCCPendingPacket pending;
+  PendingPacketEnd end;
+  return Read708ServiceDataOfChunk(chunk, service, pending, out, out, serviceInfos, end);
 }
 
 CDPError Extract708ServiceDataFromChunks(const BinaryData& current, const BinaryData& next, StreamFormat service,
                                          BinaryData& outCurrent, BinaryData& outNext,
                                          Captioning708ServiceInfoMap& serviceInfos) {
   outCurrent.clear();
-  BinaryData dtvccCurrent;
-  if (const CDPError error = ReadDTVCCBytes(current, dtvccCurrent, serviceInfos)) return error;
-  const PacketWalk walk = WalkDTVCCPackets(dtvccCurrent, service, outCurrent, kCDPError_NothingFound);
-
-  BinaryData dtvccNext;
-  if (const CDPError error = ReadDTVCCBytes(next, dtvccNext, serviceInfos)) return error;
-  if (dtvccNext.size() < walk.missing) return kCDPError_PacketCutOff;
-  CDPError result = walk.result;
-  if (!walk.cutOff.empty()) {
-    BinaryData joined(walk.cutOff.begin() + 1, walk.cutOff.end());
-    joined.insert(joined.end(), dtvccNext.begin(), dtvccNext.begin() + static_cast<std::ptrdiff_t>(walk.missing));
-    result = ExtractServiceBlockFromDTVCCPacket(joined, service, outCurrent);
-  }
-  const std::size_t nextStart = outNext.size();
-  result = WalkDTVCCPackets(ByteSpan(dtvccNext).subspan(walk.missing), service, outNext, result).result;
-  if (result == kCDPError_None) return result;
-  // The whole of `next` read again: what the walk above added is dropped, not doubled.
-  outNext.resize(nextStart);
-  return Extract708ServiceDataFrom708Stream(next, service, outNext, serviceInfos);
+  DTVCCPendingPacket pending;
+  PendingPacketEnd end;
+  const CDPError result =
+      Read708ServiceDataOfChunk(current, service, pending, outCurrent, outCurrent, serviceInfos, end);
+  if (result != kCDPError_None && result != kCDPError_PacketCutOff) return result;
+  const CDPError nextResult = Read708ServiceDataOfChunk(next, service, pending, outCurrent, outNext, serviceInfos, end);
+  if (end == PendingPacketEnd::kFound) return kCDPError_None;
+  if (end == PendingPacketEnd::kGoesOn && result == kCDPError_PacketCutOff) return kCDPError_PacketCutOff;
+  return nextResult;
 }
 
 CDPError ExtractServiceBlockFromDTVCCPacket(ByteSpan packetData, StreamFormat service, BinaryData& out) {
+  return ReadServiceBlock(packetData, service, out);
+}
+
+namespace {
+CDPError ReadServiceBlock(ByteSpan packetData, StreamFormat service, BinaryData& out) {
   if (!IsCEA708(service)) return kCDPError_Not708Service;
   return FindServiceBlock(packetData, Get708ServiceNumber(service), out);
 }
+}  // namespace
 
 }  // namespace kivcaptioning

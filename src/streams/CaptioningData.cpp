@@ -11,6 +11,7 @@
 #include "kivappsupport/Feature.h"
 #include "kivcaptioning/CaptionDistributionPacket.h"
 #include "model/CatchAtBoundary.h"
+#include "streams/CaptionDataRate.h"
 #include "streams/CaptioningDataInternal.h"
 #include "streams/CaptioningFeatures.h"
 #include "teletext/OP47Encoder.h"
@@ -102,10 +103,13 @@ std::shared_ptr<CaptionList> SelectionOf(const CaptionList& source, StreamFormat
 
 }  // namespace
 
-bool Encode608AroundTime(const CaptionTrackList& tracks, const FrameRate& rate, const TickTime& time,
+bool Encode608AroundTime(const CaptionTrackList& tracks, const FrameRate& requested, const TickTime& time,
                          EncodedStream& stream, TickTime& from, TickTime& to) {
   from = kCaptionList_NoCaptionTime;
   to = kCaptionList_OpenEndTime;
+  CaptionDataRate resolved;
+  if (!ResolveCaptionDataRate("kivcaptioning::Encode608AroundTime", requested, resolved)) return false;
+  const FrameRate& rate = resolved.packets;
   CaptionTrackList scratch;
   for (const StreamFormat channel : k608CaptionChannels) {
     const auto list = tracks.GetCaptionList(channel);
@@ -129,10 +133,13 @@ bool Encode608AroundTime(const CaptionTrackList& tracks, const FrameRate& rate, 
   return true;
 }
 
-bool Encode708AroundTime(const CaptionTrackList& tracks, const FrameRate& rate, const TickTime& time,
+bool Encode708AroundTime(const CaptionTrackList& tracks, const FrameRate& requested, const TickTime& time,
                          std::uint8_t& sequence, EncodedStream& stream, TickTime& from, TickTime& to, bool invertWide) {
   from = kCaptionList_NoCaptionTime;
   to = kCaptionList_OpenEndTime;
+  CaptionDataRate resolved;
+  if (!ResolveCaptionDataRate("kivcaptioning::Encode708AroundTime", requested, resolved)) return false;
+  const FrameRate& rate = resolved.packets;
   CaptionTrackList::TrackMap lists;
   (void)tracks.GetCaptionTracks(lists);
   if (lists.empty()) return false;
@@ -154,7 +161,7 @@ bool Encode708AroundTime(const CaptionTrackList& tracks, const FrameRate& rate, 
     }
   }
   DataChunkVector chunks608, chunks708;
-  if (!scratch608.IsEmpty() && !Encode608Captions(scratch608, rate, chunks608)) return false;
+  if (!scratch608.IsEmpty() && !Encode608Captions(scratch608, resolved.samples608, chunks608)) return false;
   if (!scratch708.IsEmpty() && !Encode708Captions(scratch708, rate, chunks708)) return false;
   if (chunks608.empty() && chunks708.empty()) return false;
 
@@ -205,21 +212,25 @@ bool Get708BytesFromChunk(const EncodedStream& stream, const DataChunkPtr& chunk
          Encode708StreamFrom608CC(chunk->mData, chunk->mTime, kivmediatypes::kFrameRate_29_97, out);
 }
 
-void EncodeCaptions(const CaptionTrackList& tracks, StreamFormat format, const FrameRate& rate, EncodedStream& stream) {
+void EncodeCaptions(const CaptionTrackList& tracks, StreamFormat format, const FrameRate& requested,
+                    EncodedStream& stream) {
+  if (!IsCEA608(format) && !IsCEA708(format)) return;
+  CaptionDataRate rate;
+  if (!ResolveCaptionDataRate("kivcaptioning::EncodeCaptions", requested, rate)) return;
   // What the encoders leave out shows as the stream holding no chunks for it.
   if (IsCEA608(format)) {
     DataChunkVector chunks;
-    (void)Encode608Captions(tracks, rate, chunks);
+    (void)Encode608Captions(tracks, rate.packets, chunks);
     stream.SetData(kStreamFormat_608_Any, chunks);
-  } else if (IsCEA708(format)) {
+  } else {
     DataChunkVector chunks608, chunks708, packets;
-    (void)Encode608Captions(tracks, rate, chunks608);
-    (void)Encode708Captions(tracks, rate, chunks708);
+    (void)Encode608Captions(tracks, rate.samples608, chunks608);
+    (void)Encode708Captions(tracks, rate.packets, chunks708);
     Captioning708ServiceInfoMap infos;
     Build708ServiceInfoMap(tracks, infos, false);
     TickTime end(0);
     std::uint8_t sequence = 0;
-    Mux608And708IntoCDPStream(chunks608, chunks708, infos, rate, TickTime(0), end, sequence, packets);
+    Mux608And708IntoCDPStream(chunks608, chunks708, infos, rate.packets, TickTime(0), end, sequence, packets);
     stream.SetData(kStreamFormat_708_Any, packets);
   }
 }

@@ -129,9 +129,23 @@ void EncodedStream::Demux708Data(StreamFormat service, DataChunkVector& out, boo
   // Each packet read replaces what the map holds.
   Captioning708ServiceInfoMap serviceInfos;
   bool described = false;
-  for (auto it = mDataChunks.begin(); it != mDataChunks.end(); ++it) {
-    DataChunkPtr data = EmptyChunk(it->first);
-    const CDPError result = Extract708ServiceDataFrom708Stream(it->second->mData, service, data->mData, serviceInfos);
+  // A DTVCC packet that goes on past its chunk is read when it ends, into the data of the
+  // chunk it began in (listed then if its own packets gave nothing).
+  DTVCCPendingPacket pending;
+  DataChunkPtr pendingChunk;
+  bool pendingChunkListed = false;
+  BinaryData unused;
+  for (const auto& [time, chunk] : mDataChunks) {
+    DataChunkPtr data = EmptyChunk(time);
+    PendingPacketEnd pendingEnd = PendingPacketEnd::kGoesOn;
+    const bool hadPending = !pending.bytes.empty();
+    const CDPError result = Read708ServiceDataOfChunk(chunk->mData, service, pending,
+                                                      pendingChunk ? pendingChunk->mData : unused, data->mData,
+                                                      serviceInfos, pendingEnd);
+    if (hadPending && pendingEnd != PendingPacketEnd::kGoesOn) {
+      if (pendingEnd == PendingPacketEnd::kFound && pendingChunk && !pendingChunkListed) out.push_back(pendingChunk);
+      pendingChunk.reset();
+    }
     if (result == kCDPError_None) {
       out.push_back(data);
       const auto info = serviceInfos.find(service);
@@ -141,18 +155,16 @@ void EncodedStream::Demux708Data(StreamFormat service, DataChunkVector& out, boo
         language = info->second->GetLanguageCode();
         described = true;
       }
-    } else if (result == kCDPError_PacketCutOff) {
-      // The last DTVCC packet goes on in the next chunk: the two are read together.
-      const auto next = std::next(it);
-      if (next == mDataChunks.end()) break;
-      DataChunkPtr nextData = EmptyChunk(next->first);
-      if (Extract708ServiceDataFromChunks(it->second->mData, next->second->mData, service, data->mData, nextData->mData,
-                                          serviceInfos) == kCDPError_None) {
-        out.push_back(data);
-        out.push_back(nextData);
-      }
-      it = next;
     }
+    if (!pending.bytes.empty() && !pendingChunk) {
+      pendingChunk = data;
+      pendingChunkListed = result == kCDPError_None;
+    }
+  }
+  // The stream ends within a packet: it ends with what it has.
+  if (pendingChunk && Finish708PendingPacket(pending, service, pendingChunk->mData) == PendingPacketEnd::kFound &&
+      !pendingChunkListed) {
+    out.push_back(pendingChunk);
   }
 }
 

@@ -252,10 +252,32 @@ TEST(Caption708EncoderDecodeTest, RollUpLinesAndTwoWindowPopOn) {
             "f300-f360 ru3 |line 1@0,14/15\n"
             "f360-f420 ru3 |line 2@0,14/15\n"
             "f420-f479 ru3 |line 3@0,14/15\n");
-  // Service 2's blocks yield to service 1's in the frames both want: its flip and its
-  // DeleteWindows go out two frames of 59.94 late.
+  // Service 2's blocks share the frames with service 1's while they have room: its flip,
+  // wanted where service 1 defines its window and writes its first line, which fill those
+  // two frames of 59.94, goes out two frames late; its DeleteWindows on time.
   EXPECT_EQ(testutil::DumpCaptions(*Decode(packets, kStreamFormat_708_Service2, false)),
-            "f301-f361 popon |top@3/16,2/15 |bottom@1/16,13/15\n");
+            "f301-f360 popon |top@3/16,2/15 |bottom@1/16,13/15\n");
+}
+
+// A pop-on caption goes at its end though a roll-up caption follows, and a paint-on caption
+// after the roll-up one reads back as paint-on.
+TEST(Caption708EncoderDecodeTest, EachCaptionKeepsItsEndAndItsType) {
+  const FrameRate rate = kivmediatypes::kFrameRate_29_97;
+  const auto style = testutil::Anchored(Anchor::kAnchorID_BottomLeft);
+  auto list = std::make_shared<CaptionList>();
+  list->SetStreamFormat(kStreamFormat_708_Service1);
+  list->InsertCaption(testutil::MakeCaption(TickTime(30, rate), TickTime(90, rate), kCaptionType_PopOn,
+                                            {testutil::Line708(0, 14, u"pop", style)}));
+  list->InsertCaption(testutil::MakeCaption(TickTime(135, rate), TickTime(180, rate), kCaptionType_RollUp2,
+                                            {testutil::Line708(0, 14, u"roll", style)}));
+  list->InsertCaption(testutil::MakeCaption(TickTime(210, rate), TickTime(270, rate), kCaptionType_PaintOn,
+                                            {testutil::Line708(0, 12, u"paint", style)}));
+  CaptionTrackList tracks;
+  tracks.InsertCaptionList(list, kStreamFormat_708_Service1, false);
+  EXPECT_EQ(testutil::DumpCaptions(*Decode(EncodePackets(tracks, rate), kStreamFormat_708_Service1, false)),
+            "f30-f90 popon |pop@0,14/15\n"
+            "f135-f180 ru2 |roll@0,14/15\n"
+            "f210-f270 painton |paint@0,4/5\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRate, Caption708EncoderRoundTripTest,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cea708/Caption708EncoderTestUtil.h"
 
 namespace kivcaptioning {
@@ -110,6 +112,23 @@ TEST(Caption708EncoderTest, PopOnGapDecidesWhetherTheFirstIsDeletedAtItsEnd) {
       EXPECT_EQ(lines[5].substr(0, 11), "361: 27 99 ");
       EXPECT_EQ(lines[7], "363: 24 88 00 8B FF");
     }
+  }
+}
+
+// A pop-on caption followed by a roll-up or paint-on caption goes at its own end (3 s, frame
+// 90), not when the next caption defines its window; one followed at once leaves the delete
+// to the next caption.
+TEST(Caption708EncoderTest, PopOnBeforeRollUpOrPaintOnIsDeletedAtItsEnd) {
+  for (const CaptionType type : {kCaptionType_RollUp2, kCaptionType_PaintOn}) {
+    SCOPED_TRACE(type);
+    const auto lines = Encode708(
+        Tracks({{kStreamFormat_708_Service1, {Hello(kCaptionType_PopOn, u"ONE", 1, 3), Hello(type, u"TWO", 4.5, 6)}}}),
+        k30);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "90: 22 8C FF"), lines.end());
+    const auto close = Encode708(
+        Tracks({{kStreamFormat_708_Service1, {Hello(kCaptionType_PopOn, u"ONE", 1, 3), Hello(type, u"TWO", 3, 6)}}}),
+        k30);
+    EXPECT_EQ(std::find(close.begin(), close.end(), "90: 22 8C FF"), close.end());
   }
 }
 

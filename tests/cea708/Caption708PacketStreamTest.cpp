@@ -175,22 +175,23 @@ TEST(Caption708PacketStreamTest, SpanBookkeepingOfTheCounter) {
   EXPECT_EQ(sequence, 0xFF);
 }
 
-// At 50 to 60 frames per second a sample takes two frames, field 2 first; frames in
-// between carry a null field-1 pair, and the last sample's field-1 pair gets its frame.
+// At 50 to 60 frames per second a sample takes two frames, field 1 first; frames in
+// between carry a null field-1 pair, and the last sample's field-2 pair gets its frame.
 TEST(Caption708PacketStreamTest, OneFieldPerFrameAtTheHighRates) {
   for (const FrameRate rate :
        {kivmediatypes::kFrameRate_50, kivmediatypes::kFrameRate_59_94, kivmediatypes::kFrameRate_60}) {
     SCOPED_TRACE(rate.GetTicksPerFrame());
+    // The field-1 pair in the sample's own frame, the field-2 pair in the next.
     auto frames = Mux({At(rate, 0, Hex("14 2C 94 2C"))}, {}, rate);
     ASSERT_EQ(frames.size(), 2u);
-    EXPECT_EQ(frames[0].triplets, (std::vector<Triplet>{{0xFD, 0x94, 0x2C}}));
-    EXPECT_EQ(frames[1].triplets, (std::vector<Triplet>{{0xFC, 0x14, 0x2C}}));
+    EXPECT_EQ(frames[0].triplets, (std::vector<Triplet>{{0xFC, 0x14, 0x2C}}));
+    EXPECT_EQ(frames[1].triplets, (std::vector<Triplet>{{0xFD, 0x94, 0x2C}}));
 
     frames = Mux({At(rate, 0, Hex("14 20 80 80")), At(rate, 4, Hex("14 2F 80 80"))},
                  {At(rate, 2, Hex("22 8C FF")), At(rate, 5, Hex("42 8C FF"))}, rate);
     ASSERT_EQ(frames.size(), 6u);
-    const std::vector<std::vector<Triplet>> expected{{kNullField2}, {{0xFC, 0x14, 0x20}}, {kNullField1},
-                                                     {kNullField1}, {kNullField2},        {{0xFC, 0x14, 0x2F}}};
+    const std::vector<std::vector<Triplet>> expected{{{0xFC, 0x14, 0x20}}, {kNullField2}, {kNullField1},
+                                                     {kNullField1},        {{0xFC, 0x14, 0x2F}}, {kNullField2}};
     for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].CEA608(), expected[i]) << i;
     EXPECT_EQ(frames[2].DTVCC(), Hex("02 22 8C FF"));
     EXPECT_EQ(frames[5].DTVCC(), Hex("42 42 8C FF"));
@@ -207,15 +208,15 @@ TEST(Caption708PacketStreamTest, ABlockTooLargeForTheFrameIsLoggedAndLeftOut) {
                           {At(rate, 0, Hex("32") + BinaryData(18, 0x41)), At(rate, 1, Hex("22 8C FF"))}, rate);
   kivcore::logging::SetLogSink({});
   ASSERT_EQ(frames.size(), 2u);
-  EXPECT_EQ(frames[0].triplets, (std::vector<Triplet>{{0xFD, 0x94, 0x2C}}));
+  EXPECT_EQ(frames[0].triplets, (std::vector<Triplet>{{0xFC, 0x14, 0x2C}}));
   EXPECT_EQ(frames[1].DTVCC(), Hex("02 22 8C FF"));
   EXPECT_EQ(lines.size(), 1u);
 }
 
-// The CEA-608 encoder works on the 29.97 grid; at 50 frames per second a run of samples on
-// consecutive 29.97 frames needs two 50 fps frames each, so sample k of a run goes out in
-// frames 2k and 2k + 1, later than its time by about 6.7 ms more with every sample. None is
-// lost and none goes out early.
+// At 50 frames per second a sample takes two frames, so samples on consecutive 29.97 frames
+// (which the caption-data interface no longer makes at that rate: it encodes CEA-608 on the
+// 25 fps grid there) go out in frames 2k and 2k + 1, later than their time by about 6.7 ms
+// more with every sample. None is lost and none goes out early.
 TEST(Caption708PacketStreamTest, SamplesAt50FramesPerSecondFallBehindInsideARun) {
   const FrameRate rate = kivmediatypes::kFrameRate_50;
   DataChunkVector samples;
@@ -226,13 +227,13 @@ TEST(Caption708PacketStreamTest, SamplesAt50FramesPerSecondFallBehindInsideARun)
   const auto frames = Mux(samples, {}, rate);
   ASSERT_EQ(frames.size(), 2u * kRun);
   for (int k = 0; k < kRun; ++k) {
-    const Frame& field1 = frames[2 * k + 1];
-    EXPECT_EQ(field1.frame, 2 * k + 1);
+    const Frame& field1 = frames[2 * k];
+    EXPECT_EQ(field1.frame, 2 * k);
     EXPECT_EQ(field1.CEA608(), (std::vector<Triplet>{{0xFC, 0x14, static_cast<std::uint8_t>(0x20 + k % 16)}}));
     EXPECT_GE(TickTime(field1.frame, rate), samples[k]->mTime);
   }
-  const TickTime lastLate = TickTime(2 * kRun - 1, rate) - samples.back()->mTime;
-  EXPECT_EQ(lastLate.GetTicks() / (kivmediatypes::kTicksPerSecond / 1000), 212);  // ms
+  const TickTime lastLate = TickTime(2 * kRun - 2, rate) - samples.back()->mTime;
+  EXPECT_EQ(lastLate.GetTicks() / (kivmediatypes::kTicksPerSecond / 1000), 192);  // ms
 }
 
 }  // namespace

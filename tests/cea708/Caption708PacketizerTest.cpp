@@ -23,7 +23,9 @@ Caption708CommandMap Map(const DataChunkVector& chunks) {
   return map;
 }
 
-TEST(Caption708PacketizerTest, LaterServicesTakeTheNextFreeFrames) {
+// The blocks of later services join a frame's packet while it has room; one service has
+// one block a frame.
+TEST(Caption708PacketizerTest, LaterServicesShareFramesWhileTheyHaveRoom) {
   Caption708Encoder encoder(CaptionTrackList(), k30);
   TickTime last1(0), last2(0);
   ASSERT_TRUE(encoder.PacketizeServiceCommands(
@@ -33,10 +35,25 @@ TEST(Caption708PacketizerTest, LaterServicesTakeTheNextFreeFrames) {
                                                {Command(211, "43 03"), Command(212, "8C 02")}, last2));
   EXPECT_FALSE(encoder.PacketizeServiceCommands(kStreamFormat_708_Service2, {}, last2));
   EXPECT_EQ(Blocks(encoder.GetOutputChunks(), k30),
-            (Lines{"210: 2D 98 00 4B 00 60 0E 11 92 00 0A 48 49 03", "211: 22 41 03", "212: 22 42 03", "213: 42 43 03",
-                   "214: 42 8C 02"}));
+            (Lines{"210: 2D 98 00 4B 00 60 0E 11 92 00 0A 48 49 03", "211: 22 41 03 42 43 03",
+                   "212: 22 42 03 42 8C 02"}));
   EXPECT_EQ(last1, TickTime(213, k30));
-  EXPECT_EQ(last2, TickTime(215, k30));
+  EXPECT_EQ(last2, TickTime(213, k30));
+}
+
+// A frame at 30 frames per second holds 35 bytes of service data. What a later service's
+// command does not fit goes on, cut between codes, in the next frames.
+TEST(Caption708PacketizerTest, ALaterServiceTakesTheRoomLeftAndGoesOnWhenItIsFull) {
+  Caption708Encoder encoder(CaptionTrackList(), k30);
+  TickTime last1(0), last2(0), last3(0);
+  const char* thirty = "41 42 43 44 45 46 47 48 49 4A 41 42 43 44 45 46 47 48 49 4A 41 42 43 44 45 46 47 48 49 03";
+  ASSERT_TRUE(encoder.PacketizeServiceCommands(kStreamFormat_708_Service1, {Command(10, thirty)}, last1));
+  ASSERT_TRUE(encoder.PacketizeServiceCommands(kStreamFormat_708_Service2, {Command(10, "61 62 63 64 03")}, last2));
+  ASSERT_TRUE(encoder.PacketizeServiceCommands(kStreamFormat_708_Service3, {Command(10, "8C FF")}, last3));
+  const Lines blocks = Blocks(encoder.GetOutputChunks(), k30);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0].substr(blocks[0].size() - 12), " 43 61 62 63");
+  EXPECT_EQ(blocks[1], "11: 42 64 03 62 8C FF");
 }
 
 TEST(Caption708PacketizerTest, EveryServiceEndsWithItsWindowsDeleted) {

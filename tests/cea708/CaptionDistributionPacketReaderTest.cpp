@@ -207,13 +207,13 @@ TEST(CaptionDistributionPacketReaderTest, ServiceBlocksAcrossPacketsAndExtendedS
   longRange.back() = 0x20;
   EXPECT_EQ(ExtractServiceBlockFromDTVCCPacket(longRange, kStreamFormat_708_Service1, out), kCDPError_None);
 
-  // Service 1 in the first of two packets: its data stays while the result is the last
-  // packet's.
+  // Service 1 in the first of two packets: the chunk carries its data, although the last
+  // packet lacks it (a stream reader keeps what a chunk found only when it says so).
   const BinaryData twoPackets = DTVCCTriplets(Hex("02 21 41 00 02 41 42 00"));
   out.clear();
   Captioning708ServiceInfoMap infos;
   EXPECT_EQ(Extract708ServiceDataFrom708Stream(Wrap(CDP(CCData(twoPackets))), kStreamFormat_708_Service1, out, infos),
-            kCDPError_NotCaptionData);
+            kCDPError_None);
   EXPECT_EQ(out, Hex("41"));
   EXPECT_EQ(Get708ServiceNumber(kStreamFormat_708_Service6), 6u);
   EXPECT_EQ(Get708ServiceNumber(kStreamFormat_708_Any), 1u);
@@ -242,6 +242,62 @@ TEST(CaptionDistributionPacketReaderTest, PacketCutOffGoesOnInTheNextChunk) {
   EXPECT_EQ(Extract708ServiceDataFromChunks(current, Hex("00 00 00"), kStreamFormat_708_Service1, outCurrent, outNext,
                                             infos),
             kCDPError_NotCaptionData);
+}
+
+// A frame of a real broadcast file: its writer cut a service-6 packet short (it announces
+// 23 bytes and has 21) where the next packet starts, with service 1's "I WIN,".
+const BinaryData kCutShortFrame =
+    Wrap(CDP(CCData(Hex("FC 80 80 FD 80 80 FF CC D4 FE 8C 01 FE 98 00 FE 37 3C FE 03 29 FE 11 97 FE D5 15 FE 0C 20 "
+                        "FE 92 00 FE 06 90 FE 00 00 FF 08 2D FE 91 2A FE 00 15 FE 49 20 FE 57 49 FE 4E 2C FE 92 01 "
+                        "FE 00 00 FA 00 00"))));
+
+TEST(CaptionDistributionPacketReaderTest, APacketStartsAtEachStartTriplet) {
+  struct Case {
+    const char* name;
+    BinaryData chunk;
+    StreamFormat service;
+    CDPError expected;
+    BinaryData data;
+  };
+  const Case cases[] = {
+      {"the packet after one cut short", kCutShortFrame, kStreamFormat_708_Service1, kCDPError_None,
+       Hex("91 2A 00 15 49 20 57 49 4E 2C 92 01 00")},
+      {"the packet cut short keeps its whole blocks", kCutShortFrame, kStreamFormat_708_Service6, kCDPError_None,
+       Hex("8C 01 98 00 37 3C 03 29 11 97 D5 15 0C 20 92 00 06 90 00 00")},
+      // Bytes before the first start go on with a packet of an earlier chunk.
+      {"bytes before the first start", CDP(CCData(Hex("FE 21 41") + DTVCCTriplets(Hex("02 21 42 00")))),
+       kStreamFormat_708_Service1, kCDPError_None, Hex("42")},
+      {"no start at all", CDP(CCData(Hex("FE 02 21 FE 41 00"))), kStreamFormat_708_Service1, kCDPError_NothingFound,
+       {}},
+      {"a block cut with its packet", CDP(CCData(DTVCCTriplets(Hex("04 23 41")) + DTVCCTriplets(Hex("02 21 43 00")))),
+       kStreamFormat_708_Service1, kCDPError_None, Hex("43")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BinaryData out;
+    Captioning708ServiceInfoMap infos;
+    EXPECT_EQ(Extract708ServiceDataFrom708Stream(c.chunk, c.service, out, infos), c.expected);
+    EXPECT_EQ(out, c.data);
+  }
+}
+
+// A packet that goes on in the next chunk ends where that chunk's first packet starts.
+TEST(CaptionDistributionPacketReaderTest, APacketGoingOnEndsAtTheNextStart) {
+  const BinaryData current = Wrap(CDP(CCData(kPairs + Hex("FF 06 23 FE 41 42"))));
+  const BinaryData next = Wrap(CDP(CCData(Hex("FE 43 00") + DTVCCTriplets(Hex("02 21 46 00")))));
+  BinaryData outCurrent, outNext;
+  Captioning708ServiceInfoMap infos;
+  EXPECT_EQ(Extract708ServiceDataFromChunks(current, next, kStreamFormat_708_Service1, outCurrent, outNext, infos),
+            kCDPError_None);
+  EXPECT_EQ(outCurrent, Hex("41 42 43"));
+  EXPECT_EQ(outNext, Hex("46"));
+  // A next chunk that opens with a packet of its own leaves the cut packet what it has.
+  const BinaryData opens = Wrap(CDP(CCData(DTVCCTriplets(Hex("02 21 46 00")))));
+  outNext.clear();
+  EXPECT_EQ(Extract708ServiceDataFromChunks(current, opens, kStreamFormat_708_Service1, outCurrent, outNext, infos),
+            kCDPError_None);
+  EXPECT_TRUE(outCurrent.empty());
+  EXPECT_EQ(outNext, Hex("46"));
 }
 
 TEST(CaptionDistributionPacketReaderTest, FallbackReadOfTheNextChunkDoesNotDoubleItsData) {

@@ -207,6 +207,53 @@ TEST(EncodedStreamDecodingTest, A708PacketCutAcrossTwoChunksIsReadWhole) {
   EXPECT_EQ(Text(*tracks, kStreamFormat_708_Service1), "AB;");
 }
 
+// The bytes of a frame as a real broadcast file has them: a service-6 packet that announces
+// 23 bytes, has 21, and is followed at once by the next packet start, with service 1's
+// "I WIN,". Service 1's window is defined a frame before.
+TEST(EncodedStreamDecodingTest, A708PacketCutShortByTheNextStartEndsThere) {
+  const BinaryData cutShort = Hex("FF CC D4 FE 8C 01 FE 98 00 FE 37 3C FE 03 29 FE 11 97 FE D5 15 FE 0C 20 FE 92 00 "
+                                  "FE 06 90 FE 00 00");
+  const BinaryData iWin = Hex("FF 08 2D FE 91 2A FE 00 15 FE 49 20 FE 57 49 FE 4E 2C FE 92 01 FE 00 00");
+  const auto frame = [](int n, const BinaryData& triplets) {
+    return Chunk(Frame(n), testutil::Wrap(testutil::CDP(testutil::CCData(Hex("FC 80 80 FD 80 80") + triplets))));
+  };
+  EncodedStream stream;
+  stream.SetData(kStreamFormat_708_Any,
+                 {frame(0, testutil::DTVCCTriplets(Hex("05") + Block(1, Hex("98 38 00 00 00 1F 09")) + Hex("00"))),
+                  frame(1, cutShort + iWin),
+                  frame(40, testutil::DTVCCTriplets(Hex("02") + Block(1, Hex("8C FF"))))});
+  const auto tracks = stream.ConvertToCaptioningDataModel(nullptr);
+  EXPECT_EQ(Text(*tracks, kStreamFormat_708_Service1), "I WIN,;");
+}
+
+// A packet over three frames, the middle one all of it, then a packet of the last frame's own.
+TEST(EncodedStreamDecodingTest, A708PacketOverThreeChunksIsReadWhole) {
+  const BinaryData packet = Hex("0A") + Block(1, Hex("98 00 00 00 01 1F 09 41 42 89 01")) + Hex("00 00 00 00 00 00 00");
+  const BinaryData triplets = testutil::DTVCCTriplets(packet);
+  const auto part = [&](std::size_t from, std::size_t to) {
+    return BinaryData(triplets.begin() + static_cast<std::ptrdiff_t>(3 * from),
+                      triplets.begin() + static_cast<std::ptrdiff_t>(3 * to));
+  };
+  const auto frame = [](int n, const BinaryData& bytes) {
+    return Chunk(Frame(n), testutil::Wrap(testutil::CDP(testutil::CCData(bytes))));
+  };
+  EncodedStream stream;
+  stream.SetData(kStreamFormat_708_Any,
+                 {frame(0, part(0, 3)), frame(1, part(3, 6)),
+                  frame(2, part(6, triplets.size() / 3) +
+                               testutil::DTVCCTriplets(Hex("02") + Block(1, Hex("8A 01"))))});
+  const auto tracks = stream.ConvertToCaptioningDataModel(nullptr);
+  const auto list = tracks->GetCaptionList(kStreamFormat_708_Service1);
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->GetNumCaptions(), 1u);
+  const auto caption = list->GetCaption(0);
+  kivcore::UTF16String text;
+  caption->GetCaptionText(text, false);
+  EXPECT_EQ(text, u"AB");
+  EXPECT_EQ(caption->GetBeginTime(), Frame(0));
+  EXPECT_EQ(caption->GetEndTime(), Frame(2));
+}
+
 TEST(EncodedStreamDecodingTest, ResetPointsStepBackOverWeakPoints) {
   EncodedStream stream;
   DataChunkVector packets;
