@@ -366,9 +366,8 @@ TEST(Caption608EncoderTest, EveryTypeChannelAndRate) {
         if (type.type == kCaptionType_PopOn) {
           shows = FramesOf(chunks, field, rate, Control(kCaption608Code_EOC, channel));
         } else if (type.type == kCaptionType_PaintOn) {
-          shows = FramesOf(chunks, field, rate, {0xC8, 0xE5});  // "He"
-          const auto again = FramesOf(chunks, field, rate, {0x61, 0x67});  // "ag"
-          shows.insert(shows.end(), again.begin(), again.end());
+          // The first cell: the space before the BT code of the clear background.
+          shows = FramesOf(chunks, field, rate, {0x20, 0x80});
         } else {
           shows = FramesOf(chunks, field, rate, Control(kCaption608Code_CR, channel));
         }

@@ -287,5 +287,32 @@ TEST(Caption608RoundTripTest, BothDataChannelsAtOnce) {
   }
 }
 
+// A paint-on caption's first cell may be the space a style code shows: nothing of it is on
+// screen before its begin, and it reads back from its begin.
+TEST(Caption608RoundTripTest, PaintOnShowsNothingBeforeItsBegin) {
+  const Style clear{kCaptioningColor_White, kCaptioningColor_Transparent};
+  const Style green{kCaptioningColor_Green};
+  for (const Line& line : {Line{Text(u"on a clear background", clear)}, Line{Text(u"green", green), Text(u" text")}}) {
+    const std::vector<std::shared_ptr<Caption>> captions{
+        Make(100, 200, kCaptionType_PaintOn, ParagraphStyleAttributes::kAnchorID_BottomLeft, {line},
+             kStreamFormat_608_CC1),
+        Make(230, 300, kCaptionType_PaintOn, ParagraphStyleAttributes::kAnchorID_BottomLeft, {line},
+             kStreamFormat_608_CC1)};
+    const auto tracks = testutil::Tracks({{kStreamFormat_608_CC1, captions}});
+    ExpectSameCaptions(captions, *RoundTrip(tracks, kStreamFormat_608_CC1));
+    DataChunkVector chunks;
+    ASSERT_TRUE(Encode608Captions(tracks, kDecodeRate, chunks));
+    for (std::int64_t begin : {100, 230}) {
+      DataChunkVector before;
+      for (const DataChunkPtr& chunk : chunks) {
+        if (chunk->mTime < Frame(begin)) before.push_back(chunk);
+      }
+      std::shared_ptr<CaptioningRenderableModel> model;
+      ASSERT_TRUE(Decode608DataIntoModel(before, kStreamFormat_608_CC1, model));
+      EXPECT_EQ(testutil::DumpScreen(*model), "[0 shown]\n") << "before frame " << begin;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kivcaptioning
