@@ -2,7 +2,9 @@
 // position, anchor and the style of every character come back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cea608/Caption608Characters.h"
@@ -263,8 +265,8 @@ TEST(Caption608RoundTripTest, BothDataChannelsOfAField) {
   ExpectSameCaptions(two, *RoundTrip(tracks, kStreamFormat_608_CC2));
 }
 
-// Captions of both channels at the same times: the second channel's data is fitted around
-// the first's, so its captions may show some frames late, but each comes back whole.
+// Captions of both channels at the same times: one pair a frame in a field, so the second
+// channel's display and erase codes go a frame before the first's; each comes back whole.
 TEST(Caption608RoundTripTest, BothDataChannelsAtOnce) {
   const auto one =
       Programme(kStreamFormat_608_CC1, 30, u"Channel one: ", ParagraphStyleAttributes::kAnchorID_BottomCenter);
@@ -282,8 +284,8 @@ TEST(Caption608RoundTripTest, BothDataChannelsAtOnce) {
     two[i]->GetCaptionText(sent, true);
     caption->GetCaptionText(got, true);
     EXPECT_EQ(got, sent);
-    EXPECT_GE(caption->GetBeginTime(), two[i]->GetBeginTime());
-    EXPECT_LT(caption->GetBeginTime(), two[i]->GetEndTime());
+    EXPECT_EQ(caption->GetBeginTime(), two[i]->GetBeginTime() - Frame(1));
+    EXPECT_EQ(caption->GetEndTime(), two[i]->GetEndTime() - Frame(1));
   }
 }
 
@@ -311,6 +313,46 @@ TEST(Caption608RoundTripTest, PaintOnShowsNothingBeforeItsBegin) {
       ASSERT_TRUE(Decode608DataIntoModel(before, kStreamFormat_608_CC1, model));
       EXPECT_EQ(testutil::DumpScreen(*model), "[0 shown]\n") << "before frame " << begin;
     }
+  }
+}
+
+// Two roll-up captions on the two data channels of field 1 at the same time: each decoder
+// takes only its own channel's characters, in the captions and on the screen.
+TEST(Caption608RoundTripTest, RollUpOnBothDataChannelsAtOnce) {
+  const auto make = [](StreamFormat channel, const char16_t* text) {
+    auto caption = testutil::MakeCaption(testutil::Seconds(5), testutil::Seconds(7), kCaptionType_RollUp2,
+                                         {testutil::Row(4, 14, {Text(text)})});
+    caption->UpdateLineWidthAndHeightFromText(channel, k608Columns, k608Rows);
+    caption->UpdateAnchorIDFromPosition(k608Columns, k608Rows, channel);
+    return caption;
+  };
+  const std::vector<std::shared_ptr<Caption>> one{make(kStreamFormat_608_CC1, u"AAAA AAAA AAAA")};
+  const std::vector<std::shared_ptr<Caption>> two{make(kStreamFormat_608_CC2, u"BBBB BBBB BBBB")};
+  const auto tracks = testutil::Tracks({{kStreamFormat_608_CC1, one}, {kStreamFormat_608_CC2, two}});
+  // Aligned to the frame grid, as the decoder reads times.
+  for (const auto& caption : {one[0], two[0]}) {
+    caption->SetBeginTime(Frame(150));
+    caption->SetEndTime(Frame(210));
+  }
+  ExpectSameCaptions(one, *RoundTrip(tracks, kStreamFormat_608_CC1));
+  // One pair a frame in a field: CC2's carriage return goes a frame before CC1's, and its
+  // erase code a frame before CC1's.
+  auto early = std::make_shared<Caption>(*two[0]);
+  early->SetBeginTime(Frame(149));
+  early->SetEndTime(Frame(209));
+  ExpectSameCaptions({early}, *RoundTrip(tracks, kStreamFormat_608_CC2));
+
+  DataChunkVector chunks;
+  ASSERT_TRUE(Encode608Captions(tracks, kDecodeRate, chunks));
+  chunks.erase(std::remove_if(chunks.begin(), chunks.end(), [](const DataChunkPtr& c) { return c->mTime > Frame(180); }),
+               chunks.end());
+  for (const auto& [channel, text] : {std::pair{kStreamFormat_608_CC1, "AAAA AAAA AAAA"},
+                                      std::pair{kStreamFormat_608_CC2, "BBBB BBBB BBBB"}}) {
+    std::shared_ptr<CaptioningRenderableModel> model;
+    ASSERT_TRUE(Decode608DataIntoModel(chunks, channel, model));
+    const std::string shown = testutil::DumpScreen(*model);
+    EXPECT_NE(shown.find(std::string("14|....") + text + "\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(channel == kStreamFormat_608_CC1 ? "B" : "A"), std::string::npos) << shown;
   }
 }
 

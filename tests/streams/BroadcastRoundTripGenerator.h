@@ -27,7 +27,7 @@ inline const std::vector<kivmediatypes::FrameRate>& PacketTableRates() {
 inline std::string RateName(const kivmediatypes::FrameRate& rate) {
   const double fps = double(kivmediatypes::kTicksPerSecond) / double(rate.GetTicksPerFrame());
   char text[16];
-  std::snprintf(text, sizeof text, "%.3g", fps);
+  std::snprintf(text, sizeof text, "%.5g", fps);
   return text;
 }
 

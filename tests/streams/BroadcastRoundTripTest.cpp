@@ -4,6 +4,7 @@
 // times.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <vector>
@@ -40,14 +41,17 @@ std::vector<StreamFormat> Join(std::vector<StreamFormat> a, const std::vector<St
 const std::vector<StreamFormat> kAll608(std::begin(kCC), std::end(kCC));
 const std::vector<StreamFormat> kAll708(std::begin(kServices), std::end(kServices));
 
-// The expected figures: raise them as the decoders and encoders improve.
+// The expected figures: raise them as the decoders and encoders improve. Below 100 today:
+// at 50 fps the CEA-608 pairs of CC1 inside a CEA-708 stream come back two to six frames
+// late (every caption of that rate, in both families that carry it), and the CEA-708
+// services lose captions at every rate.
 const std::vector<Family>& Families() {
   static const std::vector<Family> families{
-      {"CC1..CC4 together", kAll608, kStreamFormat_608_Any, 80},
-      {"CC1 alone", {kStreamFormat_608_CC1}, kStreamFormat_608_Any, 98},
-      {"CC2 alone", {kStreamFormat_608_CC2}, kStreamFormat_608_Any, 98},
-      {"CC3 alone", {kStreamFormat_608_CC3}, kStreamFormat_608_Any, 99},
-      {"CC4 alone", {kStreamFormat_608_CC4}, kStreamFormat_608_Any, 99},
+      {"CC1..CC4 together", kAll608, kStreamFormat_608_Any, 100},
+      {"CC1 alone", {kStreamFormat_608_CC1}, kStreamFormat_608_Any, 100},
+      {"CC2 alone", {kStreamFormat_608_CC2}, kStreamFormat_608_Any, 100},
+      {"CC3 alone", {kStreamFormat_608_CC3}, kStreamFormat_608_Any, 100},
+      {"CC4 alone", {kStreamFormat_608_CC4}, kStreamFormat_608_Any, 100},
       {"CC1 in a CEA-708 stream", {kStreamFormat_608_CC1}, kStreamFormat_708_Any, 88},
       {"services 1 to 6 together", kAll708, kStreamFormat_708_Any, 57},
       {"service 1 alone", {kStreamFormat_708_Service1}, kStreamFormat_708_Any, 62},
@@ -56,7 +60,7 @@ const std::vector<Family>& Families() {
       {"service 4 alone", {kStreamFormat_708_Service4}, kStreamFormat_708_Any, 61},
       {"service 5 alone", {kStreamFormat_708_Service5}, kStreamFormat_708_Any, 63},
       {"service 6 alone", {kStreamFormat_708_Service6}, kStreamFormat_708_Any, 61},
-      {"CEA-608 and CEA-708 together", Join(kAll608, kAll708), kStreamFormat_708_Any, 63},
+      {"CEA-608 and CEA-708 together", Join(kAll608, kAll708), kStreamFormat_708_Any, 70},
   };
   return families;
 }
@@ -77,6 +81,22 @@ std::string Describe(const Caption& caption) {
   out << kTypes[static_cast<int>(caption.GetCaptionType()) % 5] << " " << seconds(caption.GetBeginTime()) << "-"
       << seconds(caption.GetEndTime()) << " \"" << kivcore::string::UTF16to8(testutil::ProgrammeText(caption)) << '"';
   return out.str();
+}
+
+// The decoded caption that begins nearest the time.
+CaptionList::CaptionPtr Nearest(const CaptionList& list, const kivmediatypes::TickTime& time) {
+  CaptionList::CaptionVector captions;
+  list.GetCaptions(captions);
+  CaptionList::CaptionPtr nearest;
+  std::int64_t best = 0;
+  for (const auto& caption : captions) {
+    const std::int64_t d = std::abs(caption->GetBeginTime().GetTicks() - time.GetTicks());
+    if (!nearest || d < best) {
+      nearest = caption;
+      best = d;
+    }
+  }
+  return nearest;
 }
 
 struct Tally {
@@ -107,6 +127,9 @@ void RoundTrip(const Family& family, const FrameRate& rate, std::uint64_t seed, 
       } else {
         tally.lost += "  " + testutil::RateName(rate) + " " + kivcore::string::UTF16to8(GetShortStreamFormatLabel(format)) +
                       " " + Describe(*caption) + "\n";
+        if (const auto nearest = got ? Nearest(*got, caption->GetBeginTime()) : nullptr) {
+          tally.lost += "      came back nearest: " + Describe(*nearest) + "\n";
+        }
       }
     }
   }
