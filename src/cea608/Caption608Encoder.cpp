@@ -191,7 +191,6 @@ bool Caption608Encoder::EncodeField(StreamFormat first, StreamFormat second, Cap
   // other's data until it places them; where the other channel keeps a frame first, the
   // next one, a frame late.
   const bool shared = !captions[0].empty() && !captions[1].empty();
-  using KeptFrames = std::array<std::int64_t, 3>;
   std::array<std::vector<KeptFrames>, 2> kept;
   const auto free = [&field](std::int64_t frame, std::int64_t count) {
     for (std::int64_t f = frame; f < frame + count; ++f) {
@@ -223,6 +222,7 @@ bool Caption608Encoder::EncodeField(StreamFormat first, StreamFormat second, Cap
         if (pass == 0 && !paintOn) frames[0] = keep(c, begin, 1);
         if (pass == 2 && paintOn) {
           frames[2] = keep(c, begin - 1, 2);
+          if (frames[2] == kNoFrame) frames[2] = MakeRoomForPaintOn(c, begin, kept[1 - c], field);
           if (frames[2] != kNoFrame) frames[0] = frames[2] + 1;
         }
         if (pass == 1) frames[1] = keep(c, FrameOf(caption.GetEndTime()), 1);
@@ -256,6 +256,24 @@ bool Caption608Encoder::EncodeField(StreamFormat first, StreamFormat second, Cap
     if (encoded) any[c] = true;
   }
   return any[0] && any[1];
+}
+
+std::int64_t Caption608Encoder::MakeRoomForPaintOn(std::size_t channel, std::int64_t begin,
+                                                  std::vector<KeptFrames>& others, Caption608FieldMap& field) const {
+  // Two paint-on captions of a field beginning together: the other's first cell moves a
+  // frame earlier, this one's goes a frame late.
+  const auto free = [&field](std::int64_t f) { return f >= 0 && field.IsFree(f) && field.ReservedFor(f) < 0; };
+  if (begin < 2 || !free(begin + 1) || !free(begin - 2)) return kNoFrame;
+  for (KeptFrames& other : others) {
+    if (other[2] != begin - 1) continue;
+    field.Release(begin);
+    field.Reserve(begin - 2, static_cast<int>(1 - channel));
+    other = {begin - 1, other[1], begin - 2};
+    field.Reserve(begin, static_cast<int>(channel));
+    field.Reserve(begin + 1, static_cast<int>(channel));
+    return begin;
+  }
+  return kNoFrame;
 }
 
 bool Caption608Encoder::EncodeCaption(const CaptionPtr& previous, const CaptionPtr& caption, const CaptionPtr& next,

@@ -193,6 +193,12 @@ class Caption608Encoder : public kivcore::utility::RefCountedObject {
   std::array<std::int64_t, 2> mLookBackWholeFrames{};
   std::array<std::int64_t, 2> mLookBackFrames{};
 
+  // The frames a caption keeps in a shared field: its display code (or first cell), its
+  // erase code, and the frame before a paint-on caption's first cell.
+  using KeptFrames = std::array<std::int64_t, 3>;
+  std::int64_t MakeRoomForPaintOn(std::size_t channel, std::int64_t begin, std::vector<KeptFrames>& others,
+                                  Caption608FieldMap& field) const;
+
   Caption608Pair mReselect;
   // How far the display and erase frames of the caption being encoded moved to frames of
   // their own, away from the other channel's.

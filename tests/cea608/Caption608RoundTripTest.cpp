@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -353,6 +354,34 @@ TEST(Caption608RoundTripTest, RollUpOnBothDataChannelsAtOnce) {
     const std::string shown = testutil::DumpScreen(*model);
     EXPECT_NE(shown.find(std::string("14|....") + text + "\n"), std::string::npos) << shown;
     EXPECT_EQ(shown.find(channel == kStreamFormat_608_CC1 ? "B" : "A"), std::string::npos) << shown;
+  }
+}
+
+// Captions of every type on both data channels of a field, beginning and ending on the same
+// frames: one pair a frame, so a display or erase code may move a frame, never more, and
+// each channel reads its own text.
+TEST(Caption608RoundTripTest, EveryTypeOnBothDataChannelsAtOnce) {
+  const CaptionType types[] = {kCaptionType_PopOn, kCaptionType_RollUp2, kCaptionType_PaintOn};
+  for (CaptionType first : types) {
+    for (CaptionType second : types) {
+      SCOPED_TRACE(testutil::TypeText(first) + " with " + testutil::TypeText(second));
+      const auto one = Make(150, 210, first, ParagraphStyleAttributes::kAnchorID_BottomLeft, {{Text(u"AAAA AAAA")}},
+                            kStreamFormat_608_CC1);
+      const auto two = Make(150, 210, second, ParagraphStyleAttributes::kAnchorID_TopLeft, {{Text(u"BBBB BBBB")}},
+                            kStreamFormat_608_CC2);
+      const auto tracks = testutil::Tracks({{kStreamFormat_608_CC1, {one}}, {kStreamFormat_608_CC2, {two}}});
+      for (const auto& [channel, sent] : {std::pair{kStreamFormat_608_CC1, one}, std::pair{kStreamFormat_608_CC2, two}}) {
+        const auto list = RoundTrip(tracks, channel);
+        ASSERT_EQ(list->GetNumCaptions(), 1u) << testutil::DumpCaptions(*list);
+        const auto got = list->GetCaption(0);
+        kivcore::UTF16String text;
+        got->GetCaptionText(text, true);
+        EXPECT_EQ(kivcore::string::UTF16to8(text), channel == kStreamFormat_608_CC1 ? "AAAA AAAA" : "BBBB BBBB");
+        EXPECT_EQ(got->GetCaptionType(), sent->GetCaptionType());
+        EXPECT_LE(std::abs(got->GetBeginTime().ToFrame64(kDecodeRate) - 150), 1) << DumpCaption(*got);
+        EXPECT_LE(std::abs(got->GetEndTime().ToFrame64(kDecodeRate) - 210), 1) << DumpCaption(*got);
+      }
+    }
   }
 }
 

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,86 @@ inline bool CameBack(const Caption& sent, const CaptionList& decoded, std::int64
   return std::any_of(captions.begin(), captions.end(), [&](const CaptionList::CaptionPtr& got) {
     return got && got->GetCaptionType() == sent.GetCaptionType() && near(got->GetBeginTime(), sent.GetBeginTime()) &&
            near(got->GetEndTime(), sent.GetEndTime()) && ProgrammeText(*got) == text;
+  });
+}
+
+inline bool Is608(StreamFormat format) { return format >= kStreamFormat_608_CC1 && format <= kStreamFormat_608_CC4; }
+
+// One frame: of the CEA-608 grid (never finer than 29.97) for the CEA-608 channels, of the
+// rate for the services.
+inline std::int64_t Tolerance(StreamFormat format, const kivmediatypes::FrameRate& rate) {
+  const std::int64_t frame = rate.GetTicksPerFrame();
+  return Is608(format) ? std::max(frame, kivmediatypes::kFrameRate_29_97.GetTicksPerFrame()) : frame;
+}
+
+inline std::string Describe(const Caption& caption) {
+  std::ostringstream out;
+  static const char* const kTypes[] = {"pop-on", "roll-up 2", "roll-up 3", "roll-up 4", "paint-on"};
+  const auto seconds = [](const kivmediatypes::TickTime& t) { return double(t.GetTicks()) / kivmediatypes::kTicksPerSecond; };
+  out << kTypes[static_cast<int>(caption.GetCaptionType()) % 5] << " " << seconds(caption.GetBeginTime()) << "-"
+      << seconds(caption.GetEndTime()) << " \"" << kivcore::string::UTF16to8(ProgrammeText(caption)) << '"';
+  return out.str();
+}
+
+// The decoded caption that begins nearest the time.
+inline CaptionList::CaptionPtr Nearest(const CaptionList& list, const kivmediatypes::TickTime& time) {
+  CaptionList::CaptionVector captions;
+  list.GetCaptions(captions);
+  CaptionList::CaptionPtr nearest;
+  std::int64_t best = 0;
+  for (const auto& caption : captions) {
+    const std::int64_t d = std::abs(caption->GetBeginTime().GetTicks() - time.GetTicks());
+    if (!nearest || d < best) {
+      nearest = caption;
+      best = d;
+    }
+  }
+  return nearest;
+}
+
+struct ProgrammeTally {
+  std::size_t sent = 0;
+  std::size_t back = 0;
+  std::string lost;
+};
+
+// The programmes of several formats at a rate, each from its own seed.
+inline CaptionTrackList RandomProgrammes(const std::vector<StreamFormat>& formats, const kivmediatypes::FrameRate& rate,
+                                         std::uint64_t seed, std::int64_t seconds) {
+  CaptionTrackList tracks;
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    tracks.InsertCaptionList(RandomProgramme(formats[i], rate, seed + 7919 * i, seconds), formats[i], false);
+  }
+  return tracks;
+}
+
+// f(format, caption) for every caption of every list, list by list.
+template <class F>
+void ForEachCaption(const CaptionTrackList& tracks, F&& f) {
+  CaptionTrackList::TrackMap lists;
+  tracks.GetCaptionTracks(lists);
+  for (const auto& [format, list] : lists) {
+    CaptionList::CaptionVector captions;
+    list->GetCaptions(captions);
+    for (const auto& caption : captions) f(format, *caption);
+  }
+}
+
+// Counts the sent captions that came back, naming the others with what came back nearest.
+inline void CountCameBack(const CaptionTrackList& sent, const CaptionTrackList* decoded,
+                          const kivmediatypes::FrameRate& rate, ProgrammeTally& tally) {
+  ForEachCaption(sent, [&](StreamFormat format, const Caption& caption) {
+    const auto got = decoded ? decoded->GetCaptionList(format) : nullptr;
+    ++tally.sent;
+    if (got && CameBack(caption, *got, Tolerance(format, rate))) {
+      ++tally.back;
+      return;
+    }
+    tally.lost += "  " + RateName(rate) + " " + kivcore::string::UTF16to8(GetShortStreamFormatLabel(format)) + " " +
+                  Describe(caption) + "\n";
+    if (const auto nearest = got ? Nearest(*got, caption.GetBeginTime()) : nullptr) {
+      tally.lost += "      came back nearest: " + Describe(*nearest) + "\n";
+    }
   });
 }
 

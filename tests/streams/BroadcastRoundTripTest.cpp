@@ -4,9 +4,7 @@
 // times.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <iostream>
-#include <sstream>
 #include <vector>
 
 #include "kivcaptioning/CaptioningData.h"
@@ -65,80 +63,19 @@ const std::vector<Family>& Families() {
   return families;
 }
 
-bool Is608(StreamFormat format) { return format >= kStreamFormat_608_CC1 && format <= kStreamFormat_608_CC4; }
-
-// One frame: of the CEA-608 grid (never finer than 29.97) for the CEA-608 channels, of the
-// rate for the services.
-std::int64_t Tolerance(StreamFormat format, const FrameRate& rate) {
-  const std::int64_t frame = rate.GetTicksPerFrame();
-  return Is608(format) ? std::max(frame, kivmediatypes::kFrameRate_29_97.GetTicksPerFrame()) : frame;
-}
-
-std::string Describe(const Caption& caption) {
-  std::ostringstream out;
-  static const char* const kTypes[] = {"pop-on", "roll-up 2", "roll-up 3", "roll-up 4", "paint-on"};
-  const auto seconds = [](const kivmediatypes::TickTime& t) { return double(t.GetTicks()) / kivmediatypes::kTicksPerSecond; };
-  out << kTypes[static_cast<int>(caption.GetCaptionType()) % 5] << " " << seconds(caption.GetBeginTime()) << "-"
-      << seconds(caption.GetEndTime()) << " \"" << kivcore::string::UTF16to8(testutil::ProgrammeText(caption)) << '"';
-  return out.str();
-}
-
-// The decoded caption that begins nearest the time.
-CaptionList::CaptionPtr Nearest(const CaptionList& list, const kivmediatypes::TickTime& time) {
-  CaptionList::CaptionVector captions;
-  list.GetCaptions(captions);
-  CaptionList::CaptionPtr nearest;
-  std::int64_t best = 0;
-  for (const auto& caption : captions) {
-    const std::int64_t d = std::abs(caption->GetBeginTime().GetTicks() - time.GetTicks());
-    if (!nearest || d < best) {
-      nearest = caption;
-      best = d;
-    }
-  }
-  return nearest;
-}
-
-struct Tally {
-  std::size_t sent = 0;
-  std::size_t back = 0;
-  std::string lost;
-};
-
 // Encodes the family's programmes at a rate and counts what comes back.
-void RoundTrip(const Family& family, const FrameRate& rate, std::uint64_t seed, Tally& tally) {
-  CaptionTrackList tracks;
-  for (std::size_t i = 0; i < family.formats.size(); ++i) {
-    tracks.InsertCaptionList(testutil::RandomProgramme(family.formats[i], rate, seed + 7919 * i, kSeconds),
-                             family.formats[i], false);
-  }
+void RoundTrip(const Family& family, const FrameRate& rate, std::uint64_t seed, testutil::ProgrammeTally& tally) {
+  const CaptionTrackList tracks = testutil::RandomProgrammes(family.formats, rate, seed, kSeconds);
   EncodedStream stream;
   EncodeCaptions(tracks, family.encodeAs, rate, stream);
   const auto decoded = stream.ConvertToCaptioningDataModel(nullptr);
-  for (StreamFormat format : family.formats) {
-    const auto sent = tracks.GetCaptionList(format);
-    const auto got = decoded ? decoded->GetCaptionList(format) : nullptr;
-    CaptionList::CaptionVector captions;
-    sent->GetCaptions(captions);
-    for (const auto& caption : captions) {
-      ++tally.sent;
-      if (got && testutil::CameBack(*caption, *got, Tolerance(format, rate))) {
-        ++tally.back;
-      } else {
-        tally.lost += "  " + testutil::RateName(rate) + " " + kivcore::string::UTF16to8(GetShortStreamFormatLabel(format)) +
-                      " " + Describe(*caption) + "\n";
-        if (const auto nearest = got ? Nearest(*got, caption->GetBeginTime()) : nullptr) {
-          tally.lost += "      came back nearest: " + Describe(*nearest) + "\n";
-        }
-      }
-    }
-  }
+  testutil::CountCameBack(tracks, decoded.get(), rate, tally);
 }
 
 TEST(BroadcastRoundTripTest, EveryFamilyAtEveryRate) {
   std::uint64_t seed = 2026;
   for (const Family& family : Families()) {
-    Tally tally;
+    testutil::ProgrammeTally tally;
     for (const FrameRate& rate : testutil::PacketTableRates()) RoundTrip(family, rate, seed++, tally);
     const double share = tally.sent == 0 ? 0 : 100.0 * double(tally.back) / double(tally.sent);
     std::cout << "[round trip] " << family.name << ": " << tally.back << " of " << tally.sent << " (" << share
