@@ -80,6 +80,14 @@ int RowLength(const Caption608Commands& commands, std::size_t from) {
   return longest;
 }
 
+// Whether the frames from `frame` on are free and kept for no channel.
+bool IsUnkept(const Caption608FieldMap& field, std::int64_t frame, std::int64_t count) {
+  for (std::int64_t f = frame; f < frame + count; ++f) {
+    if (f < 0 || !field.IsFree(f) || field.ReservedFor(f) >= 0) return false;
+  }
+  return true;
+}
+
 std::string TimeText(const TickTime& time) {
   std::ostringstream out;
   out << time;
@@ -187,48 +195,9 @@ bool Caption608Encoder::EncodeField(StreamFormat first, StreamFormat second, Cap
     // A channel without captions has nothing to send; it does not stop the other channels.
     any[c] = captions[c].empty();
   }
-  // Each channel keeps the frames of its captions' display and erase codes free of the
-  // other's data until it places them; where the other channel keeps a frame first, the
-  // next one, a frame late.
   const bool shared = !captions[0].empty() && !captions[1].empty();
   std::array<std::vector<KeptFrames>, 2> kept;
-  const auto free = [&field](std::int64_t frame, std::int64_t count) {
-    for (std::int64_t f = frame; f < frame + count; ++f) {
-      if (f < 0 || !field.IsFree(f) || field.ReservedFor(f) >= 0) return false;
-    }
-    return true;
-  };
-  // A frame early rather than late: a time aligned up to the grid then stays within a frame
-  // of the caption's own.
-  const auto keep = [&](std::size_t c, std::int64_t frame, std::int64_t count) {
-    for (std::int64_t f : {frame, frame - 1, frame + 1}) {
-      if (!free(f, count)) continue;
-      for (std::int64_t k = f; k < f + count; ++k) field.Reserve(k, static_cast<int>(c));
-      return f;
-    }
-    return kNoFrame;
-  };
-  // Single display codes first, then the erase codes, then the two frames a paint-on caption
-  // shows with (its first cell must follow a code of its own channel), which may take the
-  // two before its begin.
-  for (int pass = 0; shared && pass < 3; ++pass) {
-    for (std::size_t c = 0; c < 2; ++c) {
-      kept[c].resize(captions[c].size(), {kNoFrame, kNoFrame, kNoFrame});
-      for (std::size_t i = 0; i < captions[c].size(); ++i) {
-        const Caption& caption = *captions[c][i];
-        const bool paintOn = caption.GetCaptionType() == kCaptionType_PaintOn;
-        const std::int64_t begin = FrameOf(caption.GetBeginTime());
-        KeptFrames& frames = kept[c][i];
-        if (pass == 0 && !paintOn) frames[0] = keep(c, begin, 1);
-        if (pass == 2 && paintOn) {
-          frames[2] = keep(c, begin - 1, 2);
-          if (frames[2] == kNoFrame) frames[2] = MakeRoomForPaintOn(c, begin, kept[1 - c], field);
-          if (frames[2] != kNoFrame) frames[0] = frames[2] + 1;
-        }
-        if (pass == 1) frames[1] = keep(c, FrameOf(caption.GetEndTime()), 1);
-      }
-    }
-  }
+  if (shared) KeepFrames(captions, field, kept);
   // Caption by caption in the order they begin, so that each channel's data goes around
   // the other's near its own captions rather than after the other's whole programme.
   const CaptionPtr none;
@@ -258,12 +227,46 @@ bool Caption608Encoder::EncodeField(StreamFormat first, StreamFormat second, Cap
   return any[0] && any[1];
 }
 
+void Caption608Encoder::KeepFrames(const std::array<CaptionList::CaptionVector, 2>& captions, Caption608FieldMap& field,
+                                   std::array<std::vector<KeptFrames>, 2>& kept) const {
+  // A frame early rather than late: a time aligned up to the grid then stays within a frame
+  // of the caption's own.
+  const auto keep = [&field](std::size_t c, std::int64_t frame, std::int64_t count) {
+    for (std::int64_t f : {frame, frame - 1, frame + 1}) {
+      if (!IsUnkept(field, f, count)) continue;
+      for (std::int64_t k = f; k < f + count; ++k) field.Reserve(k, static_cast<int>(c));
+      return f;
+    }
+    return kNoFrame;
+  };
+  // Single display codes first, then the erase codes, then the two frames a paint-on caption
+  // shows with (its first cell must follow a code of its own channel), which may take the
+  // two before its begin.
+  for (int pass = 0; pass < 3; ++pass) {
+    for (std::size_t c = 0; c < 2; ++c) {
+      kept[c].resize(captions[c].size(), {kNoFrame, kNoFrame, kNoFrame});
+      for (std::size_t i = 0; i < captions[c].size(); ++i) {
+        const Caption& caption = *captions[c][i];
+        const bool paintOn = caption.GetCaptionType() == kCaptionType_PaintOn;
+        const std::int64_t begin = FrameOf(caption.GetBeginTime());
+        KeptFrames& frames = kept[c][i];
+        if (pass == 0 && !paintOn) frames[0] = keep(c, begin, 1);
+        if (pass == 1) frames[1] = keep(c, FrameOf(caption.GetEndTime()), 1);
+        if (pass == 2 && paintOn) {
+          frames[2] = keep(c, begin - 1, 2);
+          if (frames[2] == kNoFrame) frames[2] = MakeRoomForPaintOn(c, begin, kept[1 - c], field);
+          if (frames[2] != kNoFrame) frames[0] = frames[2] + 1;
+        }
+      }
+    }
+  }
+}
+
 std::int64_t Caption608Encoder::MakeRoomForPaintOn(std::size_t channel, std::int64_t begin,
                                                   std::vector<KeptFrames>& others, Caption608FieldMap& field) const {
   // Two paint-on captions of a field beginning together: the other's first cell moves a
   // frame earlier, this one's goes a frame late.
-  const auto free = [&field](std::int64_t f) { return f >= 0 && field.IsFree(f) && field.ReservedFor(f) < 0; };
-  if (begin < 2 || !free(begin + 1) || !free(begin - 2)) return kNoFrame;
+  if (!IsUnkept(field, begin + 1, 1) || !IsUnkept(field, begin - 2, 1)) return kNoFrame;
   for (KeptFrames& other : others) {
     if (other[2] != begin - 1) continue;
     field.Release(begin);

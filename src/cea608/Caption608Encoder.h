@@ -196,6 +196,10 @@ class Caption608Encoder : public kivcore::utility::RefCountedObject {
   // The frames a caption keeps in a shared field: its display code (or first cell), its
   // erase code, and the frame before a paint-on caption's first cell.
   using KeptFrames = std::array<std::int64_t, 3>;
+  // Each channel of a shared field keeps the frames of its captions' display and erase codes
+  // free of the other's data until it places them.
+  void KeepFrames(const std::array<CaptionList::CaptionVector, 2>& captions, Caption608FieldMap& field,
+                  std::array<std::vector<KeptFrames>, 2>& kept) const;
   std::int64_t MakeRoomForPaintOn(std::size_t channel, std::int64_t begin, std::vector<KeptFrames>& others,
                                   Caption608FieldMap& field) const;
 
