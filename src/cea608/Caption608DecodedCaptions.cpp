@@ -208,7 +208,8 @@ void Caption608Decoder::EmitCaption() {
     // A roll-up line grows until the carriage return, and so does a painted row read before
     // the other channel of the field took over: later reads replace it.
     const ParagraphPtr last = mCurrentCaption->GetLastCaptionTextParagraph();
-    const bool sameRow = Is608RollUpMode(mode) || (last && last->GetCaptionPosition().GetY() == line->GetCaptionPosition().GetY());
+    const bool sameRow = Is608RollUpMode(mode) ||
+                         (last && last->GetCaptionPosition().GetY() == line->GetCaptionPosition().GetY());
     if (sameRow && last && !last->IsEmpty(true)) {
       *last = *line;
     } else {

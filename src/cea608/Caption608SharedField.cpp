@@ -127,7 +127,9 @@ bool Caption608Encoder::MergeShared(int dataChannel, const Caption608Pairs& befo
     }
     last = PlaceShared(dataChannel, before, start, t0, field, &field);
   }
-  if (!after.empty()) last = PlaceShared(dataChannel, after, t0 + 1, std::numeric_limits<std::int64_t>::max(), field, &field);
+  if (!after.empty()) {
+    last = PlaceShared(dataChannel, after, t0 + 1, std::numeric_limits<std::int64_t>::max(), field, &field);
+  }
   latest = last;
   return true;
 }

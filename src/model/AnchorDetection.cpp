@@ -54,7 +54,8 @@ void Caption::UpdateAnchorIDFromPosition(int columns, int rows, StreamFormat for
   const std::int64_t bottomRow = rows - totalHeight;
   const std::int64_t spaceBelow = rows - centreRow - totalHeight;
   const std::int64_t slack = columns - maxWidth;
-  const std::int64_t placedCentre = std::max<std::int64_t>(columns / 2 - std::min<std::int64_t>(maxWidth, columns) / 2, 0);
+  const std::int64_t placedCentre =
+      std::max<std::int64_t>(columns / 2 - std::min<std::int64_t>(maxWidth, columns) / 2, 0);
 
   Horizontal horizontal = Horizontal::kNone;
   std::int64_t bandStart = 0;

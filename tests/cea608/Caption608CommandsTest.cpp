@@ -245,7 +245,8 @@ TEST_F(Caption608CommandsTest, PaintOnSplitAroundTheDisplayTime) {
   // time, and so does a backspace.
   const Caption608Commands styled{Caption608Command::Control(kCaption608Code_RDC),
                                   Caption608Command::PAC({14, 8, 0, false, false}),
-                                  Caption608Command::Control(kCaption608Code_TO2), Caption608Command::Control(kCaption608Code_BT),
+                                  Caption608Command::Control(kCaption608Code_TO2),
+                                  Caption608Command::Control(kCaption608Code_BT),
                                   Caption608Command::Control(kCaption608Code_MidRowFirst + 2),
                                   Caption608Command::Control(kCaption608Code_BS), Caption608Command::Character(u'a')};
   mEncoder.SplitPaintOnCommands(kStreamFormat_608_CC1, 10, styled, before, after);

@@ -345,8 +345,8 @@ TEST(Caption608RoundTripTest, RollUpOnBothDataChannelsAtOnce) {
 
   DataChunkVector chunks;
   ASSERT_TRUE(Encode608Captions(tracks, kDecodeRate, chunks));
-  chunks.erase(std::remove_if(chunks.begin(), chunks.end(), [](const DataChunkPtr& c) { return c->mTime > Frame(180); }),
-               chunks.end());
+  const auto late = [](const DataChunkPtr& c) { return c->mTime > Frame(180); };
+  chunks.erase(std::remove_if(chunks.begin(), chunks.end(), late), chunks.end());
   for (const auto& [channel, text] : {std::pair{kStreamFormat_608_CC1, "AAAA AAAA AAAA"},
                                       std::pair{kStreamFormat_608_CC2, "BBBB BBBB BBBB"}}) {
     std::shared_ptr<CaptioningRenderableModel> model;
@@ -370,7 +370,8 @@ TEST(Caption608RoundTripTest, EveryTypeOnBothDataChannelsAtOnce) {
       const auto two = Make(150, 210, second, ParagraphStyleAttributes::kAnchorID_TopLeft, {{Text(u"BBBB BBBB")}},
                             kStreamFormat_608_CC2);
       const auto tracks = testutil::Tracks({{kStreamFormat_608_CC1, {one}}, {kStreamFormat_608_CC2, {two}}});
-      for (const auto& [channel, sent] : {std::pair{kStreamFormat_608_CC1, one}, std::pair{kStreamFormat_608_CC2, two}}) {
+      for (const auto& [channel, sent] :
+           {std::pair{kStreamFormat_608_CC1, one}, std::pair{kStreamFormat_608_CC2, two}}) {
         const auto list = RoundTrip(tracks, channel);
         ASSERT_EQ(list->GetNumCaptions(), 1u) << testutil::DumpCaptions(*list);
         const auto got = list->GetCaption(0);

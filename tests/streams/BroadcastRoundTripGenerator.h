@@ -199,7 +199,9 @@ inline std::int64_t Tolerance(StreamFormat format, const kivmediatypes::FrameRat
 inline std::string Describe(const Caption& caption) {
   std::ostringstream out;
   static const char* const kTypes[] = {"pop-on", "roll-up 2", "roll-up 3", "roll-up 4", "paint-on"};
-  const auto seconds = [](const kivmediatypes::TickTime& t) { return double(t.GetTicks()) / kivmediatypes::kTicksPerSecond; };
+  const auto seconds = [](const kivmediatypes::TickTime& t) {
+    return double(t.GetTicks()) / kivmediatypes::kTicksPerSecond;
+  };
   out << kTypes[static_cast<int>(caption.GetCaptionType()) % 5] << " " << seconds(caption.GetBeginTime()) << "-"
       << seconds(caption.GetEndTime()) << " \"" << kivcore::string::UTF16to8(ProgrammeText(caption)) << '"';
   return out.str();
