@@ -414,13 +414,16 @@ void Caption608Encoder::CommandsToDataChunks(StreamFormat channel, const Caption
 
 void Caption608Encoder::SplitPaintOnCommands(StreamFormat channel, std::int64_t limit, const Caption608Commands& commands,
                                              Caption608Pairs& before, Caption608Pairs& after) {
-  const auto isKind = [](Caption608Command::Kind kind) {
-    return [kind](const Caption608Command& c) { return c.mKind == kind; };
-  };
   const auto firstAddressOrText = std::find_if(commands.begin(), commands.end(), [](const Caption608Command& c) {
     return c.mKind != Caption608Command::kKind_ControlCode;
   });
-  const auto firstText = std::find_if(firstAddressOrText, commands.end(), isKind(Caption608Command::kKind_Character));
+  // The row address and tab offsets only move the pen; from the first command that takes a
+  // cell (a character, or the space a style code shows) the caption is on screen.
+  const auto firstText = std::find_if(firstAddressOrText, commands.end(), [](const Caption608Command& c) {
+    return !(c.mKind == Caption608Command::kKind_PreambleAddressCode ||
+             (c.mKind == Caption608Command::kKind_ControlCode && c.mCode >= kCaption608Code_TO1 &&
+              c.mCode <= kCaption608Code_TO3));
+  });
 
   before.clear();
   after.clear();

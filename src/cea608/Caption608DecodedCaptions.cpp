@@ -205,9 +205,12 @@ void Caption608Decoder::EmitCaption() {
   if (!line || line->IsEmpty(true)) return;
 
   if (mCurrentCaption) {
-    // A roll-up line grows until the carriage return: later reads replace it.
+    // A roll-up line grows until the carriage return, and so does a painted row read before
+    // the other channel of the field took over: later reads replace it.
     const ParagraphPtr last = mCurrentCaption->GetLastCaptionTextParagraph();
-    if (Is608RollUpMode(mode) && last && !last->IsEmpty(true)) {
+    const bool sameRow = Is608RollUpMode(mode) ||
+                         (last && last->GetCaptionPosition().GetY() == line->GetCaptionPosition().GetY());
+    if (sameRow && last && !last->IsEmpty(true)) {
       *last = *line;
     } else {
       mCurrentCaption->AppendCaptionTextParagraph(line);

@@ -144,13 +144,23 @@ void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {
   }
 }
 
-// Another data channel's mode code (or XDS) stops this channel's text; any code of this
-// channel's own makes it count again, as the last code received names the channel that the
-// characters after it belong to.
+// Characters belong to the channel of the last code of their field: any code of the other
+// data channel stops this channel's text, any code of its own makes it count again.
 bool Caption608Decoder::ResumeIfOwn(int dataChannel) {
-  if (dataChannel != OwnDataChannel()) return false;
+  if (dataChannel != OwnDataChannel()) {
+    YieldToOtherChannel();
+    return false;
+  }
   mEditor->SetPaintingStyleValid(true);
   return true;
+}
+
+// What this channel was painting or rolling is read off before the other channel takes the
+// characters that follow.
+void Caption608Decoder::YieldToOtherChannel() {
+  mEditor->SetPaintingStyleValid(true);
+  EmitCaption();
+  mEditor->SetPaintingStyleValid(false);
 }
 
 void Caption608Decoder::PlaceCharacter(char16_t character) {
@@ -172,19 +182,12 @@ void Caption608Decoder::PlayControl(std::uint8_t b1, std::uint8_t b2) {
   // A miscellaneous control code names its field as well as its data channel.
   if (!Decode608CodeWord(b1, b2, command, named) || Get608FieldIndex(named) != Get608FieldIndex(mChannel)) return;
   const auto code = static_cast<Caption608Code>(command.mCode);
-  // Another data channel's mode codes end this one's caption and stop its text until a code
-  // of its own turns it on again.
-  const auto otherChannelMode = [this] {
-    mEditor->SetPaintingStyleValid(true);
-    EmitCaption();
-    mEditor->SetPaintingStyleValid(false);
-  };
   switch (code) {
     case kCaption608Code_RCL:
       mIsResetPoint = true;
       mResetWeight = 1;
       if (!own) {
-        otherChannelMode();
+        YieldToOtherChannel();
         return;
       }
       mEditor->SetPaintingStyleValid(true);
@@ -198,7 +201,7 @@ void Caption608Decoder::PlayControl(std::uint8_t b1, std::uint8_t b2) {
       if (own) {
         SetMode(ModeOf(code), d);
       } else {
-        otherChannelMode();
+        YieldToOtherChannel();
       }
       return;
     case kCaption608Code_TR:
@@ -212,7 +215,7 @@ void Caption608Decoder::PlayControl(std::uint8_t b1, std::uint8_t b2) {
         EmitCaption();
         SelectTextWindow(4 + d);
       } else {
-        otherChannelMode();
+        YieldToOtherChannel();
       }
       if (code == kCaption608Code_TR) mEditor->FormFeed();
       return;
@@ -246,6 +249,7 @@ void Caption608Decoder::PlayControl(std::uint8_t b1, std::uint8_t b2) {
     case kCaption608Code_AOF:
     case kCaption608Code_AON:
     case kCaption608Code_FON:
+      static_cast<void>(ResumeIfOwn(d));
       return;
     // Not miscellaneous control codes: tab offsets were taken above, the rest are other
     // families.

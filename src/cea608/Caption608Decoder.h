@@ -135,6 +135,7 @@ class Caption608Decoder {
   void SetMode(PaintingStyle mode, int dataChannel);
   void PlaceCharacter(char16_t character);
   [[nodiscard]] bool ResumeIfOwn(int dataChannel);
+  void YieldToOtherChannel();
 
   // Window operations over the memories.
   void HideCaptionWindows();

@@ -80,6 +80,14 @@ int RowLength(const Caption608Commands& commands, std::size_t from) {
   return longest;
 }
 
+// Whether the frames from `frame` on are free and kept for no channel.
+bool IsUnkept(const Caption608FieldMap& field, std::int64_t frame, std::int64_t count) {
+  for (std::int64_t f = frame; f < frame + count; ++f) {
+    if (f < 0 || !field.IsFree(f) || field.ReservedFor(f) >= 0) return false;
+  }
+  return true;
+}
+
 std::string TimeText(const TickTime& time) {
   std::ostringstream out;
   out << time;
@@ -135,8 +143,8 @@ std::int64_t Caption608Encoder::LookBackFrames(StreamFormat channel) const {
 bool Caption608Encoder::Encode() {
   std::array<Caption608FieldMap, 2> fields;
   bool ok = true;
-  for (StreamFormat channel : kChannels) {
-    if (!EncodeChannel(channel, fields[static_cast<std::size_t>(Get608FieldIndex(channel))])) ok = false;
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    if (!EncodeField(kChannels[2 * f], kChannels[2 * f + 1], fields[f])) ok = false;
   }
   mEncodedData.clear();
   MergeFields(fields[0], fields[1], mEncodedData);
@@ -175,9 +183,111 @@ bool Caption608Encoder::EncodeChannel(StreamFormat channel, Caption608FieldMap& 
   return any;
 }
 
+bool Caption608Encoder::EncodeField(StreamFormat first, StreamFormat second, Caption608FieldMap& field) {
+  const std::array<StreamFormat, 2> channels{first, second};
+  std::array<CaptionList::CaptionVector, 2> captions;
+  std::array<bool, 2> any{true, true};
+  for (std::size_t c = 0; c < 2; ++c) {
+    const CaptionTrackList::CaptionListPtr list = mTrackList.GetCaptionList(channels[c]);
+    if (!list) continue;
+    list->GetCaptions(captions[c]);
+    captions[c].erase(std::remove(captions[c].begin(), captions[c].end(), nullptr), captions[c].end());
+    // A channel without captions has nothing to send; it does not stop the other channels.
+    any[c] = captions[c].empty();
+  }
+  const bool shared = !captions[0].empty() && !captions[1].empty();
+  std::array<std::vector<KeptFrames>, 2> kept;
+  if (shared) KeepFrames(captions, field, kept);
+  // Caption by caption in the order they begin, so that each channel's data goes around
+  // the other's near its own captions rather than after the other's whole programme.
+  const CaptionPtr none;
+  std::array<std::size_t, 2> i{0, 0};
+  while (i[0] < captions[0].size() || i[1] < captions[1].size()) {
+    std::size_t c = i[0] < captions[0].size() ? 0 : 1;
+    if (c == 0 && i[1] < captions[1].size() &&
+        captions[1][i[1]]->GetBeginTime() < captions[0][i[0]]->GetBeginTime()) {
+      c = 1;
+    }
+    const CaptionList::CaptionVector& list = captions[c];
+    const std::size_t at = i[c]++;
+    const CaptionPtr& previous = at > 0 ? list[at - 1] : none;
+    const CaptionPtr& next = at + 1 < list.size() ? list[at + 1] : none;
+    if (shared) {
+      for (std::int64_t frame : kept[c][at]) {
+        if (frame != kNoFrame) field.Release(frame);
+      }
+      const auto shift = [](std::int64_t to, std::int64_t from) { return to == kNoFrame ? 0 : to - from; };
+      mKeptShift = {shift(kept[c][at][0], FrameOf(list[at]->GetBeginTime())),
+                    shift(kept[c][at][1], FrameOf(list[at]->GetEndTime()))};
+    }
+    const bool encoded = EncodeCaption(previous, list[at], next, channels[c], field);
+    mKeptShift = {};
+    if (encoded) any[c] = true;
+  }
+  return any[0] && any[1];
+}
+
+void Caption608Encoder::KeepFrames(const std::array<CaptionList::CaptionVector, 2>& captions, Caption608FieldMap& field,
+                                   std::array<std::vector<KeptFrames>, 2>& kept) const {
+  // A frame early rather than late: a time aligned up to the grid then stays within a frame
+  // of the caption's own.
+  const auto keep = [&field](std::size_t c, std::int64_t frame, std::int64_t count) {
+    for (std::int64_t f : {frame, frame - 1, frame + 1}) {
+      if (!IsUnkept(field, f, count)) continue;
+      for (std::int64_t k = f; k < f + count; ++k) field.Reserve(k, static_cast<int>(c));
+      return f;
+    }
+    return kNoFrame;
+  };
+  // Single display codes first, then the erase codes, then the two frames a paint-on caption
+  // shows with (its first cell must follow a code of its own channel), which may take the
+  // two before its begin.
+  for (int pass = 0; pass < 3; ++pass) {
+    for (std::size_t c = 0; c < 2; ++c) {
+      kept[c].resize(captions[c].size(), {kNoFrame, kNoFrame, kNoFrame});
+      for (std::size_t i = 0; i < captions[c].size(); ++i) {
+        const Caption& caption = *captions[c][i];
+        const bool paintOn = caption.GetCaptionType() == kCaptionType_PaintOn;
+        const std::int64_t begin = FrameOf(caption.GetBeginTime());
+        KeptFrames& frames = kept[c][i];
+        if (pass == 0 && !paintOn) frames[0] = keep(c, begin, 1);
+        if (pass == 1) frames[1] = keep(c, FrameOf(caption.GetEndTime()), 1);
+        if (pass == 2 && paintOn) {
+          frames[2] = keep(c, begin - 1, 2);
+          if (frames[2] == kNoFrame) frames[2] = MakeRoomForPaintOn(c, begin, kept[1 - c], field);
+          if (frames[2] != kNoFrame) frames[0] = frames[2] + 1;
+        }
+      }
+    }
+  }
+}
+
+std::int64_t Caption608Encoder::MakeRoomForPaintOn(std::size_t channel, std::int64_t begin,
+                                                  std::vector<KeptFrames>& others, Caption608FieldMap& field) const {
+  // Two paint-on captions of a field beginning together: the other's first cell moves a
+  // frame earlier, this one's goes a frame late.
+  if (!IsUnkept(field, begin + 1, 1) || !IsUnkept(field, begin - 2, 1)) return kNoFrame;
+  for (KeptFrames& other : others) {
+    if (other[2] != begin - 1) continue;
+    field.Release(begin);
+    field.Reserve(begin - 2, static_cast<int>(1 - channel));
+    other = {begin - 1, other[1], begin - 2};
+    field.Reserve(begin, static_cast<int>(channel));
+    field.Reserve(begin + 1, static_cast<int>(channel));
+    return begin;
+  }
+  return kNoFrame;
+}
+
 bool Caption608Encoder::EncodeCaption(const CaptionPtr& previous, const CaptionPtr& caption, const CaptionPtr& next,
                                       StreamFormat channel, Caption608FieldMap& field) {
   if (!caption || caption->GetNumParagraphs() == 0) return true;
+  // The caption's mode code takes the field back from the other channel before characters.
+  const CaptionType type = caption->GetCaptionType();
+  mReselect = ControlPair(type == kCaptionType_PopOn     ? kCaption608Code_RCL
+                          : type == kCaptionType_PaintOn ? kCaption608Code_RDC
+                                                         : RollUpCode(type),
+                          channel);
   switch (caption->GetCaptionType()) {
     case kCaptionType_PopOn: return EncodePopOnCaption(previous, caption, next, channel, field);
     case kCaptionType_RollUp2:
@@ -192,8 +302,8 @@ Caption608Encoder::CaptionFrames Caption608Encoder::GetCaptionFrames(const Capti
                                                                      const CaptionPtr& next) const {
   CaptionFrames frames;
   frames.previousEnd = previous ? FrameOf(previous->GetEndTime()) : 0;
-  frames.begin = FrameOf(caption.GetBeginTime());
-  frames.end = FrameOf(caption.GetEndTime());
+  frames.begin = FrameOf(caption.GetBeginTime()) + mKeptShift.begin;
+  frames.end = std::max(FrameOf(caption.GetEndTime()) + mKeptShift.end, frames.begin + 1);
   frames.nextBegin = FrameOf(next ? next->GetBeginTime() : kCaptionList_OpenEndTime);
   frames.display = previous && frames.previousEnd > frames.begin ? frames.previousEnd : frames.begin;
   return frames;
@@ -331,6 +441,8 @@ std::int64_t Caption608Encoder::FindStartTime(StreamFormat channel, std::int64_t
   constexpr bool kFree = true;
   constexpr bool kTaken = false;
   if (count <= 0) return display;
+  const int d = Get608DataChannel(channel);
+  if (field.HoldsDataChannel(1 - d)) return FindSharedStartTime(d, count, previousEnd, display, limit, field);
   const auto n = static_cast<std::size_t>(count);
   const std::int64_t lookBack = mLookBackWholeFrames[static_cast<std::size_t>(Get608DataChannel(channel))];
   const std::int64_t low = std::max<std::int64_t>(0, display - count - lookBack);
@@ -357,6 +469,8 @@ bool Caption608Encoder::MergeDataChunk(StreamFormat channel, const Caption608Pai
     const std::int64_t start = t0 - static_cast<std::int64_t>(before.size() - 1);
     if (start < 0) t0 -= start;
   }
+  const int d = Get608DataChannel(channel);
+  if (field.HoldsDataChannel(1 - d)) return MergeShared(d, before, after, t0, field, latest);
   std::int64_t last = kNoFrame;
   if (!before.empty()) {
     // The walk back takes the free frames below t0 in turn and gives up once it has passed
@@ -368,9 +482,9 @@ bool Caption608Encoder::MergeDataChunk(StreamFormat channel, const Caption608Pai
     if (t0 < lowest) return false;
     const std::int64_t first = field.FindNthDown(t0, lowest, before.size(), kFree);
     if (first == kNoFrame) return false;
-    last = field.FillFree(first, before.data(), before.size());
+    last = field.FillFree(first, before.data(), before.size(), d);
   }
-  if (!after.empty()) last = field.FillFree(t0 + 1, after.data(), after.size());
+  if (!after.empty()) last = field.FillFree(t0 + 1, after.data(), after.size(), d);
   latest = last;
   return true;
 }

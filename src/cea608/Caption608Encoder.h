@@ -104,6 +104,8 @@ class Caption608Encoder : public kivcore::utility::RefCountedObject {
   // latest frame filled.
   [[nodiscard]] bool MergeDataChunk(StreamFormat channel, const Caption608Pairs& before, const Caption608Pairs& after,
                                     std::int64_t frame, Caption608FieldMap& field, std::int64_t& latest);
+  // Caption by caption, both channels of a field in the order their captions begin.
+  [[nodiscard]] bool EncodeField(StreamFormat first, StreamFormat second, Caption608FieldMap& field);
   // EDM at the first free frame at or after `frame`; always true.
   bool InsertEraseDisplayedMemory(StreamFormat channel, std::int64_t frame, Caption608FieldMap& field);
   // One 4-byte chunk for every frame that holds a pair in either field.
@@ -135,6 +137,21 @@ class Caption608Encoder : public kivcore::utility::RefCountedObject {
   // caption's latest data; withCR starts each with a carriage return.
   void PlaceFurtherRows(const Caption& caption, const Rows& rows, bool withCR, StreamFormat channel,
                         Caption608FieldMap& field, std::int64_t& latest);
+
+  // A field that holds pairs of both data channels. Characters belong to the channel of the
+  // last code of their field, so no pair of one channel may stand between a code of the
+  // other and the characters after it, and a character pair that would follow the other
+  // channel's pair gets the caption's mode code (`mReselect`) first. The other channel's
+  // pairs are no clashes and use none of the look-back: they are passed over.
+  std::int64_t FindSharedStartTime(int dataChannel, std::int64_t count, std::int64_t previousEnd, std::int64_t display,
+                                   std::int64_t limit, const Caption608FieldMap& field) const;
+  [[nodiscard]] bool MergeShared(int dataChannel, const Caption608Pairs& before, const Caption608Pairs& after,
+                                 std::int64_t t0, Caption608FieldMap& field, std::int64_t& latest) const;
+  // Places the pairs in order in the frames from `from` on that the channel may take, into
+  // `target` when it is given, else only finds where; the frame of the last pair, kNoFrame
+  // when one would pass `limit`.
+  std::int64_t PlaceShared(int dataChannel, const Caption608Pairs& pairs, std::int64_t from, std::int64_t limit,
+                           const Caption608FieldMap& field, Caption608FieldMap* target) const;
 
   // What a style change compares: the colours made legal for CEA-608, italics, underline.
   struct LegalStyle {
@@ -176,6 +193,24 @@ class Caption608Encoder : public kivcore::utility::RefCountedObject {
   std::array<std::int64_t, 2> mLookBackWholeFrames{};
   std::array<std::int64_t, 2> mLookBackFrames{};
 
+  // The frames a caption keeps in a shared field: its display code (or first cell), its
+  // erase code, and the frame before a paint-on caption's first cell.
+  using KeptFrames = std::array<std::int64_t, 3>;
+  // Each channel of a shared field keeps the frames of its captions' display and erase codes
+  // free of the other's data until it places them.
+  void KeepFrames(const std::array<CaptionList::CaptionVector, 2>& captions, Caption608FieldMap& field,
+                  std::array<std::vector<KeptFrames>, 2>& kept) const;
+  std::int64_t MakeRoomForPaintOn(std::size_t channel, std::int64_t begin, std::vector<KeptFrames>& others,
+                                  Caption608FieldMap& field) const;
+
+  Caption608Pair mReselect;
+  // How far the display and erase frames of the caption being encoded moved to frames of
+  // their own, away from the other channel's.
+  struct KeptShift {
+    std::int64_t begin = 0;
+    std::int64_t end = 0;
+  };
+  KeptShift mKeptShift;
   std::size_t mCaptionsLeftOut = 0;
   std::size_t mCaptionsWithLongRows = 0;
   int mLongestRow = 0;  // of the caption being encoded

@@ -3,6 +3,7 @@
 // looking for free ones, so frames are kept in pages of a fixed size with a bit per frame: a
 // lookup is one shift, a walk goes 64 frames a step, and a programme of many hours costs a
 // few pages per minute.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -29,13 +30,68 @@ class Caption608FieldMap {
   }
   // The pair at a frame; the null pair where the frame is free.
   Caption608Pair Get(std::int64_t frame) const { return PairAt(FindPage(frame >> kPageBits), Slot(frame)); }
-  void Set(std::int64_t frame, const Caption608Pair& pair) {
+  // `dataChannel` (0 or 1) is the data channel of the field the pair belongs to.
+  void Set(std::int64_t frame, const Caption608Pair& pair, int dataChannel = 0) {
     Page& page = GetPage(frame >> kPageBits);
     const std::size_t slot = Slot(frame);
     if (!page.IsUsed(slot)) ++mSize;
-    page.used[slot / 64] |= std::uint64_t(1) << (slot % 64);
+    const std::uint64_t bit = std::uint64_t(1) << (slot % 64);
+    page.used[slot / 64] |= bit;
+    SetBit(page.second[slot / 64], bit, dataChannel == 1);
     page.pairs[slot] = pair;
-    if (mLatest == kNoFrame || frame > mLatest) mLatest = frame;
+    Note(frame, dataChannel);
+  }
+  // The data channel of the pair at a frame; -1 where the frame is free.
+  int DataChannelAt(std::int64_t frame) const {
+    const Page* page = FindPage(frame >> kPageBits);
+    const std::size_t slot = Slot(frame);
+    if (!page || !page->IsUsed(slot)) return -1;
+    return static_cast<int>((page->second[slot / 64] >> (slot % 64)) & 1);
+  }
+  // Whether pairs of the data channel were ever placed.
+  bool HoldsDataChannel(int dataChannel) const { return mHolds[dataChannel == 1 ? 1 : 0]; }
+  // A free frame kept for a data channel's own code (a display or erase code the other
+  // channel of the field must leave room for); reserving a taken or kept frame does nothing.
+  void Reserve(std::int64_t frame, int dataChannel) {
+    if (!IsFree(frame) || ReservedFor(frame) >= 0) return;
+    Page& page = GetPage(frame >> kPageBits);
+    const std::size_t slot = Slot(frame);
+    const std::uint64_t bit = std::uint64_t(1) << (slot % 64);
+    page.reserved[slot / 64] |= bit;
+    SetBit(page.reservedSecond[slot / 64], bit, dataChannel == 1);
+    Note(frame, dataChannel);
+  }
+  void Release(std::int64_t frame) {
+    const Page* found = FindPage(frame >> kPageBits);
+    if (!found) return;
+    Page& page = GetPage(frame >> kPageBits);
+    page.reserved[Slot(frame) / 64] &= ~(std::uint64_t(1) << (Slot(frame) % 64));
+  }
+  // The data channel a free frame is kept for; -1 where it is kept for none or taken.
+  int ReservedFor(std::int64_t frame) const {
+    const Page* page = FindPage(frame >> kPageBits);
+    const std::size_t slot = Slot(frame);
+    if (!page || page->IsUsed(slot) || !((page->reserved[slot / 64] >> (slot % 64)) & 1)) return -1;
+    return static_cast<int>((page->reservedSecond[slot / 64] >> (slot % 64)) & 1);
+  }
+  // The nearest frame after or before a frame that is taken or kept; kNoFrame for none.
+  std::int64_t NextMarked(std::int64_t frame) const {
+    if (mLatest == kNoFrame || frame >= mLatest) return kNoFrame;
+    for (std::int64_t base = WordBase(std::max(frame + 1, mEarliest)); base <= mLatest; base += 64) {
+      std::uint64_t bits = MarkedBits(base);
+      if (frame + 1 > base) bits &= ~std::uint64_t(0) << (frame + 1 - base);
+      if (bits != 0) return base + std::countr_zero(bits);
+    }
+    return kNoFrame;
+  }
+  std::int64_t PreviousMarked(std::int64_t frame) const {
+    if (mEarliest == kNoFrame || frame <= mEarliest) return kNoFrame;
+    for (std::int64_t base = WordBase(std::min(frame - 1, mLatest)); base + 63 >= mEarliest; base -= 64) {
+      std::uint64_t bits = MarkedBits(base);
+      if (frame - 1 < base + 63) bits &= ~std::uint64_t(0) >> (base + 63 - (frame - 1));
+      if (bits != 0) return base + 63 - std::countl_zero(bits);
+    }
+    return kNoFrame;
   }
   // The walks of the encoder, 64 frames at a time; `free` picks whether they look at the
   // free frames or the taken ones.
@@ -77,7 +133,8 @@ class Caption608FieldMap {
   }
   // Puts the pairs, in order, into the free frames from `first` on; returns the frame of the
   // last one (kNoFrame for none).
-  std::int64_t FillFree(std::int64_t first, const Caption608Pair* pairs, std::size_t count) {
+  std::int64_t FillFree(std::int64_t first, const Caption608Pair* pairs, std::size_t count, int dataChannel = 0) {
+    std::int64_t lowest = kNoFrame;
     std::int64_t frame = kNoFrame;
     for (std::int64_t base = WordBase(first); count > 0; base += 64) {
       Page& page = GetPage(base >> kPageBits);
@@ -87,12 +144,17 @@ class Caption608FieldMap {
       for (; free != 0 && count > 0; free &= free - 1, --count) {
         const auto bit = static_cast<std::size_t>(std::countr_zero(free));
         page.used[word] |= std::uint64_t(1) << bit;
+        SetBit(page.second[word], std::uint64_t(1) << bit, dataChannel == 1);
         page.pairs[word * 64 + bit] = *pairs++;
         frame = base + static_cast<std::int64_t>(bit);
+        if (lowest == kNoFrame) lowest = frame;
         ++mSize;
       }
     }
-    if (frame != kNoFrame && (mLatest == kNoFrame || frame > mLatest)) mLatest = frame;
+    if (frame != kNoFrame) {
+      Note(lowest, dataChannel);
+      Note(frame, dataChannel);
+    }
     return frame;
   }
   bool IsEmpty() const { return mSize == 0; }
@@ -135,6 +197,9 @@ class Caption608FieldMap {
   struct Page {
     bool IsUsed(std::size_t slot) const { return (used[slot / 64] >> (slot % 64)) & 1; }
     std::array<std::uint64_t, kWords> used{};
+    std::array<std::uint64_t, kWords> second{};  // the frames of data channel 1
+    std::array<std::uint64_t, kWords> reserved{};
+    std::array<std::uint64_t, kWords> reservedSecond{};
     std::array<Caption608Pair, kPageSize> pairs{};
   };
 
@@ -152,6 +217,20 @@ class Caption608FieldMap {
     if (low > base) bits &= ~std::uint64_t(0) << (low - base);
     if (high < base + 63) bits &= ~std::uint64_t(0) >> (base + 63 - high);
     return bits;
+  }
+
+  static void SetBit(std::uint64_t& word, std::uint64_t bit, bool on) {
+    if (on) {
+      word |= bit;
+    } else {
+      word &= ~bit;
+    }
+  }
+  std::uint64_t MarkedBits(std::int64_t base) const {
+    const Page* page = FindPage(base >> kPageBits);
+    if (!page) return 0;
+    const std::size_t word = Slot(base) / 64;
+    return page->used[word] | page->reserved[word];
   }
 
   const Page* FindPage(std::int64_t key) const {
@@ -172,9 +251,17 @@ class Caption608FieldMap {
     return *page;
   }
 
+  void Note(std::int64_t frame, int dataChannel) {
+    if (mLatest == kNoFrame || frame > mLatest) mLatest = frame;
+    if (mEarliest == kNoFrame || frame < mEarliest) mEarliest = frame;
+    mHolds[dataChannel == 1 ? 1 : 0] = true;
+  }
+
   std::map<std::int64_t, std::unique_ptr<Page>> mPages;
   std::size_t mSize = 0;
   std::int64_t mLatest = kNoFrame;
+  std::int64_t mEarliest = kNoFrame;
+  std::array<bool, 2> mHolds{};
   // The page of the last lookup, or its absence: the encoder walks frames next to each other.
   mutable bool mCacheValid = false;
   mutable std::int64_t mCachedKey = 0;

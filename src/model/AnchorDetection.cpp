@@ -1,4 +1,5 @@
 // Anchor detection from positions, block alignment, and alignment of free-positioned runs.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -53,6 +54,8 @@ void Caption::UpdateAnchorIDFromPosition(int columns, int rows, StreamFormat for
   const std::int64_t bottomRow = rows - totalHeight;
   const std::int64_t spaceBelow = rows - centreRow - totalHeight;
   const std::int64_t slack = columns - maxWidth;
+  const std::int64_t placedCentre =
+      std::max<std::int64_t>(columns / 2 - std::min<std::int64_t>(maxWidth, columns) / 2, 0);
 
   Horizontal horizontal = Horizontal::kNone;
   std::int64_t bandStart = 0;
@@ -60,10 +63,12 @@ void Caption::UpdateAnchorIDFromPosition(int columns, int rows, StreamFormat for
   if (startColumn == 0) {
     horizontal = Horizontal::kLeft;
     bandEnd = maxWidth;
-  } else if (startColumn == slack / 2) {
+  } else if (startColumn == slack / 2 || startColumn == placedCentre) {
+    // Placement centres an odd width one column right of the middle of the slack; both
+    // read as centred, so that a block placed at a centre anchor comes back to it.
     horizontal = Horizontal::kCenter;
-    bandStart = slack / 2;
-    bandEnd = slack / 2 + maxWidth;
+    bandStart = startColumn;
+    bandEnd = startColumn + maxWidth;
   } else if (startColumn == slack) {
     horizontal = Horizontal::kRight;
     bandStart = slack;

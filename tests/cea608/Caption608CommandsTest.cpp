@@ -240,6 +240,18 @@ TEST_F(Caption608CommandsTest, PaintOnSplitAroundTheDisplayTime) {
   mEncoder.SplitPaintOnCommands(kStreamFormat_608_CC1, 2, commands, before, after);
   EXPECT_EQ(Hex(before), "9429") << "row addressing of 2 pairs goes after a gap of 2 frames";
   EXPECT_EQ(Hex(after), "94f4 97a1 6162");
+
+  // A style code's cell shows on screen as a space: it goes with the text, from the display
+  // time, and so does a backspace.
+  const Caption608Commands styled{Caption608Command::Control(kCaption608Code_RDC),
+                                  Caption608Command::PAC({14, 8, 0, false, false}),
+                                  Caption608Command::Control(kCaption608Code_TO2),
+                                  Caption608Command::Control(kCaption608Code_BT),
+                                  Caption608Command::Control(kCaption608Code_MidRowFirst + 2),
+                                  Caption608Command::Control(kCaption608Code_BS), Caption608Command::Character(u'a')};
+  mEncoder.SplitPaintOnCommands(kStreamFormat_608_CC1, 10, styled, before, after);
+  EXPECT_EQ(Hex(before), "9429 94f4 97a2");
+  EXPECT_EQ(Hex(after), "2080 97ad 91a2 94a1 6180");
 }
 
 TEST_F(Caption608CommandsTest, OtherChannelsWriteOnlyBasicCharacters) {

@@ -89,6 +89,31 @@ TEST(Caption608DecoderTest, ScreenAfterPairs) {
   }
 }
 
+// Characters belong to the channel of the last code of their field: every code of the
+// other data channel of the field stops this channel's text until a code of its own.
+TEST(Caption608DecoderTest, AnyCodeOfTheOtherDataChannelStopsTheText) {
+  struct Other {
+    const char* name;
+    const char* cc2;  // a code of CC2 (field 1, data channel 2)
+    const char* cc4;  // the same code of CC4 (field 2)
+  };
+  const Other codes[] = {
+      {"PAC", "1c70", "1d70"},        {"mid-row", "1920", "1920"},   {"tab offset", "1fa1", "1fa1"},
+      {"CR", "1cad", "1dad"},         {"EDM", "1c2c", "1d2c"},       {"ENM", "1cae", "1dae"},
+      {"BS", "1ca1", "1da1"},         {"EOC", "1c2f", "1d2f"},       {"DER", "1ca4", "1da4"},
+      {"AON", "1c23", "1d23"},        {"FON", "1ca8", "1da8"},       {"special", "1937", "1937"},
+      {"extended", "1a25", "1a25"},   {"background", "9820", "9820"}, {"RCL", "1c20", "1d20"},
+  };
+  for (const Other& code : codes) {
+    SCOPED_TRACE(code.name);
+    // The other channel's code, then its characters, then TO1 of this channel's own.
+    const std::string cc1 = std::string("9420 94ae 9470 c180 ") + code.cc2 + " c2c3 97a1 c480";
+    EXPECT_EQ(DumpScreen(*Play(kStreamFormat_608_CC1, cc1)), "[0 shown]\n[1 hidden]\n14|A.D\n");
+    const std::string cc3 = std::string("1520 15ae 9470 c180 ") + code.cc4 + " c2c3 97a1 c480";
+    EXPECT_EQ(DumpScreen(*Play(kStreamFormat_608_CC3, cc3)), "[0 shown]\n[1 hidden]\n14|A.D\n");
+  }
+}
+
 TEST(Caption608DecoderTest, CellStyles) {
   // Green from the PAC, italics from the mid-row code: the colour stays.
   auto model = Play(kStreamFormat_608_CC1, "9420 94ae 9462 c180 91ae c280");

@@ -128,7 +128,8 @@ TEST(Caption608EncoderTest, SecondDataChannelLooksFurtherBack) {
   EXPECT_EQ(encoder.LookBackFrames(kStreamFormat_608_CC4), 60);
 
   // Through the encoder: CC1's 43 load pairs take the frames before 10 s (frame 300); CC2's
-  // 12 go before them, its EOC after CC1's.
+  // 12 go before them, its EOC a frame before CC1's (one pair a frame in a field; a frame
+  // early keeps a time aligned up to the grid within a frame of its own).
   const auto twoRows = MakeCaption(Seconds(10), Seconds(13), kCaptionType_PopOn,
                                    {Row(0, 13, {Span(kivcore::UTF16String(32, u'a'))}),
                                     Row(0, 14, {Span(kivcore::UTF16String(32, u'b'))})});
@@ -136,9 +137,11 @@ TEST(Caption608EncoderTest, SecondDataChannelLooksFurtherBack) {
                               {kStreamFormat_608_CC2, {PopOn(Seconds(10), Seconds(13), u"Caption #1")}}});
   const DataChunkVector chunks = Encode(tracks);
   EXPECT_EQ(FramesOf(chunks, 0, k2997, Control(kCaption608Code_RCL, kStreamFormat_608_CC2)),
-            (std::vector<std::int64_t>{245}));
+            (std::vector<std::int64_t>{244}));
   EXPECT_EQ(FramesOf(chunks, 0, k2997, Control(kCaption608Code_EOC, kStreamFormat_608_CC2)),
-            (std::vector<std::int64_t>{301}));
+            (std::vector<std::int64_t>{299}));
+  EXPECT_EQ(FramesOf(chunks, 0, k2997, Control(kCaption608Code_EOC, kStreamFormat_608_CC1)),
+            (std::vector<std::int64_t>{300}));
 }
 
 // The start-time search and the merge frame by frame, as plainly as they can be written, to
@@ -220,13 +223,15 @@ TEST(Caption608EncoderTest, FrameWalksMatchTheFrameByFrameWalks) {
     Caption608FieldMap a;
     Caption608FieldMap b;
     const int density = 1 + static_cast<int>(random(9));
+    // The channel's own data: the other channel's pairs are walked otherwise (below).
+    const StreamFormat channel = random(2) == 0 ? kStreamFormat_608_CC1 : kStreamFormat_608_CC2;
+    const int own = Get608DataChannel(channel);
     for (std::int64_t f = origin; f < origin + 300; ++f) {
       if (random(10) < density) {
-        a.Set(f, {0x91, 0x37});
-        b.Set(f, {0x91, 0x37});
+        a.Set(f, {0x91, 0x37}, own);
+        b.Set(f, {0x91, 0x37}, own);
       }
     }
-    const StreamFormat channel = random(2) == 0 ? kStreamFormat_608_CC1 : kStreamFormat_608_CC2;
     const std::int64_t display = origin + random(320);
     const std::int64_t count = random(50);
     const std::int64_t previousEnd = origin + random(320) - 20;
@@ -366,9 +371,8 @@ TEST(Caption608EncoderTest, EveryTypeChannelAndRate) {
         if (type.type == kCaptionType_PopOn) {
           shows = FramesOf(chunks, field, rate, Control(kCaption608Code_EOC, channel));
         } else if (type.type == kCaptionType_PaintOn) {
-          shows = FramesOf(chunks, field, rate, {0xC8, 0xE5});  // "He"
-          const auto again = FramesOf(chunks, field, rate, {0x61, 0x67});  // "ag"
-          shows.insert(shows.end(), again.begin(), again.end());
+          // The first cell: the space before the BT code of the clear background.
+          shows = FramesOf(chunks, field, rate, {0x20, 0x80});
         } else {
           shows = FramesOf(chunks, field, rate, Control(kCaption608Code_CR, channel));
         }

@@ -2,7 +2,10 @@
 // position, anchor and the style of every character come back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cea608/Caption608Characters.h"
@@ -263,8 +266,8 @@ TEST(Caption608RoundTripTest, BothDataChannelsOfAField) {
   ExpectSameCaptions(two, *RoundTrip(tracks, kStreamFormat_608_CC2));
 }
 
-// Captions of both channels at the same times: the second channel's data is fitted around
-// the first's, so its captions may show some frames late, but each comes back whole.
+// Captions of both channels at the same times: one pair a frame in a field, so the second
+// channel's display and erase codes go a frame before the first's; each comes back whole.
 TEST(Caption608RoundTripTest, BothDataChannelsAtOnce) {
   const auto one =
       Programme(kStreamFormat_608_CC1, 30, u"Channel one: ", ParagraphStyleAttributes::kAnchorID_BottomCenter);
@@ -282,8 +285,104 @@ TEST(Caption608RoundTripTest, BothDataChannelsAtOnce) {
     two[i]->GetCaptionText(sent, true);
     caption->GetCaptionText(got, true);
     EXPECT_EQ(got, sent);
-    EXPECT_GE(caption->GetBeginTime(), two[i]->GetBeginTime());
-    EXPECT_LT(caption->GetBeginTime(), two[i]->GetEndTime());
+    EXPECT_EQ(caption->GetBeginTime(), two[i]->GetBeginTime() - Frame(1));
+    EXPECT_EQ(caption->GetEndTime(), two[i]->GetEndTime() - Frame(1));
+  }
+}
+
+// A paint-on caption's first cell may be the space a style code shows: nothing of it is on
+// screen before its begin, and it reads back from its begin.
+TEST(Caption608RoundTripTest, PaintOnShowsNothingBeforeItsBegin) {
+  const Style clear{kCaptioningColor_White, kCaptioningColor_Transparent};
+  const Style green{kCaptioningColor_Green};
+  for (const Line& line : {Line{Text(u"on a clear background", clear)}, Line{Text(u"green", green), Text(u" text")}}) {
+    const std::vector<std::shared_ptr<Caption>> captions{
+        Make(100, 200, kCaptionType_PaintOn, ParagraphStyleAttributes::kAnchorID_BottomLeft, {line},
+             kStreamFormat_608_CC1),
+        Make(230, 300, kCaptionType_PaintOn, ParagraphStyleAttributes::kAnchorID_BottomLeft, {line},
+             kStreamFormat_608_CC1)};
+    const auto tracks = testutil::Tracks({{kStreamFormat_608_CC1, captions}});
+    ExpectSameCaptions(captions, *RoundTrip(tracks, kStreamFormat_608_CC1));
+    DataChunkVector chunks;
+    ASSERT_TRUE(Encode608Captions(tracks, kDecodeRate, chunks));
+    for (std::int64_t begin : {100, 230}) {
+      DataChunkVector before;
+      for (const DataChunkPtr& chunk : chunks) {
+        if (chunk->mTime < Frame(begin)) before.push_back(chunk);
+      }
+      std::shared_ptr<CaptioningRenderableModel> model;
+      ASSERT_TRUE(Decode608DataIntoModel(before, kStreamFormat_608_CC1, model));
+      EXPECT_EQ(testutil::DumpScreen(*model), "[0 shown]\n") << "before frame " << begin;
+    }
+  }
+}
+
+// Two roll-up captions on the two data channels of field 1 at the same time: each decoder
+// takes only its own channel's characters, in the captions and on the screen.
+TEST(Caption608RoundTripTest, RollUpOnBothDataChannelsAtOnce) {
+  const auto make = [](StreamFormat channel, const char16_t* text) {
+    auto caption = testutil::MakeCaption(testutil::Seconds(5), testutil::Seconds(7), kCaptionType_RollUp2,
+                                         {testutil::Row(4, 14, {Text(text)})});
+    caption->UpdateLineWidthAndHeightFromText(channel, k608Columns, k608Rows);
+    caption->UpdateAnchorIDFromPosition(k608Columns, k608Rows, channel);
+    return caption;
+  };
+  const std::vector<std::shared_ptr<Caption>> one{make(kStreamFormat_608_CC1, u"AAAA AAAA AAAA")};
+  const std::vector<std::shared_ptr<Caption>> two{make(kStreamFormat_608_CC2, u"BBBB BBBB BBBB")};
+  const auto tracks = testutil::Tracks({{kStreamFormat_608_CC1, one}, {kStreamFormat_608_CC2, two}});
+  // Aligned to the frame grid, as the decoder reads times.
+  for (const auto& caption : {one[0], two[0]}) {
+    caption->SetBeginTime(Frame(150));
+    caption->SetEndTime(Frame(210));
+  }
+  ExpectSameCaptions(one, *RoundTrip(tracks, kStreamFormat_608_CC1));
+  // One pair a frame in a field: CC2's carriage return goes a frame before CC1's, and its
+  // erase code a frame before CC1's.
+  auto early = std::make_shared<Caption>(*two[0]);
+  early->SetBeginTime(Frame(149));
+  early->SetEndTime(Frame(209));
+  ExpectSameCaptions({early}, *RoundTrip(tracks, kStreamFormat_608_CC2));
+
+  DataChunkVector chunks;
+  ASSERT_TRUE(Encode608Captions(tracks, kDecodeRate, chunks));
+  const auto late = [](const DataChunkPtr& c) { return c->mTime > Frame(180); };
+  chunks.erase(std::remove_if(chunks.begin(), chunks.end(), late), chunks.end());
+  for (const auto& [channel, text] : {std::pair{kStreamFormat_608_CC1, "AAAA AAAA AAAA"},
+                                      std::pair{kStreamFormat_608_CC2, "BBBB BBBB BBBB"}}) {
+    std::shared_ptr<CaptioningRenderableModel> model;
+    ASSERT_TRUE(Decode608DataIntoModel(chunks, channel, model));
+    const std::string shown = testutil::DumpScreen(*model);
+    EXPECT_NE(shown.find(std::string("14|....") + text + "\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(channel == kStreamFormat_608_CC1 ? "B" : "A"), std::string::npos) << shown;
+  }
+}
+
+// Captions of every type on both data channels of a field, beginning and ending on the same
+// frames: one pair a frame, so a display or erase code may move a frame, never more, and
+// each channel reads its own text.
+TEST(Caption608RoundTripTest, EveryTypeOnBothDataChannelsAtOnce) {
+  const CaptionType types[] = {kCaptionType_PopOn, kCaptionType_RollUp2, kCaptionType_PaintOn};
+  for (CaptionType first : types) {
+    for (CaptionType second : types) {
+      SCOPED_TRACE(testutil::TypeText(first) + " with " + testutil::TypeText(second));
+      const auto one = Make(150, 210, first, ParagraphStyleAttributes::kAnchorID_BottomLeft, {{Text(u"AAAA AAAA")}},
+                            kStreamFormat_608_CC1);
+      const auto two = Make(150, 210, second, ParagraphStyleAttributes::kAnchorID_TopLeft, {{Text(u"BBBB BBBB")}},
+                            kStreamFormat_608_CC2);
+      const auto tracks = testutil::Tracks({{kStreamFormat_608_CC1, {one}}, {kStreamFormat_608_CC2, {two}}});
+      for (const auto& [channel, sent] :
+           {std::pair{kStreamFormat_608_CC1, one}, std::pair{kStreamFormat_608_CC2, two}}) {
+        const auto list = RoundTrip(tracks, channel);
+        ASSERT_EQ(list->GetNumCaptions(), 1u) << testutil::DumpCaptions(*list);
+        const auto got = list->GetCaption(0);
+        kivcore::UTF16String text;
+        got->GetCaptionText(text, true);
+        EXPECT_EQ(kivcore::string::UTF16to8(text), channel == kStreamFormat_608_CC1 ? "AAAA AAAA" : "BBBB BBBB");
+        EXPECT_EQ(got->GetCaptionType(), sent->GetCaptionType());
+        EXPECT_LE(std::abs(got->GetBeginTime().ToFrame64(kDecodeRate) - 150), 1) << DumpCaption(*got);
+        EXPECT_LE(std::abs(got->GetEndTime().ToFrame64(kDecodeRate) - 210), 1) << DumpCaption(*got);
+      }
+    }
   }
 }
 

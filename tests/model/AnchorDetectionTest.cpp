@@ -53,8 +53,9 @@ TEST(AnchorDetectionTest, DetectsTheAnchorOfAPlacedBlock) {
       {"bottom right", {{5, 27, 14}}, {8}},
       {"top centre", {{5, 13, 0}}, {1}},
       {"nowhere", {{5, 3, 14}}, {9}},
-      // Where placement centres a width of 5 (16 - 2); detection centres at (32 - 5) / 2.
-      {"placement's centre of an odd width", {{5, 14, 14}}, {9}},
+      // Where placement centres a width of 5 (16 - 2), and the middle of the slack (32 - 5) / 2.
+      {"placement's centre of an odd width", {{5, 14, 14}}, {7}},
+      {"one column further right", {{5, 15, 14}}, {9}},
       {"two centred lines", {{10, 11, 13}, {6, 13, 14}}, {7, 7}},
       {"second line out of the block", {{10, 11, 13}, {6, 13, 12}}, {7, 9}},
       {"three centre left", {{4, 0, 6}, {4, 0, 7}, {4, 0, 8}}, {3, 3, 3}},
@@ -82,23 +83,28 @@ TEST(AnchorDetectionTest, TeletextBlocksStartBelowRowZero) {
   EXPECT_EQ(Anchors(unplaced), (std::vector<int>{9}));
 }
 
-// Place a block at each anchor, then detect: the anchor comes back, except for an odd
-// widest line centred on an even grid, which placement and detection centre one column
-// apart (free positioned, 9). Positions are never moved by detection.
+// Place a block at each anchor, then detect: the anchor comes back, for every width of the
+// widest line. Where two anchors place the widest line at one column (a line one short of
+// the grid: centre and right), either may come back, and placing again from it keeps every
+// position. Positions are never moved by detection.
 TEST(AnchorDetectionTest, PlaceThenDetectRoundTrip) {
   struct Grid {
     int columns, rows;
     StreamFormat format;
   };
   const Grid grids[] = {{32, 15, k608}, {42, 15, kStreamFormat_708_Service1}, {40, 24, kStreamFormat_Teletext_Level1}};
-  const std::vector<std::vector<int>> blocks = {{5}, {10}, {10, 6}, {7, 12, 3}, {6, 6, 9, 2}, {30}, {29, 4}};
+  std::vector<std::vector<int>> blocks = {{10, 6}, {7, 12, 3}, {6, 6, 9, 2}, {29, 4}};
+  for (int width = 1; width <= 42; ++width) blocks.push_back({width});
+  for (int width = 3; width <= 42; width += 2) blocks.push_back({width, width - 1, 2});
   const P::TextAlignmentType alignments[] = {P::kTextAlignment_Left, P::kTextAlignment_Center, P::kTextAlignment_Right};
   int checked = 0;
   for (const auto& grid : grids) {
     for (const auto& widths : blocks) {
       int widest = 0;
       for (int w : widths) widest = std::max(widest, w);
-      if (widest >= grid.columns - 1) continue;
+      if (widest >= grid.columns) continue;  // a full line's alignment decides, tested above
+      const int centre = grid.columns / 2 - widest / 2;
+      const bool shared = centre == 0 || centre == grid.columns - widest;
       for (int anchor = 0; anchor < P::kNumDefinedAnchorIDs; ++anchor) {
         for (auto alignment : alignments) {
           Caption caption;
@@ -116,13 +122,16 @@ TEST(AnchorDetectionTest, PlaceThenDetectRoundTrip) {
             }());
           }
           caption.UpdateAnchorIDFromPosition(grid.columns, grid.rows, grid.format);
-          const bool oddCentred = anchor % 3 == 1 && widest % 2 == 1;
-          const int expected = oddCentred ? P::kAnchorID_FreePositioned : anchor;
           const std::string where = std::to_string(grid.columns) + "x" + std::to_string(grid.rows) + " anchor " +
                                     std::to_string(anchor) + " alignment " + std::to_string(alignment) +
                                     " widest " + std::to_string(widest);
           for (std::size_t i = 0; i < caption.GetNumParagraphs(); ++i) {
-            EXPECT_EQ(AnchorOf(caption.GetCaptionTextParagraph(i)), expected) << where << " line " << i;
+            const int got = AnchorOf(caption.GetCaptionTextParagraph(i));
+            if (shared) {
+              EXPECT_EQ(got / 3, anchor / 3) << where << " line " << i;
+            } else {
+              EXPECT_EQ(got, anchor) << where << " line " << i;
+            }
             EXPECT_EQ(caption.GetCaptionTextParagraph(i)->GetCaptionPosition(), placed[i]) << where << " line " << i;
           }
           // Placing again from the detected anchors keeps every position.
@@ -135,7 +144,7 @@ TEST(AnchorDetectionTest, PlaceThenDetectRoundTrip) {
       }
     }
   }
-  EXPECT_GT(checked, 400);
+  EXPECT_GT(checked, 2500);
 }
 
 TEST(AnchorDetectionTest, BlockTextAlignment) {

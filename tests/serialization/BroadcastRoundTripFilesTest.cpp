@@ -1,0 +1,119 @@
+// The random broadcast programmes written as SCC (CC1 to CC4) and MCC (CC1 to CC4 with
+// services 1 to 6, at every rate of the packet table that MCC names: all but 23.976) through the library's writers and
+// read back through its readers: how many captions come back with their text, type and
+// times. With KIV_BROADCAST_FILES set to a folder, the files stay there with a list of the
+// captions sent beside each, for other decoders to read (scripts/check-broadcast-files.sh).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <vector>
+
+#include "serialization/CaptionDataFileTestUtil.h"
+#include "serialization/CpcVancFileParser.h"
+#include "serialization/CpcVancFileWriter.h"
+#include "serialization/ScenaristFileParser.h"
+#include "serialization/ScenaristFileWriter.h"
+#include "serialization/ScratchFolder.h"
+#include "streams/BroadcastRoundTripGenerator.h"
+
+namespace kivcaptioning {
+namespace {
+
+using kivmediatypes::FrameRate;
+using kivmediatypes::TimeDisplay;
+
+constexpr std::int64_t kSeconds = 120;
+const std::vector<StreamFormat> kChannels{kStreamFormat_608_CC1, kStreamFormat_608_CC2, kStreamFormat_608_CC3,
+                                          kStreamFormat_608_CC4};
+const std::vector<StreamFormat> kServices{kStreamFormat_708_Service1, kStreamFormat_708_Service2,
+                                          kStreamFormat_708_Service3, kStreamFormat_708_Service4,
+                                          kStreamFormat_708_Service5, kStreamFormat_708_Service6};
+
+struct FileCase {
+  const char* name;  // of the file written
+  FrameRate rate;
+  int display;
+  bool mcc;
+  // The share of captions, in percent, that must come back: CEA-608 and CEA-708 apart.
+  double expected608;
+  double expected708;
+};
+
+// The expected figures: raise them as the decoders and encoders improve. Below 100 for
+// CEA-608 today: at 50 fps the pairs come back two to six frames late, and at 60 fps a pair
+// written into the second packet of its 29.97 frame (CC1's roll-up at 50.0167 s) comes back
+// a packet late; the CEA-708 services lose captions at every rate.
+const FileCase kFiles[] = {
+    {"programme-2997.scc", kivmediatypes::kFrameRate_29_97, kivmediatypes::kTimeDisplay_30DropTimecode, false, 100, 0},
+    {"programme-24.mcc", kivmediatypes::kFrameRate_24, kivmediatypes::kTimeDisplay_24Timecode, true, 100, 53},
+    {"programme-25.mcc", kivmediatypes::kFrameRate_25, kivmediatypes::kTimeDisplay_25Timecode, true, 100, 51},
+    {"programme-2997.mcc", kivmediatypes::kFrameRate_29_97, kivmediatypes::kTimeDisplay_30DropTimecode, true, 100, 54},
+    {"programme-30.mcc", kivmediatypes::kFrameRate_30, kivmediatypes::kTimeDisplay_30Timecode, true, 100, 58},
+    {"programme-50.mcc", kivmediatypes::kFrameRate_50, kivmediatypes::kTimeDisplay_50Timecode, true, 14, 61},
+    {"programme-5994.mcc", kivmediatypes::kFrameRate_59_94, kivmediatypes::kTimeDisplay_60DropTimecode, true, 100, 53},
+    {"programme-60.mcc", kivmediatypes::kFrameRate_60, kivmediatypes::kTimeDisplay_60Timecode, true, 99, 60},
+};
+
+// One line a caption: format, begin and end in seconds, type, text (paragraphs split by '|').
+void WriteList(const CaptionTrackList& tracks, const std::filesystem::path& path) {
+  std::ofstream out(path, std::ios::binary);
+  testutil::ForEachCaption(tracks, [&out](StreamFormat format, const Caption& caption) {
+    out << kivcore::string::UTF16to8(GetShortStreamFormatLabel(format)) << '\t'
+        << double(caption.GetBeginTime().GetTicks()) / kivmediatypes::kTicksPerSecond << '\t'
+        << double(caption.GetEndTime().GetTicks()) / kivmediatypes::kTicksPerSecond << '\t'
+        << static_cast<int>(caption.GetCaptionType()) << '\t'
+        << kivcore::string::UTF16to8(testutil::ProgrammeText(caption)) << '\n';
+  });
+}
+
+class BroadcastRoundTripFilesTest : public testutil::ScratchFolder {};
+
+TEST_F(BroadcastRoundTripFilesTest, ProgrammesWrittenAsSccAndMccReadBack) {
+  const char* keep = std::getenv("KIV_BROADCAST_FILES");
+  std::uint64_t seed = 4052;
+  for (const FileCase& file : kFiles) {
+    SCOPED_TRACE(file.name);
+    std::vector<StreamFormat> formats = kChannels;
+    if (file.mcc) formats.insert(formats.end(), kServices.begin(), kServices.end());
+    const CaptionTrackList tracks = testutil::RandomProgrammes(formats, file.rate, seed++, kSeconds);
+    const auto out = FileNamed(file.name);
+    bool ok = false;
+    CaptionTrackList again;
+    if (file.mcc) {
+      CpcVancFileWriter writer(out);
+      ASSERT_TRUE(writer.SetTimeDisplayFormat(TimeDisplay(file.display)));
+      ASSERT_TRUE(writer.EncodeAndWriteCaptions(tracks, testutil::kFrameWidth, testutil::kFrameHeight));
+      again = testutil::ReadFile<CpcVancFileParser>(out, ok);
+    } else {
+      ScenaristFileWriter writer(out);
+      ASSERT_TRUE(writer.SetTimeDisplayFormat(TimeDisplay(file.display)));
+      ASSERT_TRUE(writer.EncodeAndWriteCaptions(tracks, testutil::kFrameWidth, testutil::kFrameHeight));
+      again = testutil::ReadFile<ScenaristFileParser>(out, ok);
+    }
+    ASSERT_TRUE(ok);
+    for (const bool cea608 : {true, false}) {
+      if (!cea608 && !file.mcc) continue;
+      CaptionTrackList sent;
+      for (StreamFormat format : cea608 ? kChannels : kServices) {
+        sent.InsertCaptionList(tracks.GetCaptionList(format), format, false);
+      }
+      testutil::ProgrammeTally tally;
+      testutil::CountCameBack(sent, &again, file.rate, tally);
+      const double share = 100.0 * double(tally.back) / double(tally.sent);
+      std::cout << "[files] " << file.name << (cea608 ? " CEA-608: " : " CEA-708: ") << tally.back << " of "
+                << tally.sent << " (" << share << "%)\n";
+      EXPECT_GE(share, cea608 ? file.expected608 : file.expected708) << "lost:\n" << tally.lost;
+    }
+    if (keep != nullptr) {
+      const std::filesystem::path folder(keep);
+      std::filesystem::copy_file(out.FullPath(), folder / file.name, std::filesystem::copy_options::overwrite_existing);
+      WriteList(tracks, folder / (std::string(file.name) + ".txt"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kivcaptioning
