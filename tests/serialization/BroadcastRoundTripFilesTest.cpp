@@ -42,19 +42,19 @@ struct FileCase {
   double expected708;
 };
 
-// The expected figures: raise them as the decoders and encoders improve. Below 100 for
-// CEA-608 today: at 50 fps the pairs come back two to six frames late, and at 60 fps a pair
-// written into the second packet of its 29.97 frame (CC1's roll-up at 50.0167 s) comes back
-// a packet late; the CEA-708 services lose captions at every rate.
+// The expected figures: raise them as the decoders and encoders improve. Below 100 today:
+// at 50 fps CC3 and CC4, whose field is carried a frame after field 1, begin up to 40 ms
+// late; at 50, 59.94 and 60 fps six services fill a frame's 17 to 21 bytes of service data,
+// so a later service's first command may wait a frame.
 const FileCase kFiles[] = {
     {"programme-2997.scc", kivmediatypes::kFrameRate_29_97, kivmediatypes::kTimeDisplay_30DropTimecode, false, 100, 0},
-    {"programme-24.mcc", kivmediatypes::kFrameRate_24, kivmediatypes::kTimeDisplay_24Timecode, true, 100, 53},
-    {"programme-25.mcc", kivmediatypes::kFrameRate_25, kivmediatypes::kTimeDisplay_25Timecode, true, 100, 51},
-    {"programme-2997.mcc", kivmediatypes::kFrameRate_29_97, kivmediatypes::kTimeDisplay_30DropTimecode, true, 100, 54},
-    {"programme-30.mcc", kivmediatypes::kFrameRate_30, kivmediatypes::kTimeDisplay_30Timecode, true, 100, 58},
-    {"programme-50.mcc", kivmediatypes::kFrameRate_50, kivmediatypes::kTimeDisplay_50Timecode, true, 14, 61},
-    {"programme-5994.mcc", kivmediatypes::kFrameRate_59_94, kivmediatypes::kTimeDisplay_60DropTimecode, true, 100, 53},
-    {"programme-60.mcc", kivmediatypes::kFrameRate_60, kivmediatypes::kTimeDisplay_60Timecode, true, 99, 60},
+    {"programme-24.mcc", kivmediatypes::kFrameRate_24, kivmediatypes::kTimeDisplay_24Timecode, true, 100, 100},
+    {"programme-25.mcc", kivmediatypes::kFrameRate_25, kivmediatypes::kTimeDisplay_25Timecode, true, 100, 100},
+    {"programme-2997.mcc", kivmediatypes::kFrameRate_29_97, kivmediatypes::kTimeDisplay_30DropTimecode, true, 100, 100},
+    {"programme-30.mcc", kivmediatypes::kFrameRate_30, kivmediatypes::kTimeDisplay_30Timecode, true, 100, 100},
+    {"programme-50.mcc", kivmediatypes::kFrameRate_50, kivmediatypes::kTimeDisplay_50Timecode, true, 54, 98.8},
+    {"programme-5994.mcc", kivmediatypes::kFrameRate_59_94, kivmediatypes::kTimeDisplay_60DropTimecode, true, 100, 98.8},
+    {"programme-60.mcc", kivmediatypes::kFrameRate_60, kivmediatypes::kTimeDisplay_60Timecode, true, 100, 98.8},
 };
 
 // One line a caption: format, begin and end in seconds, type, text (paragraphs split by '|').

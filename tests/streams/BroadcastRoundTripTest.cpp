@@ -40,9 +40,10 @@ const std::vector<StreamFormat> kAll608(std::begin(kCC), std::end(kCC));
 const std::vector<StreamFormat> kAll708(std::begin(kServices), std::end(kServices));
 
 // The expected figures: raise them as the decoders and encoders improve. Below 100 today:
-// at 50 fps the CEA-608 pairs of CC1 inside a CEA-708 stream come back two to six frames
-// late (every caption of that rate, in both families that carry it), and the CEA-708
-// services lose captions at every rate.
+// six services together at 50, 59.94 and 60 fps, where a frame carries 17 to 21 bytes of
+// service data, so a later service's first command waits a frame; and with CEA-608 beside
+// them, CC3 and CC4 at 50 fps, whose field is carried a frame after field 1 and so begins
+// up to 40 ms late.
 const std::vector<Family>& Families() {
   static const std::vector<Family> families{
       {"CC1..CC4 together", kAll608, kStreamFormat_608_Any, 100},
@@ -50,15 +51,15 @@ const std::vector<Family>& Families() {
       {"CC2 alone", {kStreamFormat_608_CC2}, kStreamFormat_608_Any, 100},
       {"CC3 alone", {kStreamFormat_608_CC3}, kStreamFormat_608_Any, 100},
       {"CC4 alone", {kStreamFormat_608_CC4}, kStreamFormat_608_Any, 100},
-      {"CC1 in a CEA-708 stream", {kStreamFormat_608_CC1}, kStreamFormat_708_Any, 88},
-      {"services 1 to 6 together", kAll708, kStreamFormat_708_Any, 57},
-      {"service 1 alone", {kStreamFormat_708_Service1}, kStreamFormat_708_Any, 62},
-      {"service 2 alone", {kStreamFormat_708_Service2}, kStreamFormat_708_Any, 64},
-      {"service 3 alone", {kStreamFormat_708_Service3}, kStreamFormat_708_Any, 61},
-      {"service 4 alone", {kStreamFormat_708_Service4}, kStreamFormat_708_Any, 61},
-      {"service 5 alone", {kStreamFormat_708_Service5}, kStreamFormat_708_Any, 63},
-      {"service 6 alone", {kStreamFormat_708_Service6}, kStreamFormat_708_Any, 61},
-      {"CEA-608 and CEA-708 together", Join(kAll608, kAll708), kStreamFormat_708_Any, 70},
+      {"CC1 in a CEA-708 stream", {kStreamFormat_608_CC1}, kStreamFormat_708_Any, 100},
+      {"services 1 to 6 together", kAll708, kStreamFormat_708_Any, 99.5},
+      {"service 1 alone", {kStreamFormat_708_Service1}, kStreamFormat_708_Any, 100},
+      {"service 2 alone", {kStreamFormat_708_Service2}, kStreamFormat_708_Any, 100},
+      {"service 3 alone", {kStreamFormat_708_Service3}, kStreamFormat_708_Any, 100},
+      {"service 4 alone", {kStreamFormat_708_Service4}, kStreamFormat_708_Any, 100},
+      {"service 5 alone", {kStreamFormat_708_Service5}, kStreamFormat_708_Any, 100},
+      {"service 6 alone", {kStreamFormat_708_Service6}, kStreamFormat_708_Any, 100},
+      {"CEA-608 and CEA-708 together", Join(kAll608, kAll708), kStreamFormat_708_Any, 97.7},
   };
   return families;
 }
