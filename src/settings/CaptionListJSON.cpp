@@ -468,9 +468,12 @@ class CaptionListEvents final : public ser::JSONEventHandler {
   }
 
   template <class Form>
-  static constexpr Ops kOps = {
-      json::FindMember<Form>, OnScalar<Form>, OnText<Form>, OnOpenObject<Form>, OnOpenArray<Form>, OnClose<Form>,
-      [](CaptionListEvents& self) { self.FieldsOf<Form>() = {}; }, RequiredArrays<Form>()};
+  static void OnReset(CaptionListEvents& self) {
+    self.FieldsOf<Form>() = {};
+  }
+
+  template <class Form>
+  static const Ops kOps;
 
   // A list member passed on to the tree: stored once whole.
   bool Passed(bool ok);
@@ -483,6 +486,11 @@ class CaptionListEvents final : public ser::JSONEventHandler {
   std::any mListMembers;
   OpenFields mOpen;
 };
+
+template <class Form>
+const CaptionListEvents::Ops CaptionListEvents::kOps = {
+    json::FindMember<Form>, OnScalar<Form>, OnText<Form>,  OnOpenObject<Form>,
+    OnOpenArray<Form>,      OnClose<Form>,  OnReset<Form>, RequiredArrays<Form>()};
 
 bool CaptionListEvents::Passed(bool ok) {
   if (mTree->IsComplete()) {
