@@ -176,6 +176,9 @@ class KIVCAPTIONING_API CaptionFormatInfo {
   void FromJSON(const std::any& value);
 
  private:
+  // The member table of the JSON form names the fields.
+  friend struct CaptionFormatInfoJSON;
+
   // The caption type value that means none stored yet.
   static constexpr CaptionType kCaptionType_None = static_cast<CaptionType>(-1);
 

@@ -46,6 +46,9 @@ class KIVCAPTIONING_API CaptioningExportSettings {
   void FromJSON(const std::any& value);
 
  private:
+  // The member table of the JSON form names the fields.
+  friend struct CaptioningExportSettingsJSON;
+
   CaptioningExportFormat mFormat = kCaptioningExportFormat_EbuN19;
   kivmediatypes::TimeDisplay mTimeDisplay{kivmediatypes::kTimeDisplay_25Timecode};
   std::shared_ptr<STLMetadata> mSTLMetadata;

@@ -161,6 +161,9 @@ class KIVCAPTIONING_API CaptioningImportSettings {
   void FromJSON(const std::any& value);
 
  private:
+  // The member table of the JSON form names the fields.
+  friend struct CaptioningImportSettingsJSON;
+
   void Set608DefaultSettings();
   void Set708DefaultSettings();
   void SetSRTDefaultSettings();

@@ -113,6 +113,9 @@ class KIVCAPTIONING_API STLMetadata {
   void FromJSON(const std::any& value);
 
  private:
+  // The member table of the JSON form names the fields.
+  friend struct STLMetadataJSON;
+
   static std::string GetSTLDateString(const Date& date);
   static kivcore::UTF16String GetUIDateString(const Date& date);
   static Date GetDateFromUIString(const kivcore::UTF16String& text);

@@ -4,8 +4,10 @@
 #include <any>
 #include <cstdint>
 #include <memory>
+#include <tuple>
 
 #include "kivcaptioning/CaptionFormatInfo.h"
+#include "settings/JSONMembers.h"
 #include "settings/TypedJSON.h"
 
 namespace kivcaptioning {
@@ -13,44 +15,68 @@ namespace {
 
 constexpr std::int64_t kFormatInfoJSONVersion = 2;
 constexpr const char* kVersionKey = "CFIVersion";
-
-// The colour as written: its red, green and blue with `opacity` as alpha.
-CaptioningColor WithAlpha(CaptioningColor color, float opacity) {
-  color.SetAlpha(opacity);
-  return color;
-}
+constexpr std::uint32_t kVersionWithLineSpacing = 2;
 
 }  // namespace
 
+struct CaptionFormatInfoJSON {
+  using Fields = CaptionFormatInfo;
+  using F = CaptionFormatInfo;
+
+  // Background and edge go out with their opacity as alpha and come back opaque, the alpha
+  // read becoming the opacity.
+  template <CaptioningColor F::*color, float F::*opacity>
+  struct WithOpacity {
+    CaptioningColor operator()(const F& info) const {
+      CaptioningColor written = info.*color;
+      written.SetAlpha(info.*opacity);
+      return written;
+    }
+    void operator()(F& info, CaptioningColor read) const {
+      info.*opacity = read.Alpha();
+      read.SetAlpha(1.0f);
+      info.*color = read;
+    }
+  };
+  using Background = WithOpacity<&F::mBackgroundColor, &F::mBackgroundOpacity>;
+  using Edge = WithOpacity<&F::mEdgeColor, &F::mEdgeOpacity>;
+  using Color = json::Object<json::ColorForm>;
+
+  static constexpr auto kMembers = std::tuple{
+      json::Field<json::Int>("CaptionType", &F::mCaptionType),
+      json::Field<json::Bool>("CaptionTypeMandatory", &F::mCaptionTypeFlag),
+      json::Field<json::Int>("AnchorID", &F::mAnchorID),
+      json::Field<json::Bool>("AnchorIDMandatory", &F::mAnchorIDFlag),
+      json::Field<json::Int>("TextAlignment", &F::mTextAlignment),
+      json::Field<json::Bool>("TextAlignmentMandatory", &F::mTextAlignmentFlag),
+      json::Field<json::Bool>("Underlined", &F::mUnderlined),
+      json::Field<json::Bool>("UnderlinedMandatory", &F::mUnderlinedFlag),
+      json::Field<json::Bool>("Italicized", &F::mItalicized),
+      json::Field<json::Bool>("ItalicizedMandatory", &F::mItalicizedFlag),
+      json::Field<json::Bool>("Bolded", &F::mBolded),
+      json::Field<json::Bool>("BoldedMandatory", &F::mBoldedFlag),
+      json::Field<Color>("ForegroundColor", &F::mForegroundColor),
+      json::Field<json::Bool>("ForegroundColorMandatory", &F::mForegroundColorFlag),
+      json::Accessor<Color, F, CaptioningColor>("BackgroundColor", Background{}, Background{}),
+      json::Field<json::Bool>("BackgroundColorMandatory", &F::mBackgroundColorFlag),
+      json::Accessor<Color, F, CaptioningColor>("EdgeColor", Edge{}, Edge{}),
+      json::Field<json::Bool>("EdgeColorMandatory", &F::mEdgeColorFlag),
+      json::Field<json::Float>("TextEdgeWidth", &F::mTextEdgeWidth),
+      json::Field<json::Bool>("TextEdgeWidthMandatory", &F::mTextEdgeWidthFlag),
+      json::Field<json::Float>("FontSize", &F::mFontSize),
+      json::Field<json::Bool>("FontSizeMandatory", &F::mFontSizeFlag),
+      json::Field<json::String>("FontFamily", &F::mFontFamily),
+      json::Field<json::Bool>("FontFamilyMandatory", &F::mFontFamilyFlag),
+      json::Field<json::Int>("LineSpacing", &F::mLineSpacing, kVersionWithLineSpacing),
+      json::Field<json::Bool>("LineSpacingMandatory", &F::mLineSpacingFlag, kVersionWithLineSpacing),
+  };
+};
+
 std::any CaptionFormatInfo::ToJSON() const {
   std::any object = NewJSONObject();
-  AddIntToObject(object, kVersionKey, kFormatInfoJSONVersion);
-  AddIntToObject(object, "CaptionType", mCaptionType);
-  AddBoolToObject(object, "CaptionTypeMandatory", mCaptionTypeFlag);
-  AddIntToObject(object, "AnchorID", mAnchorID);
-  AddBoolToObject(object, "AnchorIDMandatory", mAnchorIDFlag);
-  AddIntToObject(object, "TextAlignment", mTextAlignment);
-  AddBoolToObject(object, "TextAlignmentMandatory", mTextAlignmentFlag);
-  AddBoolToObject(object, "Underlined", mUnderlined);
-  AddBoolToObject(object, "UnderlinedMandatory", mUnderlinedFlag);
-  AddBoolToObject(object, "Italicized", mItalicized);
-  AddBoolToObject(object, "ItalicizedMandatory", mItalicizedFlag);
-  AddBoolToObject(object, "Bolded", mBolded);
-  AddBoolToObject(object, "BoldedMandatory", mBoldedFlag);
-  AddColorToObject(object, "ForegroundColor", mForegroundColor);
-  AddBoolToObject(object, "ForegroundColorMandatory", mForegroundColorFlag);
-  AddColorToObject(object, "BackgroundColor", WithAlpha(mBackgroundColor, mBackgroundOpacity));
-  AddBoolToObject(object, "BackgroundColorMandatory", mBackgroundColorFlag);
-  AddColorToObject(object, "EdgeColor", WithAlpha(mEdgeColor, mEdgeOpacity));
-  AddBoolToObject(object, "EdgeColorMandatory", mEdgeColorFlag);
-  AddFloatToObject(object, "TextEdgeWidth", mTextEdgeWidth);
-  AddBoolToObject(object, "TextEdgeWidthMandatory", mTextEdgeWidthFlag);
-  AddFloatToObject(object, "FontSize", mFontSize);
-  AddBoolToObject(object, "FontSizeMandatory", mFontSizeFlag);
-  AddStringToObject(object, "FontFamily", mFontFamily);
-  AddBoolToObject(object, "FontFamilyMandatory", mFontFamilyFlag);
-  AddIntToObject(object, "LineSpacing", mLineSpacing);
-  AddBoolToObject(object, "LineSpacingMandatory", mLineSpacingFlag);
+  TreeMembers members(object);
+  members.Int(kVersionKey, kFormatInfoJSONVersion);
+  json::WriteMembers<CaptionFormatInfoJSON>(members, *this);
   return object;
 }
 
@@ -61,39 +87,7 @@ void CaptionFormatInfo::FromJSON(const std::any& value) {
   // Filled aside (the copy keeps what the form does not carry) so that a member of a
   // refused kind leaves this object as it was.
   CaptionFormatInfo read(*this);
-  GetIntInObject(value, "CaptionType", read.mCaptionType);
-  GetBoolInObject(value, "CaptionTypeMandatory", read.mCaptionTypeFlag);
-  GetIntInObject(value, "AnchorID", read.mAnchorID);
-  GetBoolInObject(value, "AnchorIDMandatory", read.mAnchorIDFlag);
-  GetIntInObject(value, "TextAlignment", read.mTextAlignment);
-  GetBoolInObject(value, "TextAlignmentMandatory", read.mTextAlignmentFlag);
-  GetBoolInObject(value, "Underlined", read.mUnderlined);
-  GetBoolInObject(value, "UnderlinedMandatory", read.mUnderlinedFlag);
-  GetBoolInObject(value, "Italicized", read.mItalicized);
-  GetBoolInObject(value, "ItalicizedMandatory", read.mItalicizedFlag);
-  GetBoolInObject(value, "Bolded", read.mBolded);
-  GetBoolInObject(value, "BoldedMandatory", read.mBoldedFlag);
-  GetColorInObject(value, "ForegroundColor", read.mForegroundColor);
-  GetBoolInObject(value, "ForegroundColorMandatory", read.mForegroundColorFlag);
-  // The alpha written for background and edge is their opacity; the colours stay opaque.
-  GetColorInObject(value, "BackgroundColor", read.mBackgroundColor);
-  read.mBackgroundOpacity = read.mBackgroundColor.Alpha();
-  read.mBackgroundColor.SetAlpha(1.0f);
-  GetBoolInObject(value, "BackgroundColorMandatory", read.mBackgroundColorFlag);
-  GetColorInObject(value, "EdgeColor", read.mEdgeColor);
-  read.mEdgeOpacity = read.mEdgeColor.Alpha();
-  read.mEdgeColor.SetAlpha(1.0f);
-  GetBoolInObject(value, "EdgeColorMandatory", read.mEdgeColorFlag);
-  GetFloatInObject(value, "TextEdgeWidth", read.mTextEdgeWidth);
-  GetBoolInObject(value, "TextEdgeWidthMandatory", read.mTextEdgeWidthFlag);
-  GetFloatInObject(value, "FontSize", read.mFontSize);
-  GetBoolInObject(value, "FontSizeMandatory", read.mFontSizeFlag);
-  GetStringInObject(value, "FontFamily", read.mFontFamily);
-  GetBoolInObject(value, "FontFamilyMandatory", read.mFontFamilyFlag);
-  if (version >= 2) {
-    GetIntInObject(value, "LineSpacing", read.mLineSpacing);
-    GetBoolInObject(value, "LineSpacingMandatory", read.mLineSpacingFlag);
-  }
+  json::ReadMembers<CaptionFormatInfoJSON>(value, read, json::Missing::kDefault, version);
   // Assignment keeps this object's anchor flag, which the form does carry.
   *this = read;
   mAnchorIDFlag = read.mAnchorIDFlag;

@@ -1,368 +1,352 @@
 // The JSON form of a whole caption list: captions, paragraphs, spans, their styles and the
 // list's metadata, keyed by the members' own names. Kept beside the typed JSON values so
 // that the model itself needs no JSON code.
+//
+// Each object form is one member table (settings/JSONMembers.h) over the fields a reader
+// fills; the writer, the tree reader and the event reader below all walk it.
 #include <any>
 #include <cstdint>
 #include <memory>
-#include <type_traits>
-#include <vector>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
 
 #include "kivcaptioning/CaptionList.h"
 #include "model/CatchAtBoundary.h"
+#include "settings/JSONMembers.h"
 #include "settings/TypedJSON.h"
 
 namespace kivcaptioning {
 namespace {
 
 namespace ser = kivcore::serialization;
+using json::Field;
 using kivcore::UTF16String;
 using kivmediatypes::TickTime;
 
 constexpr const char* kFromJSONContext = "kivcaptioning::CaptionList::FromJSON";
 
-// Enumerations travel as unsigned integers holding the 32-bit value sign-extended, so -1
-// becomes the largest 64-bit value.
-std::uint64_t SignExtended(std::int32_t value) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(value)); }
+using Color = json::Object<json::ColorForm>;
 
-// An array element for a reader that checks its kind; a null one fails like a refused kind.
-const std::any& Element(const ser::JSONValuePtr& element) {
-  if (!element) throw std::bad_any_cast();
-  return *element;
-}
+// ---- The object forms ----
+// Each form's fields start at the reader's defaults for a missing member; Make builds the
+// model object in the order its setters need, Of takes what the writer writes.
 
-// The elements of a member that must be present and an array.
-const ser::JSONArray& RequireArray(const std::any& object, const char* key) {
-  const ser::JSONValuePtr value = ser::GetVariantInObject(object, key);
-  const auto* array = value ? std::any_cast<ser::JSONArray>(value.get()) : nullptr;
-  if (!array) throw std::runtime_error(std::string("\"") + key + "\" missing or not an array");
-  return *array;  // owned by `object`, which outlives the caller's use
-}
+struct TextStyleForm {
+  using Value = TextSpanAttributes;
+  struct Fields {
+    CaptioningColor foreground = kCaptioningColor_White;
+    CaptioningColor background = kCaptioningColor_White;
+    CaptioningColor edgeColor = kCaptioningColor_White;
+    float edgeWidth = 0.0f;
+    UTF16String fontName;
+    TextSpanAttributes::FontStyle fontStyle{};
+    float fontSize = 0.0f;
+    bool underlined = false;
+    TextSpanAttributes::TextTag tag{};
+    TextSpanAttributes::TextOffset offset{};
+    TextSpanAttributes::TextEdge edge{};
+  };
+  static constexpr auto kMembers = std::tuple{
+      Field<Color>("mForegroundColor", &Fields::foreground),
+      Field<Color>("mBackgroundColor", &Fields::background),
+      Field<Color>("mForegroundEdgeColor", &Fields::edgeColor),
+      Field<json::Float>("mTextEdgeWidth", &Fields::edgeWidth),
+      Field<json::String>("mFontName", &Fields::fontName),
+      Field<json::UInt>("mFontStyle", &Fields::fontStyle),
+      Field<json::Float>("mFontSize", &Fields::fontSize),
+      Field<json::Bool>("mUnderlined", &Fields::underlined),
+      Field<json::UInt>("mTag", &Fields::tag),
+      Field<json::UInt>("mOffset", &Fields::offset),  // the subscript or superscript, not a position
+      Field<json::UInt>("mEdgeType", &Fields::edge),
+  };
 
-// ---- Writers ----
-// Straight into text, members in key order (see TextMembers).
-
-void TextStyleToJSON(TextMembers& object, const TextSpanAttributes& style) {
-  object.Object("mBackgroundColor", [&](TextMembers& c) { ColorMembers(c, style.GetBackgroundColor()); });
-  object.UInt("mEdgeType", SignExtended(style.GetTextEdge()));
-  object.String("mFontName", style.GetFontName());
-  object.Float("mFontSize", style.GetFontSize());
-  object.UInt("mFontStyle", SignExtended(style.GetFontStyle()));
-  object.Object("mForegroundColor", [&](TextMembers& c) { ColorMembers(c, style.GetForegroundColor()); });
-  object.Object("mForegroundEdgeColor", [&](TextMembers& c) { ColorMembers(c, style.GetForegroundEdgeColor()); });
-  object.UInt("mOffset", SignExtended(style.GetTextOffset()));
-  object.UInt("mTag", SignExtended(style.GetTextTag()));
-  object.Float("mTextEdgeWidth", style.GetTextEdgeWidth());
-  object.Bool("mUnderlined", style.IsUnderlined());
-}
-
-void ParagraphStyleToJSON(TextMembers& object, const ParagraphStyleAttributes& style) {
-  object.UInt("mAnchorID", SignExtended(style.GetAnchorID()));
-  object.Object("mBorderColor", [&](TextMembers& c) { ColorMembers(c, style.GetBorderColor()); });
-  object.UInt("mBorderType", SignExtended(style.GetBorderType()));
-  object.Object("mFillColor", [&](TextMembers& c) { ColorMembers(c, style.GetFillColor()); });
-  object.Float("mLineHeightToTextRatio", style.GetLineHeightToTextRatio());
-  object.UInt("mPrintDirection", SignExtended(style.GetPrintDirection()));
-  object.UInt("mScrollDirection", SignExtended(style.GetScrollDirection()));
-  object.UInt("mTextAlignment", SignExtended(style.GetTextAlignment()));
-}
-
-void SpanToJSON(TextMembers& object, const CaptionTextSpan& span) {
-  object.Bool("mIsLineBreak", span.GetIsLineBreak());
-  object.String("mSpanText", span.GetSpanText());
-  object.Object("mTextSpanStyleAttributes",
-                [&](TextMembers& style) { TextStyleToJSON(style, span.GetTextSpanStyleAttributes()); });
-}
-
-void ParagraphToJSON(TextMembers& object, const CaptionTextParagraph& paragraph) {
-  CaptionTextParagraph::SpanList spans;
-  paragraph.GetCaptionTextSpans(spans);
-  object.ObjectArray("mCaptionTextSpans", spans, SpanToJSON);
-  object.Int("mLineHeight", paragraph.GetParagraphLineHeight());
-  object.Int("mLineWidth", paragraph.GetParagraphLineWidth());
-  object.Object("mOffset", [&](TextMembers& position) { PositionMembers(position, paragraph.GetCaptionPosition()); });
-  object.Object("mParagraphStyleAttributes",
-                [&](TextMembers& style) { ParagraphStyleToJSON(style, paragraph.GetParagraphStyleAttributes()); });
-  UTF16String styleID;
-  paragraph.GetReferencedStyleID(styleID);
-  object.String("mReferencedStyleID", styleID);
-}
-
-void CaptionToJSON(TextMembers& object, const Caption& caption) {
-  object.Int("mBeginTime", caption.GetBeginTime().GetTicks());
-  Caption::ParagraphList paragraphs;
-  caption.GetCaptionTextParagraphs(paragraphs);
-  object.ObjectArray("mCaptionTextParagraphs", paragraphs, ParagraphToJSON);
-  object.UInt("mCaptionType", SignExtended(caption.GetCaptionType()));
-  object.Int("mEndTime", caption.GetEndTime().GetTicks());
-  UTF16String regionID;
-  caption.GetReferencedRegionID(regionID);
-  object.String("mReferencedRegionID", regionID);
-  // An area without a positive size is no area: it goes out as zeros.
-  FloatRect area(0.0f, 0.0f, 0.0f, 0.0f);
-  bool inPercent = false;
-  caption.GetRegionArea(area, inPercent);
-  object.Object("mRegionArea", [&](TextMembers& rect) { RectMembers(rect, area); });
-  object.Bool("mRegionAreaInPercent", inPercent);
-  object.UInt("mRegionDisplayAlignment", SignExtended(caption.GetRegionDisplayAlignment()));
-}
-
-}  // namespace
-
-// The metadata's fields as stored: while a header is attached the getters answer from it.
-struct CaptioningMetadataJSON {
-  static void ToJSON(TextMembers& object, const CaptioningMetadata& m) {
-    object.Float("mCaptionsAreaRatio", m.mCaptionsAreaRatio);
-    object.String("mCopyright", m.mCopyright);
-    object.String("mData", m.mData);
-    object.String("mDescription", m.mDescription);
-    object.Bool("mEasyReader", m.mEasyReader);
-    object.String("mLanguage", m.mLanguage);
-    object.UInt("mLanguageCode", SignExtended(m.mLanguageCode));
-    object.UInt("mLanguageGroup", SignExtended(m.mLanguageGroup));
-    object.Int("mMaxCharactersInRow", m.mMaxCharactersInRow);
-    object.Int("mMaxNumberOfRow", m.mMaxNumberOfRow);
-    if (m.mSTLMetadata) object.Tree("mSTLMetadata", STLMetadataToJSON(m.mSTLMetadata));
-    object.Int("mSmpteBeginTime", m.mSmpteBeginTime.GetTicks());
-    object.String("mSmpteDataEncoding", m.mSmpteDataEncoding);
-    object.String("mSmpteDataType", m.mSmpteDataType);
-    object.UInt("mTimeBase", SignExtended(m.mTimeBase));
-    object.String("mTitle", m.mTitle);
+  static Fields Of(const Value& s) {
+    return {s.GetForegroundColor(), s.GetBackgroundColor(), s.GetForegroundEdgeColor(), s.GetTextEdgeWidth(),
+            s.GetFontName(),        s.GetFontStyle(),       s.GetFontSize(),           s.IsUnderlined(),
+            s.GetTextTag(),         s.GetTextOffset(),      s.GetTextEdge()};
   }
-
-  // Only present members are read, over the defaults of a default-constructed metadata.
-  static CaptioningMetadata FromJSON(const std::any& value) {
-    RequireObject(value);
-    CaptioningMetadata m;
-    GetFloatInObjectIfPresent(value, "mCaptionsAreaRatio", m.mCaptionsAreaRatio);
-    GetStringInObjectIfPresent(value, "mTitle", m.mTitle);
-    GetStringInObjectIfPresent(value, "mDescription", m.mDescription);
-    GetStringInObjectIfPresent(value, "mCopyright", m.mCopyright);
-    GetStringInObjectIfPresent(value, "mLanguage", m.mLanguage);
-    GetIntInObjectIfPresent(value, "mTimeBase", m.mTimeBase);
-    GetStringInObjectIfPresent(value, "mData", m.mData);
-    std::int64_t ticks = 0;
-    if (GetInt64InObjectIfPresent(value, "mSmpteBeginTime", ticks)) m.mSmpteBeginTime = TickTime(ticks);
-    GetStringInObjectIfPresent(value, "mSmpteDataType", m.mSmpteDataType);
-    GetStringInObjectIfPresent(value, "mSmpteDataEncoding", m.mSmpteDataEncoding);
-    GetIntInObjectIfPresent(value, "mLanguageCode", m.mLanguageCode);
-    GetIntInObjectIfPresent(value, "mLanguageGroup", m.mLanguageGroup);
-    GetIntInObjectIfPresent(value, "mMaxCharactersInRow", m.mMaxCharactersInRow);
-    GetIntInObjectIfPresent(value, "mMaxNumberOfRow", m.mMaxNumberOfRow);
-    GetSTLMetadataInObjectIfPresent(value, "mSTLMetadata", m.mSTLMetadata);
-    GetBoolInObjectIfPresent(value, "mEasyReader", m.mEasyReader);
-    return m;
-  }
-};
-
-namespace {
-
-// ---- Readers ----
-// What each object form reads, with the reader's defaults for missing members, and the model
-// object made from it. The tree reader and the event reader below both fill these.
-
-struct TextStyleFields {
-  CaptioningColor foreground = kCaptioningColor_White;
-  CaptioningColor background = kCaptioningColor_White;
-  CaptioningColor edgeColor = kCaptioningColor_White;
-  float edgeWidth = 0.0f;
-  UTF16String fontName;
-  TextSpanAttributes::FontStyle fontStyle{};
-  float fontSize = 0.0f;
-  bool underlined = false;
-  TextSpanAttributes::TextTag tag{};
-  TextSpanAttributes::TextOffset offset{};
-  TextSpanAttributes::TextEdge edge{};
-
-  TextSpanAttributes Make() const {
+  static Value Make(const Fields& f) {
     TextSpanAttributes style;
-    style.SetForegroundColor(foreground);
-    style.SetBackgroundColor(background);
+    style.SetForegroundColor(f.foreground);
+    style.SetBackgroundColor(f.background);
     // The edge setters keep colour alpha, width and type consistent; the stored edge type is
     // set last and wins.
-    style.SetForegroundEdgeColor(edgeColor, 2.0f);
-    style.SetTextEdgeWidth(edgeWidth);
-    style.SetFontName(fontName);
-    style.SetFontStyle(fontStyle);
-    style.SetFontSize(fontSize);
-    style.SetUnderlined(underlined);
-    style.SetTextTag(tag);
-    style.SetTextOffset(offset);
-    style.SetTextEdge(edge);
+    style.SetForegroundEdgeColor(f.edgeColor, 2.0f);
+    style.SetTextEdgeWidth(f.edgeWidth);
+    style.SetFontName(f.fontName);
+    style.SetFontStyle(f.fontStyle);
+    style.SetFontSize(f.fontSize);
+    style.SetUnderlined(f.underlined);
+    style.SetTextTag(f.tag);
+    style.SetTextOffset(f.offset);
+    style.SetTextEdge(f.edge);
     return style;
   }
+  static Value Missing() { return Value(); }
 };
 
-struct ParagraphStyleFields {
-  CaptioningColor fill = kCaptioningColor_White;
-  CaptioningColor border = kCaptioningColor_White;
-  ParagraphStyleAttributes::BorderType borderType{};
-  ParagraphStyleAttributes::TextAlignmentType alignment{};
-  PrintDirection printDirection{};
-  ScrollDirection scrollDirection{};
-  ParagraphStyleAttributes::AnchorID anchor{};
-  float ratio = 0.0f;
+struct ParagraphStyleForm {
+  using Value = ParagraphStyleAttributes;
+  struct Fields {
+    CaptioningColor fill = kCaptioningColor_White;
+    CaptioningColor border = kCaptioningColor_White;
+    ParagraphStyleAttributes::BorderType borderType{};
+    ParagraphStyleAttributes::TextAlignmentType alignment{};
+    PrintDirection printDirection{};
+    ScrollDirection scrollDirection{};
+    ParagraphStyleAttributes::AnchorID anchor{};
+    float ratio = 0.0f;
+  };
+  static constexpr auto kMembers = std::tuple{
+      Field<Color>("mFillColor", &Fields::fill),
+      Field<Color>("mBorderColor", &Fields::border),
+      Field<json::UInt>("mBorderType", &Fields::borderType),
+      Field<json::UInt>("mTextAlignment", &Fields::alignment),
+      Field<json::UInt>("mPrintDirection", &Fields::printDirection),
+      Field<json::UInt>("mScrollDirection", &Fields::scrollDirection),
+      // The unset anchor, -1, goes out as the largest unsigned integer and reads back as -1.
+      Field<json::UInt>("mAnchorID", &Fields::anchor),
+      Field<json::Float>("mLineHeightToTextRatio", &Fields::ratio),
+  };
 
-  ParagraphStyleAttributes Make() const {
+  static Fields Of(const Value& s) {
+    return {s.GetFillColor(),      s.GetBorderColor(),     s.GetBorderType(), s.GetTextAlignment(),
+            s.GetPrintDirection(), s.GetScrollDirection(), s.GetAnchorID(),   s.GetLineHeightToTextRatio()};
+  }
+  static Value Make(const Fields& f) {
     ParagraphStyleAttributes style;
-    style.SetFillColor(fill);
-    style.SetBorderColor(border);
-    style.SetBorderType(borderType);
-    style.SetTextAlignment(alignment);
-    style.SetPrintDirection(printDirection);
-    style.SetScrollDirection(scrollDirection);
-    style.SetLineHeightToTextRatio(ratio);
-    style.SetAnchorID(anchor);
+    style.SetFillColor(f.fill);
+    style.SetBorderColor(f.border);
+    style.SetBorderType(f.borderType);
+    style.SetTextAlignment(f.alignment);
+    style.SetPrintDirection(f.printDirection);
+    style.SetScrollDirection(f.scrollDirection);
+    style.SetLineHeightToTextRatio(f.ratio);
+    style.SetAnchorID(f.anchor);
     return style;
   }
+  static Value Missing() { return Value(); }
 };
 
-struct SpanFields {
-  UTF16String text;
-  TextSpanAttributes style;  // a missing style is the class default
-  bool lineBreak = false;
+struct SpanForm {
+  using Value = CaptionTextSpan;
+  struct Fields {
+    UTF16String text;
+    TextSpanAttributes style;  // a missing style is the class default
+    bool lineBreak = false;
+  };
+  static constexpr auto kMembers = std::tuple{
+      Field<json::String>("mSpanText", &Fields::text),
+      Field<json::Object<TextStyleForm>>("mTextSpanStyleAttributes", &Fields::style),
+      Field<json::Bool>("mIsLineBreak", &Fields::lineBreak),
+  };
 
-  // Not const: the style setter takes the style by non-const reference.
-  std::shared_ptr<CaptionTextSpan> Make() {
+  static Fields Of(const Value& span) {
+    return {span.GetSpanText(), span.GetTextSpanStyleAttributes(), span.GetIsLineBreak()};
+  }
+  static std::shared_ptr<Value> Make(const Fields& f) {
     auto span = std::make_shared<CaptionTextSpan>();
-    span->SetCaptionText(text);
-    span->SetTextSpanStyleAttributes(style);
-    if (lineBreak) span->SetIsLineBreak();
+    span->SetCaptionText(f.text);
+    span->SetTextSpanStyleAttributes(f.style);
+    if (f.lineBreak) span->SetIsLineBreak();
     return span;
   }
 };
 
-struct ParagraphFields {
-  CaptionTextParagraph::SpanList spans;
-  ParagraphStyleAttributes style;  // a missing style is the class default
-  Position position;
-  int lineHeight = 0;
-  int lineWidth = 0;
+struct ParagraphForm {
+  using Value = CaptionTextParagraph;
+  struct Fields {
+    CaptionTextParagraph::SpanList spans;
+    ParagraphStyleAttributes style;  // a missing style is the class default
+    Position position;
+    int lineHeight = 0;
+    int lineWidth = 0;
+    UTF16String styleID;
+  };
+  static constexpr auto kMembers = std::tuple{
+      Field<json::Array<SpanForm>>("mCaptionTextSpans", &Fields::spans),
+      Field<json::Object<ParagraphStyleForm>>("mParagraphStyleAttributes", &Fields::style),
+      Field<json::Object<json::PositionForm>>("mOffset", &Fields::position),
+      Field<json::Int>("mLineHeight", &Fields::lineHeight),
+      Field<json::Int>("mLineWidth", &Fields::lineWidth),
+      // The list's styles do not travel with it, so the id is not read back.
+      Field<json::WriteOnly<json::String>>("mReferencedStyleID", &Fields::styleID),
+  };
 
-  // The referenced style id is not read: the list's styles do not travel with it.
-  std::shared_ptr<CaptionTextParagraph> Make() {
+  static Fields Of(const Value& paragraph) {
+    Fields f{{},
+             paragraph.GetParagraphStyleAttributes(),
+             paragraph.GetCaptionPosition(),
+             paragraph.GetParagraphLineHeight(),
+             paragraph.GetParagraphLineWidth(),
+             {}};
+    paragraph.GetCaptionTextSpans(f.spans);
+    paragraph.GetReferencedStyleID(f.styleID);
+    return f;
+  }
+  static std::shared_ptr<Value> Make(const Fields& f) {
     auto paragraph = std::make_shared<CaptionTextParagraph>();
-    for (const auto& span : spans) paragraph->AppendCaptionTextSpan(span);
-    paragraph->SetParagraphStyleAttributes(style);
-    paragraph->SetCaptionPosition(position);
-    paragraph->SetParagraphLineHeight(lineHeight);
-    paragraph->SetParagraphLineWidth(lineWidth);
+    for (const auto& span : f.spans) paragraph->AppendCaptionTextSpan(span);
+    paragraph->SetParagraphStyleAttributes(f.style);
+    paragraph->SetCaptionPosition(f.position);
+    paragraph->SetParagraphLineHeight(f.lineHeight);
+    paragraph->SetParagraphLineWidth(f.lineWidth);
     return paragraph;
   }
 };
 
-struct CaptionFields {
-  Caption::ParagraphList paragraphs;
-  std::int64_t begin = 0;
-  std::int64_t end = 0;
-  CaptionType type{};
-  FloatRect area{0.0f, 0.0f, 0.0f, 0.0f};
-  bool inPercent = false;
-  RegionDisplayAlignment alignment{};
-  UTF16String regionID;
+struct CaptionForm {
+  using Value = Caption;
+  struct Fields {
+    Caption::ParagraphList paragraphs;
+    TickTime begin{0};
+    TickTime end{0};
+    CaptionType type{};
+    FloatRect area{0.0f, 0.0f, 0.0f, 0.0f};
+    bool inPercent = false;
+    RegionDisplayAlignment alignment{};
+    UTF16String regionID;
+  };
+  static constexpr auto kMembers = std::tuple{
+      Field<json::Array<ParagraphForm>>("mCaptionTextParagraphs", &Fields::paragraphs),
+      Field<json::Int64>("mBeginTime", &Fields::begin),
+      Field<json::Int64>("mEndTime", &Fields::end),
+      Field<json::UInt>("mCaptionType", &Fields::type),
+      Field<json::Object<json::RectForm>>("mRegionArea", &Fields::area),
+      Field<json::Bool>("mRegionAreaInPercent", &Fields::inPercent),
+      Field<json::UInt>("mRegionDisplayAlignment", &Fields::alignment),
+      Field<json::String>("mReferencedRegionID", &Fields::regionID),
+  };
 
-  std::shared_ptr<Caption> Make() const {
+  static Fields Of(const Value& caption) {
+    Fields f{{}, caption.GetBeginTime(), caption.GetEndTime(), caption.GetCaptionType(), {0.0f, 0.0f, 0.0f, 0.0f},
+             false, caption.GetRegionDisplayAlignment(), {}};
+    caption.GetCaptionTextParagraphs(f.paragraphs);
+    // An area without a positive size is no area: it goes out as zeros.
+    caption.GetRegionArea(f.area, f.inPercent);
+    caption.GetReferencedRegionID(f.regionID);
+    return f;
+  }
+  static std::shared_ptr<Value> Make(const Fields& f) {
     auto caption = std::make_shared<Caption>();
-    for (const auto& paragraph : paragraphs) caption->AppendCaptionTextParagraph(paragraph);
-    caption->SetBeginTime(TickTime(begin));
-    caption->SetEndTime(TickTime(end));
-    caption->SetCaptionType(type);
-    caption->SetRegionArea(area, inPercent);
-    caption->SetRegionDisplayAlignment(alignment);
-    caption->SetReferencedRegionID(regionID);
+    for (const auto& paragraph : f.paragraphs) caption->AppendCaptionTextParagraph(paragraph);
+    caption->SetBeginTime(f.begin);
+    caption->SetEndTime(f.end);
+    caption->SetCaptionType(f.type);
+    caption->SetRegionArea(f.area, f.inPercent);
+    caption->SetRegionDisplayAlignment(f.alignment);
+    caption->SetReferencedRegionID(f.regionID);
     return caption;
   }
 };
 
-// From the tree.
+using STLMetadataKind = json::TreeOf<std::shared_ptr<STLMetadata>, STLMetadataToJSON, GetSTLMetadataInObject>;
 
-TextSpanAttributes TextStyleFromJSON(const std::any& value) {
-  RequireObject(value);
-  TextStyleFields f;
-  f.foreground = GetColorInObject(value, "mForegroundColor");
-  f.background = GetColorInObject(value, "mBackgroundColor");
-  f.edgeColor = GetColorInObject(value, "mForegroundEdgeColor");
-  f.edgeWidth = GetFloatInObject(value, "mTextEdgeWidth");
-  f.fontName = GetStringInObject(value, "mFontName");
-  GetIntInObject(value, "mFontStyle", f.fontStyle);
-  f.fontSize = GetFloatInObject(value, "mFontSize");
-  f.underlined = GetBoolInObject(value, "mUnderlined");
-  GetIntInObject(value, "mTag", f.tag);
-  GetIntInObject(value, "mOffset", f.offset);
-  GetIntInObject(value, "mEdgeType", f.edge);
-  return f.Make();
-}
+}  // namespace
 
-ParagraphStyleAttributes ParagraphStyleFromJSON(const std::any& value) {
-  RequireObject(value);
-  ParagraphStyleFields f;
-  f.fill = GetColorInObject(value, "mFillColor");
-  f.border = GetColorInObject(value, "mBorderColor");
-  GetIntInObject(value, "mBorderType", f.borderType);
-  GetIntInObject(value, "mTextAlignment", f.alignment);
-  GetIntInObject(value, "mPrintDirection", f.printDirection);
-  GetIntInObject(value, "mScrollDirection", f.scrollDirection);
-  GetIntInObject(value, "mAnchorID", f.anchor);
-  f.ratio = GetFloatInObject(value, "mLineHeightToTextRatio");
-  return f.Make();
-}
+// The metadata's fields as stored (while a header is attached the getters answer from it).
+// Only present members are read, over the defaults of a default-constructed metadata.
+struct CaptioningMetadataJSON {
+  using Value = CaptioningMetadata;
+  using Fields = CaptioningMetadata;
+  using M = CaptioningMetadata;
+  static constexpr auto kMembers = std::tuple{
+      Field<json::Float>("mCaptionsAreaRatio", &M::mCaptionsAreaRatio),
+      Field<json::String>("mTitle", &M::mTitle),
+      Field<json::String>("mDescription", &M::mDescription),
+      Field<json::String>("mCopyright", &M::mCopyright),
+      Field<json::String>("mLanguage", &M::mLanguage),
+      Field<json::UInt>("mTimeBase", &M::mTimeBase),
+      Field<json::String>("mData", &M::mData),
+      Field<json::Int64>("mSmpteBeginTime", &M::mSmpteBeginTime),
+      Field<json::String>("mSmpteDataType", &M::mSmpteDataType),
+      Field<json::String>("mSmpteDataEncoding", &M::mSmpteDataEncoding),
+      Field<json::UInt>("mLanguageCode", &M::mLanguageCode),
+      Field<json::UInt>("mLanguageGroup", &M::mLanguageGroup),
+      Field<json::Int>("mMaxCharactersInRow", &M::mMaxCharactersInRow),
+      Field<json::Int>("mMaxNumberOfRow", &M::mMaxNumberOfRow),
+      Field<json::IfSet<STLMetadataKind>>("mSTLMetadata", &M::mSTLMetadata),
+      Field<json::Bool>("mEasyReader", &M::mEasyReader),
+  };
+  static const Fields& Of(const Value& metadata) { return metadata; }
+  static const Value& Make(const Fields& metadata) { return metadata; }
+  static Value Missing() { return Value(); }
+};
 
-std::shared_ptr<CaptionTextSpan> SpanFromJSON(const std::any& value) {
-  RequireObject(value);
-  SpanFields f;
-  f.text = GetStringInObject(value, "mSpanText");
-  if (const ser::JSONValuePtr style = ser::GetVariantInObject(value, "mTextSpanStyleAttributes")) {
-    f.style = TextStyleFromJSON(*style);
-  }
-  f.lineBreak = GetBoolInObject(value, "mIsLineBreak");
-  return f.Make();
-}
+namespace {
 
-std::shared_ptr<CaptionTextParagraph> ParagraphFromJSON(const std::any& value) {
-  RequireObject(value);
-  ParagraphFields f;
-  for (const ser::JSONValuePtr& element : RequireArray(value, "mCaptionTextSpans")) {
-    f.spans.push_back(SpanFromJSON(Element(element)));
-  }
-  if (const ser::JSONValuePtr style = ser::GetVariantInObject(value, "mParagraphStyleAttributes")) {
-    f.style = ParagraphStyleFromJSON(*style);
-  }
-  f.position = GetPositionInObject(value, "mOffset");
-  f.lineHeight = GetIntInObject(value, "mLineHeight");
-  f.lineWidth = GetIntInObject(value, "mLineWidth");
-  return f.Make();
-}
+// The list itself. Its captions are read and stored first, so that a failure later keeps
+// them; the other members follow one by one.
+struct ListForm {
+  struct Fields {
+    CaptionList::CaptionVector captions;
+    bool wide = false;
+    StreamFormat format{};
+    CaptioningMetadata metadata;
+  };
+  static constexpr auto kCaptions = Field<json::Array<CaptionForm>>("mCaptions", &Fields::captions);
+  // The stored flag, not the answer of GetIsWideScreen.
+  static constexpr auto kWide = Field<json::Bool>("mIsWideScreen", &Fields::wide);
+  static constexpr auto kFormat = Field<json::UInt>("mStreamFormat", &Fields::format);
+  static constexpr auto kMetadata =
+      Field<json::Object<CaptioningMetadataJSON>>("mCaptionsMetadata", &Fields::metadata);
+  static constexpr auto kMembers = std::tuple{kCaptions, kWide, kFormat, kMetadata};
+};
 
-std::shared_ptr<Caption> CaptionFromJSON(const std::any& value) {
-  RequireObject(value);
-  CaptionFields f;
-  for (const ser::JSONValuePtr& element : RequireArray(value, "mCaptionTextParagraphs")) {
-    f.paragraphs.push_back(ParagraphFromJSON(Element(element)));
-  }
-  f.begin = GetInt64InObject(value, "mBeginTime");
-  f.end = GetInt64InObject(value, "mEndTime");
-  GetIntInObject(value, "mCaptionType", f.type);
-  f.area = GetRectInObject(value, "mRegionArea");
-  f.inPercent = GetBoolInObject(value, "mRegionAreaInPercent");
-  GetIntInObject(value, "mRegionDisplayAlignment", f.alignment);
-  f.regionID = GetStringInObject(value, "mReferencedRegionID");
-  return f.Make();
-}
-
+// ---- The event reader ----
 // Straight from the parser's events, with no tree of the captions: a list's text is mostly
 // captions, and their tree would cost more than the parse. This reader takes only text that
 // the tree reader reads without a fault, member by member as that reader does (unknown
 // members are passed over, a repeated member counts the last time). On anything else (a
 // kind a reader refuses, a missing array, a bad fraction) it throws, and FromJSON reads the
 // text again through the tree, whose failures are the ones to report.
+
+template <class Kind>
+struct ObjectKindOf : std::false_type {};
+template <class Form>
+struct ObjectKindOf<json::Object<Form>> : std::true_type {
+  using FormType = Form;
+};
+template <class Kind>
+struct ArrayKindOf : std::false_type {};
+template <class Form>
+struct ArrayKindOf<json::Array<Form>> : std::true_type {
+  using FormType = Form;
+};
+
+template <class Row>
+using RowKind = typename std::remove_cvref_t<Row>::KindType;
+
+// The fields of the forms this reader fills, only one object of each open at a time. The
+// list's other members (the metadata among them) go to the tree.
+using OpenFields =
+    std::tuple<ListForm::Fields, CaptionForm::Fields, ParagraphForm::Fields, SpanForm::Fields, TextStyleForm::Fields,
+               ParagraphStyleForm::Fields, json::ColorForm::Fields, json::RectForm::Fields,
+               json::PositionForm::Fields, json::RationalForm::Fields>;
+
+template <class Form, class Tuple = OpenFields>
+inline constexpr bool kOpens = false;
+template <class Form, class... Fields>
+inline constexpr bool kOpens<Form, std::tuple<Fields...>> =
+    (std::is_same_v<typename Form::Fields, Fields> || ...);
+
+// An object member this reader fills itself.
+template <class Kind>
+inline constexpr bool kOpensObject = false;
+template <class Form>
+inline constexpr bool kOpensObject<json::Object<Form>> = kOpens<Form>;
+
 class CaptionListEvents final : public ser::JSONEventHandler {
  public:
   CaptionListEvents() : mListMembers(ser::JSONObject{}) {}
 
   // After a parse that succeeded: the captions in text order, and the list's other members
   // as the tree reader would see them.
-  CaptionList::CaptionVector& Captions() { return mCaptions; }
+  CaptionList::CaptionVector& Captions() { return std::get<ListForm::Fields>(mOpen).captions; }
   const std::any& ListMembers() const { return mListMembers; }
 
   bool Null() override { return mTree ? Passed(mTree->Null()) : Scalar(ser::JSONNull{}); }
@@ -378,125 +362,135 @@ class CaptionListEvents final : public ser::JSONEventHandler {
   bool EndArray() override;
 
  private:
-  enum class Form { Root, Captions, Caption, Paragraphs, Paragraph, Spans, Span, TextStyle, ParagraphStyle,
-                    Color, Rect, Position, Rational };
-  // The members the readers read, by what they hold.
-  enum class Field {
-    None, Captions, Paragraphs, Spans, BeginTime, EndTime, CaptionType, RegionArea, RegionAreaInPercent,
-    RegionDisplayAlignment, ReferencedRegionID, ParagraphStyle, Offset, LineHeight, LineWidth, SpanText, TextStyle,
-    IsLineBreak, ForegroundColor, BackgroundColor, EdgeColor, EdgeWidth, FontName, FontStyle, FontSize, Underlined,
-    Tag, TextOffset, EdgeType, FillColor, BorderColor, BorderType, TextAlignment, PrintDirection, ScrollDirection,
-    AnchorID, Ratio, Red, Green, Blue, Alpha, Left, Top, Width, Height, X, Y, Numerator, Denominator
-  };
-  struct RationalFields {
-    bool present = false;
-    int numerator = 0;
-    int denominator = 0;
-    boost::rational<int> Make() const {
-      return present ? MakeCheckedRational(numerator, denominator) : boost::rational<int>(0);
-    }
+  struct Frame;
+  // What the reader does with the members of one form, through its member table.
+  struct Ops {
+    int (*find)(std::string_view key);
+    void (*scalar)(CaptionListEvents& self, const Frame& frame, const std::any& value);
+    bool (*text)(CaptionListEvents& self, const Frame& frame, std::string& utf8);
+    void (*openObject)(CaptionListEvents& self, const Frame& frame);
+    void (*openArray)(CaptionListEvents& self, Frame& frame);
+    // The object read for the frame's member (or for an element of it) is complete.
+    void (*close)(CaptionListEvents& self, const Frame& frame);
+    void (*reset)(CaptionListEvents& self);
+    std::uint32_t requiredArrays;  // one bit per row
   };
   struct Frame {
-    Form form;
-    Field field = Field::None;  // of the member whose value comes next
-    bool hasArray = false;      // a caption's paragraphs or a paragraph's spans came
-    CaptioningColor* color = nullptr;
-    FloatRect* rect = nullptr;
-    RationalFields* rational = nullptr;
+    const Ops* ops;
+    bool elements = false;     // the elements of an array member of the frame below
+    int member = -1;           // the row of the member whose value comes next
+    std::uint32_t arrays = 0;  // one bit per array member that came
   };
 
-  static Field FieldOf(Form form, const std::string& key);
-  static bool IsArray(Form form) { return form == Form::Captions || form == Form::Paragraphs || form == Form::Spans; }
   [[noreturn]] static void Refuse() { throw std::bad_any_cast(); }
-  // Every float member of these forms reads as 0 when it is missing, and so when it is null.
-  static float FloatOf(const std::any& value) { return IsAbsentFloat(value) ? 0.0f : GetFloatFromVariant(value); }
-  template <class Enum>
-  static void SetInt(Enum& out, const std::any& value) {
-    out = static_cast<Enum>(static_cast<std::underlying_type_t<Enum>>(GetIntFromVariant(value)));
+
+  template <class Form>
+  typename Form::Fields& FieldsOf() {
+    return std::get<typename Form::Fields>(mOpen);
   }
+
+  template <class Form>
+  static void OnScalar(CaptionListEvents& self, const Frame& frame, const std::any& value) {
+    json::VisitMember<Form>(frame.member, [&](const auto& row) {
+      using Kind = RowKind<decltype(row)>;
+      if constexpr (Kind::kScalar) {
+        row.Set(self.FieldsOf<Form>(), Kind::template Decode<typename std::remove_cvref_t<decltype(row)>::ValueType>(value));
+      } else {
+        Refuse();  // an object or array member
+      }
+    });
+  }
+
+  // Text members take the bytes as they are; other members get the value as the tree holds it.
+  template <class Form>
+  static bool OnText(CaptionListEvents& self, const Frame& frame, std::string& utf8) {
+    bool taken = false;
+    json::VisitMember<Form>(frame.member, [&](const auto& row) {
+      if constexpr (std::is_same_v<RowKind<decltype(row)>, json::String>) {
+        row.Set(self.FieldsOf<Form>(), kivcore::string::UTF8to16(utf8));
+        taken = true;
+      }
+    });
+    return taken;
+  }
+
+  // A member's object starts from the defaults of a present but empty object.
+  template <class Form>
+  static void OnOpenObject(CaptionListEvents& self, const Frame& frame) {
+    json::VisitMember<Form>(frame.member, [&](const auto& row) {
+      using Kind = RowKind<decltype(row)>;
+      if constexpr (kOpensObject<Kind>) {
+        using Child = typename ObjectKindOf<Kind>::FormType;
+        self.FieldsOf<Child>() = {};
+        self.mFrames.push_back(Frame{&kOps<Child>});
+      } else {
+        Refuse();
+      }
+    });
+  }
+
+  template <class Form>
+  static void OnOpenArray(CaptionListEvents& self, Frame& frame) {
+    json::VisitMember<Form>(frame.member, [&](const auto& row) {
+      using Kind = RowKind<decltype(row)>;
+      if constexpr (ArrayKindOf<Kind>::value) {
+        using Element = typename ArrayKindOf<Kind>::FormType;
+        row.Ref(self.FieldsOf<Form>()).clear();
+        frame.arrays |= 1u << frame.member;
+        self.mFrames.push_back(Frame{&kOps<Element>, true});
+      } else {
+        Refuse();  // an element that is no object, or a member of another kind
+      }
+    });
+  }
+
+  template <class Form>
+  static void OnClose(CaptionListEvents& self, const Frame& frame) {
+    json::VisitMember<Form>(frame.member, [&](const auto& row) {
+      using Kind = RowKind<decltype(row)>;
+      if constexpr (kOpensObject<Kind>) {
+        using Child = typename ObjectKindOf<Kind>::FormType;
+        row.Set(self.FieldsOf<Form>(), Child::Make(self.FieldsOf<Child>()));
+      } else if constexpr (ArrayKindOf<Kind>::value) {
+        using Element = typename ArrayKindOf<Kind>::FormType;
+        row.Ref(self.FieldsOf<Form>()).push_back(Element::Make(self.FieldsOf<Element>()));
+      }
+    });
+  }
+
+  template <class Form>
+  static constexpr std::uint32_t RequiredArrays() {
+    std::uint32_t bits = 0;
+    std::uint32_t bit = 1;
+    std::apply([&](const auto&... row) { ((bits |= ArrayKindOf<RowKind<decltype(row)>>::value ? bit : 0, bit <<= 1), ...); },
+               Form::kMembers);
+    return bits;
+  }
+
+  template <class Form>
+  static void OnReset(CaptionListEvents& self) {
+    self.FieldsOf<Form>() = {};
+  }
+
+  template <class Form>
+  static const Ops kOps;
 
   // A list member passed on to the tree: stored once whole.
   bool Passed(bool ok);
   bool Scalar(const std::any& value);
-  void Push(Form form) { mFrames.push_back(Frame{form}); }
 
   std::vector<Frame> mFrames;
   int mSkipDepth = 0;                           // inside a member no reader reads
   std::unique_ptr<ser::JSONTreeBuilder> mTree;  // a list member the list's own reader reads
   std::string mTreeKey;
-  bool mSawCaptions = false;
-
-  CaptionList::CaptionVector mCaptions;
   std::any mListMembers;
-  // Only one object of each form is open at a time.
-  CaptionFields mCaption;
-  ParagraphFields mParagraph;
-  SpanFields mSpan;
-  TextStyleFields mTextStyle;
-  ParagraphStyleFields mParagraphStyle;
-  RationalFields mX, mY;
+  OpenFields mOpen;
 };
 
-CaptionListEvents::Field CaptionListEvents::FieldOf(Form form, const std::string& key) {
-  struct Name {
-    const char* key;
-    Field field;
-  };
-  static constexpr Name kCaption[] = {
-      {"mCaptionTextParagraphs", Field::Paragraphs}, {"mBeginTime", Field::BeginTime},
-      {"mEndTime", Field::EndTime}, {"mCaptionType", Field::CaptionType}, {"mRegionArea", Field::RegionArea},
-      {"mRegionAreaInPercent", Field::RegionAreaInPercent},
-      {"mRegionDisplayAlignment", Field::RegionDisplayAlignment}, {"mReferencedRegionID", Field::ReferencedRegionID}};
-  // No "mReferencedStyleID": the tree reader does not read it either.
-  static constexpr Name kParagraph[] = {{"mCaptionTextSpans", Field::Spans},
-                                        {"mParagraphStyleAttributes", Field::ParagraphStyle},
-                                        {"mOffset", Field::Offset},
-                                        {"mLineHeight", Field::LineHeight},
-                                        {"mLineWidth", Field::LineWidth}};
-  static constexpr Name kSpan[] = {{"mSpanText", Field::SpanText},
-                                   {"mTextSpanStyleAttributes", Field::TextStyle},
-                                   {"mIsLineBreak", Field::IsLineBreak}};
-  static constexpr Name kTextStyle[] = {
-      {"mForegroundColor", Field::ForegroundColor}, {"mBackgroundColor", Field::BackgroundColor},
-      {"mForegroundEdgeColor", Field::EdgeColor}, {"mTextEdgeWidth", Field::EdgeWidth},
-      {"mFontName", Field::FontName}, {"mFontStyle", Field::FontStyle}, {"mFontSize", Field::FontSize},
-      {"mUnderlined", Field::Underlined}, {"mTag", Field::Tag}, {"mOffset", Field::TextOffset},
-      {"mEdgeType", Field::EdgeType}};
-  static constexpr Name kParagraphStyle[] = {
-      {"mFillColor", Field::FillColor}, {"mBorderColor", Field::BorderColor}, {"mBorderType", Field::BorderType},
-      {"mTextAlignment", Field::TextAlignment}, {"mPrintDirection", Field::PrintDirection},
-      {"mScrollDirection", Field::ScrollDirection}, {"mAnchorID", Field::AnchorID},
-      {"mLineHeightToTextRatio", Field::Ratio}};
-  static constexpr Name kColor[] = {
-      {"red", Field::Red}, {"green", Field::Green}, {"blue", Field::Blue}, {"alpha", Field::Alpha}};
-  static constexpr Name kRect[] = {
-      {"left", Field::Left}, {"top", Field::Top}, {"width", Field::Width}, {"height", Field::Height}};
-  static constexpr Name kPosition[] = {{"mX", Field::X}, {"mY", Field::Y}};
-  static constexpr Name kRational[] = {{"numerator", Field::Numerator}, {"denominator", Field::Denominator}};
-
-  auto find = [&key](const auto& names) {
-    for (const Name& name : names) {
-      if (key == name.key) return name.field;
-    }
-    return Field::None;
-  };
-  switch (form) {
-    case Form::Root: return key == "mCaptions" ? Field::Captions : Field::None;
-    case Form::Caption: return find(kCaption);
-    case Form::Paragraph: return find(kParagraph);
-    case Form::Span: return find(kSpan);
-    case Form::TextStyle: return find(kTextStyle);
-    case Form::ParagraphStyle: return find(kParagraphStyle);
-    case Form::Color: return find(kColor);
-    case Form::Rect: return find(kRect);
-    case Form::Position: return find(kPosition);
-    case Form::Rational: return find(kRational);
-    case Form::Captions:
-    case Form::Paragraphs:
-    case Form::Spans: break;
-  }
-  return Field::None;
-}
+template <class Form>
+const CaptionListEvents::Ops CaptionListEvents::kOps = {
+    json::FindMember<Form>, OnScalar<Form>, OnText<Form>,  OnOpenObject<Form>,
+    OnOpenArray<Form>,      OnClose<Form>,  OnReset<Form>, RequiredArrays<Form>()};
 
 bool CaptionListEvents::Passed(bool ok) {
   if (mTree->IsComplete()) {
@@ -510,71 +504,32 @@ bool CaptionListEvents::Key(std::string& utf8) {
   if (mSkipDepth != 0) return true;
   if (mTree) return mTree->Key(utf8);
   Frame& frame = mFrames.back();
-  frame.field = FieldOf(frame.form, utf8);
-  if (frame.form == Form::Root && frame.field == Field::None) {
+  if (frame.ops == &kOps<ListForm> && utf8 != ListForm::kCaptions.key) {
     mTree = std::make_unique<ser::JSONTreeBuilder>();
     mTreeKey = utf8;
+    return true;
   }
+  frame.member = frame.ops->find(utf8);
   return true;
 }
 
 bool CaptionListEvents::String(std::string& utf8) {
   if (mSkipDepth != 0) return true;
   if (mTree) return Passed(mTree->String(utf8));
-  if (mFrames.empty()) Refuse();
-  // Text members take the bytes as they are (GetStringFromVariant would convert the same);
-  // other members get the value as the tree holds it.
-  switch (mFrames.back().field) {
-    case Field::SpanText: mSpan.text = kivcore::string::UTF8to16(utf8); return true;
-    case Field::FontName: mTextStyle.fontName = kivcore::string::UTF8to16(utf8); return true;
-    case Field::ReferencedRegionID: mCaption.regionID = kivcore::string::UTF8to16(utf8); return true;
-    default: return Scalar(ser::JSONString(std::move(utf8)));
+  if (!mFrames.empty() && !mFrames.back().elements && mFrames.back().member >= 0 &&
+      mFrames.back().ops->text(*this, mFrames.back(), utf8)) {
+    return true;
   }
+  return Scalar(ser::JSONString(std::move(utf8)));
 }
 
 bool CaptionListEvents::Scalar(const std::any& value) {
   if (mSkipDepth != 0) return true;
   // A root that is no object, or an element of an array of objects.
-  if (mFrames.empty() || IsArray(mFrames.back().form)) Refuse();
-  Frame& frame = mFrames.back();
-  switch (frame.field) {
-    case Field::None: return true;
-    case Field::BeginTime: mCaption.begin = GetInt64FromVariant(value); return true;
-    case Field::EndTime: mCaption.end = GetInt64FromVariant(value); return true;
-    case Field::CaptionType: SetInt(mCaption.type, value); return true;
-    case Field::RegionAreaInPercent: mCaption.inPercent = GetBoolFromVariant(value); return true;
-    case Field::RegionDisplayAlignment: SetInt(mCaption.alignment, value); return true;
-    case Field::ReferencedRegionID: mCaption.regionID = GetStringFromVariant(value); return true;
-    case Field::LineHeight: mParagraph.lineHeight = GetIntFromVariant(value); return true;
-    case Field::LineWidth: mParagraph.lineWidth = GetIntFromVariant(value); return true;
-    case Field::SpanText: mSpan.text = GetStringFromVariant(value); return true;
-    case Field::IsLineBreak: mSpan.lineBreak = GetBoolFromVariant(value); return true;
-    case Field::EdgeWidth: mTextStyle.edgeWidth = FloatOf(value); return true;
-    case Field::FontName: mTextStyle.fontName = GetStringFromVariant(value); return true;
-    case Field::FontStyle: SetInt(mTextStyle.fontStyle, value); return true;
-    case Field::FontSize: mTextStyle.fontSize = FloatOf(value); return true;
-    case Field::Underlined: mTextStyle.underlined = GetBoolFromVariant(value); return true;
-    case Field::Tag: SetInt(mTextStyle.tag, value); return true;
-    case Field::TextOffset: SetInt(mTextStyle.offset, value); return true;
-    case Field::EdgeType: SetInt(mTextStyle.edge, value); return true;
-    case Field::BorderType: SetInt(mParagraphStyle.borderType, value); return true;
-    case Field::TextAlignment: SetInt(mParagraphStyle.alignment, value); return true;
-    case Field::PrintDirection: SetInt(mParagraphStyle.printDirection, value); return true;
-    case Field::ScrollDirection: SetInt(mParagraphStyle.scrollDirection, value); return true;
-    case Field::AnchorID: SetInt(mParagraphStyle.anchor, value); return true;
-    case Field::Ratio: mParagraphStyle.ratio = FloatOf(value); return true;
-    case Field::Red: frame.color->SetRed(FloatOf(value)); return true;
-    case Field::Green: frame.color->SetGreen(FloatOf(value)); return true;
-    case Field::Blue: frame.color->SetBlue(FloatOf(value)); return true;
-    case Field::Alpha: frame.color->SetAlpha(FloatOf(value)); return true;
-    case Field::Left: frame.rect->left = FloatOf(value); return true;
-    case Field::Top: frame.rect->top = FloatOf(value); return true;
-    case Field::Width: frame.rect->width = FloatOf(value); return true;
-    case Field::Height: frame.rect->height = FloatOf(value); return true;
-    case Field::Numerator: frame.rational->numerator = GetIntFromVariant(value); return true;
-    case Field::Denominator: frame.rational->denominator = GetIntFromVariant(value); return true;
-    default: Refuse();  // an object or array member, or an element of an array of objects
-  }
+  if (mFrames.empty() || mFrames.back().elements) Refuse();
+  const Frame& frame = mFrames.back();
+  if (frame.member >= 0) frame.ops->scalar(*this, frame, value);
+  return true;
 }
 
 bool CaptionListEvents::BeginObject() {
@@ -584,46 +539,19 @@ bool CaptionListEvents::BeginObject() {
   }
   if (mTree) return Passed(mTree->BeginObject());
   if (mFrames.empty()) {
-    Push(Form::Root);
+    mFrames.push_back(Frame{&kOps<ListForm>});
     return true;
   }
-  Frame& parent = mFrames.back();
-  // A member's object starts from the defaults of a present but empty object.
-  auto colour = [this](CaptioningColor& color) {
-    color = CaptioningColor(0.0f, 0.0f, 0.0f, 0.0f);
-    Push(Form::Color);
-    mFrames.back().color = &color;
-  };
-  auto rational = [this](RationalFields& fields) {
-    fields = RationalFields{true, 0, 0};
-    Push(Form::Rational);
-    mFrames.back().rational = &fields;
-  };
-  switch (parent.form) {
-    case Form::Captions: mCaption = {}; Push(Form::Caption); return true;
-    case Form::Paragraphs: mParagraph = {}; Push(Form::Paragraph); return true;
-    case Form::Spans: mSpan = {}; Push(Form::Span); return true;
-    default: break;
+  const Frame& parent = mFrames.back();
+  if (parent.elements) {
+    parent.ops->reset(*this);
+    mFrames.push_back(Frame{parent.ops});
+  } else if (parent.member < 0) {
+    mSkipDepth = 1;
+  } else {
+    parent.ops->openObject(*this, parent);
   }
-  switch (parent.field) {
-    case Field::None: mSkipDepth = 1; return true;
-    case Field::RegionArea:
-      mCaption.area = FloatRect(0.0f, 0.0f, 0.0f, 0.0f);
-      Push(Form::Rect);
-      mFrames.back().rect = &mCaption.area;
-      return true;
-    case Field::ParagraphStyle: mParagraphStyle = {}; Push(Form::ParagraphStyle); return true;
-    case Field::TextStyle: mTextStyle = {}; Push(Form::TextStyle); return true;
-    case Field::Offset: mX = {}; mY = {}; Push(Form::Position); return true;
-    case Field::ForegroundColor: colour(mTextStyle.foreground); return true;
-    case Field::BackgroundColor: colour(mTextStyle.background); return true;
-    case Field::EdgeColor: colour(mTextStyle.edgeColor); return true;
-    case Field::FillColor: colour(mParagraphStyle.fill); return true;
-    case Field::BorderColor: colour(mParagraphStyle.border); return true;
-    case Field::X: rational(mX); return true;
-    case Field::Y: rational(mY); return true;
-    default: Refuse();
-  }
+  return true;
 }
 
 bool CaptionListEvents::BeginArray() {
@@ -632,27 +560,14 @@ bool CaptionListEvents::BeginArray() {
     return true;
   }
   if (mTree) return Passed(mTree->BeginArray());
-  if (mFrames.empty() || IsArray(mFrames.back().form)) Refuse();
+  if (mFrames.empty() || mFrames.back().elements) Refuse();
   Frame& parent = mFrames.back();
-  switch (parent.field) {
-    case Field::None: mSkipDepth = 1; return true;
-    case Field::Captions:
-      mSawCaptions = true;
-      mCaptions.clear();
-      Push(Form::Captions);
-      return true;
-    case Field::Paragraphs:
-      parent.hasArray = true;
-      mCaption.paragraphs.clear();
-      Push(Form::Paragraphs);
-      return true;
-    case Field::Spans:
-      parent.hasArray = true;
-      mParagraph.spans.clear();
-      Push(Form::Spans);
-      return true;
-    default: Refuse();  // an element that is no object, or a member of another kind
+  if (parent.member < 0) {
+    mSkipDepth = 1;
+  } else {
+    parent.ops->openArray(*this, parent);
   }
+  return true;
 }
 
 bool CaptionListEvents::EndArray() {
@@ -673,35 +588,12 @@ bool CaptionListEvents::EndObject() {
   if (mTree) return Passed(mTree->EndObject());
   const Frame frame = mFrames.back();
   mFrames.pop_back();
-  switch (frame.form) {
-    case Form::Root:
-      if (!mSawCaptions) Refuse();
-      return true;
-    case Form::Caption:
-      if (!frame.hasArray) Refuse();
-      mCaptions.push_back(mCaption.Make());
-      return true;
-    case Form::Paragraph:
-      if (!frame.hasArray) Refuse();
-      mCaption.paragraphs.push_back(mParagraph.Make());
-      return true;
-    case Form::Span: mParagraph.spans.push_back(mSpan.Make()); return true;
-    case Form::TextStyle: mSpan.style = mTextStyle.Make(); return true;
-    case Form::ParagraphStyle: mParagraph.style = mParagraphStyle.Make(); return true;
-    case Form::Position: {
-      // The tree reader's order: x, then y.
-      const boost::rational<int> x = mX.Make();
-      const boost::rational<int> y = mY.Make();
-      mParagraph.position = Position(x, y);
-      return true;
-    }
-    case Form::Color:
-    case Form::Rect:
-    case Form::Rational:
-    case Form::Captions:
-    case Form::Paragraphs:
-    case Form::Spans: return true;
-  }
+  // A caption without its paragraphs, a paragraph without its spans, a list without captions.
+  if ((frame.arrays & frame.ops->requiredArrays) != frame.ops->requiredArrays) Refuse();
+  if (mFrames.empty()) return true;
+  // The owner of an array's element is the frame below the array's.
+  const Frame& owner = mFrames.back().elements ? mFrames[mFrames.size() - 2] : mFrames.back();
+  owner.ops->close(*this, owner);
   return true;
 }
 
@@ -709,33 +601,29 @@ bool CaptionListEvents::EndObject() {
 
 kivcore::UTF8String CaptionList::ToJSON() const {
   // Written as the captions are walked: no tree of the whole list is ever built.
-  CaptionVector captions;
-  GetCaptions(captions);
+  ListForm::Fields f{{}, mIsWideScreen, mStreamFormat, mCaptionsMetadata};
+  GetCaptions(f.captions);
   ser::JSONTextWriter writer(false);
   TextMembers object(writer);
   writer.BeginObject();
-  object.ObjectArray("mCaptions", captions, CaptionToJSON);
-  object.Object("mCaptionsMetadata", [&](TextMembers& metadata) { CaptioningMetadataJSON::ToJSON(metadata, mCaptionsMetadata); });
-  // The stored flag, not the answer of GetIsWideScreen.
-  object.Bool("mIsWideScreen", mIsWideScreen);
-  object.UInt("mStreamFormat", SignExtended(static_cast<std::int32_t>(mStreamFormat)));
+  json::WriteMembers<ListForm>(object, f);
   writer.EndObject();
   return writer.TakeText();
 }
 
 std::shared_ptr<CaptionList> CaptionList::FromJSON(const kivcore::UTF8String& json) {
-  // The list's own members, after its captions were stored: a failure here keeps them.
+  // The list's own members, after its captions were stored: a failure here keeps them, and
+  // a failure in the metadata keeps the flag and the format too.
   auto readListMembers = [](CaptionList& list, const std::any& value) {
-    const bool wide = GetBoolInObject(value, "mIsWideScreen");
-    StreamFormat format{};
-    GetIntInObject(value, "mStreamFormat", format);
-    list.mIsWideScreen = wide;
-    list.SetStreamFormat(format);
-
-    const ser::JSONValuePtr metadataValue = ser::GetVariantInObject(value, "mCaptionsMetadata");
+    ListForm::Fields f;
+    json::ReadMember(value, ListForm::kWide, f, json::Missing::kDefault);
+    json::ReadMember(value, ListForm::kFormat, f, json::Missing::kDefault);
+    list.mIsWideScreen = f.wide;  // stored directly, without SetIsWideScreen
+    list.SetStreamFormat(f.format);
+    json::ReadMember(value, ListForm::kMetadata, f, json::Missing::kDefault);
     // Assigning through SetMetadata also fills a zero grid from the format and derives the
     // wide-screen flag from a CEA-708 row length.
-    list.SetMetadata(metadataValue ? CaptioningMetadataJSON::FromJSON(*metadataValue) : CaptioningMetadata());
+    list.SetMetadata(f.metadata);
   };
 
   // The usual text is read straight from the parser's events; the tree reader reads again
@@ -756,14 +644,11 @@ std::shared_ptr<CaptionList> CaptionList::FromJSON(const kivcore::UTF8String& js
   detail::CatchAtBoundary(kFromJSONContext, [&] {
     const ser::JSONValuePtr root = ser::JSONParse(json);
     if (!root) throw std::runtime_error("JSON not well-formed");
-    const std::any& value = *root;
     // Every caption is read before any is stored, so a failure leaves none.
-    CaptionVector captions;
-    for (const ser::JSONValuePtr& element : RequireArray(value, "mCaptions")) {
-      captions.push_back(CaptionFromJSON(Element(element)));
-    }
-    list->SetCaptions(captions);
-    readListMembers(*list, value);
+    ListForm::Fields f;
+    json::ReadMember(*root, ListForm::kCaptions, f, json::Missing::kKeep);
+    list->SetCaptions(f.captions);
+    readListMembers(*list, *root);
   });
   return list;
 }

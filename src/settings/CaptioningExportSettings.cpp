@@ -3,8 +3,11 @@
 
 #include <any>
 #include <cstdint>
+#include <memory>
+#include <tuple>
 #include <utility>
 
+#include "settings/JSONMembers.h"
 #include "settings/TypedJSON.h"
 
 namespace kivcaptioning {
@@ -13,7 +16,28 @@ namespace {
 constexpr std::int64_t kExportSettingsJSONVersion = 1;
 constexpr const char* kVersionKey = "CESVersion";
 
+// A document without a header gives none.
+using STLMetadataKind = json::TreeOf<std::shared_ptr<STLMetadata>, STLMetadataToJSON, GetSTLMetadataInObject>;
+
 }  // namespace
+
+struct CaptioningExportSettingsJSON {
+  using Fields = CaptioningExportSettings;
+  using S = CaptioningExportSettings;
+
+  // The time display travels as its type number.
+  struct TimeDisplayType {
+    std::int32_t operator()(const S& settings) const { return settings.mTimeDisplay.GetType(); }
+    void operator()(S& settings, std::int32_t type) const { settings.mTimeDisplay = kivmediatypes::TimeDisplay(type); }
+  };
+
+  static constexpr auto kMembers = std::tuple{
+      json::Field<json::Int>("ExportFormat", &S::mFormat),
+      json::Accessor<json::UInt, S, std::int32_t>("TimeDisplay", TimeDisplayType{}, TimeDisplayType{}),
+      json::Field<json::Bool>("STLMetadataOverwrite", &S::mOverwriteSTLMetadata),
+      json::Field<STLMetadataKind>("STLMetadata", &S::mSTLMetadata),
+  };
+};
 
 void CaptioningExportSettings::SetCaptioningExportFormat(CaptioningExportFormat format) {
   mFormat = format;
@@ -34,11 +58,9 @@ void CaptioningExportSettings::UpdateSTLMetadataFromDefaultExportSettings(std::s
 
 std::any CaptioningExportSettings::ToJSON() const {
   std::any object = NewJSONObject();
-  AddIntToObject(object, kVersionKey, kExportSettingsJSONVersion);
-  AddIntToObject(object, "ExportFormat", mFormat);
-  AddUIntToObject(object, "TimeDisplay", mTimeDisplay.GetType());
-  AddBoolToObject(object, "STLMetadataOverwrite", mOverwriteSTLMetadata);
-  AddSTLMetadataToObject(object, "STLMetadata", mSTLMetadata);
+  TreeMembers members(object);
+  members.Int(kVersionKey, kExportSettingsJSONVersion);
+  json::WriteMembers<CaptioningExportSettingsJSON>(members, *this);
   return object;
 }
 
@@ -46,16 +68,9 @@ void CaptioningExportSettings::FromJSON(const std::any& value) {
   if (GetVersionInObject(value, kVersionKey).value_or(0) < 1) return;
 
   // Everything is read before anything is stored, so a refused member changes nothing.
-  CaptioningExportFormat format{};
-  GetIntInObject(value, "ExportFormat", format);
-  const int timeDisplayType = GetIntInObject(value, "TimeDisplay");
-  const bool overwrite = GetBoolInObject(value, "STLMetadataOverwrite");
-  std::shared_ptr<STLMetadata> metadata = GetSTLMetadataInObject(value, "STLMetadata");
-
-  mFormat = format;
-  mOverwriteSTLMetadata = overwrite;
-  mSTLMetadata = std::move(metadata);
-  mTimeDisplay = kivmediatypes::TimeDisplay(timeDisplayType);
+  CaptioningExportSettings read(*this);
+  json::ReadMembers<CaptioningExportSettingsJSON>(value, read, json::Missing::kDefault);
+  *this = std::move(read);
 }
 
 std::any CaptioningExportSettingsToJSON(const std::shared_ptr<CaptioningExportSettings>& settings) {

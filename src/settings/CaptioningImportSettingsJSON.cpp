@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "kivcaptioning/CaptioningImportSettings.h"
+#include "settings/JSONMembers.h"
 #include "settings/TypedJSON.h"
 
 namespace kivcaptioning {
@@ -15,38 +17,57 @@ constexpr std::int64_t kImportSettingsJSONVersion = 5;
 constexpr const char* kVersionKey = "CDSVersion";
 
 // The versions that brought members in.
+constexpr std::uint32_t kFirstVersion = 1;
 constexpr std::uint32_t kVersionWithCaptionsArea = 2;
 constexpr std::uint32_t kVersionWithGridAndProportions = 3;
 constexpr std::uint32_t kVersionWithLineSpacingInFormatInfo = 4;
 constexpr std::uint32_t kVersionWithPresetName = 5;
 
+// Documents of versions 2 and 3 kept the line spacing beside the format info; it is read
+// from them, never written.
+constexpr const char* kOldLineSpacingKey = "LineSpacing";
+constexpr const char* kOldLineSpacingMandatoryKey = "LineSpacingMandatory";
+
+// A document without a format info gets none here; the reader then makes a default one.
+using FormatInfoKind = json::TreeOf<std::shared_ptr<CaptionFormatInfo>, FormatInfoToJSON, GetFormatInfoInObject>;
+
 }  // namespace
+
+struct CaptioningImportSettingsJSON {
+  using Fields = CaptioningImportSettings;
+  using S = CaptioningImportSettings;
+
+  static constexpr auto kMembers = std::tuple{
+      json::Field<json::Int>("FileType", &S::mFileType, kFirstVersion),
+      json::Field<json::String>("PresetName", &S::mPresetName, kVersionWithPresetName),
+      // The four-character code as its unsigned 32-bit number ('6CC1' is 910377777).
+      json::Field<json::Int>("TargetStreamFormat", &S::mTargetStreamFormat, kFirstVersion),
+      json::Field<json::Bool>("TSFMandatory", &S::mTSFMandatory, kFirstVersion),
+      json::Field<json::Bool>("SizeFromSequence", &S::mSizeFromSequence, kFirstVersion),
+      json::Field<json::Int>("FrameHeight", &S::mFrameHeight, kFirstVersion),
+      json::Field<json::Int>("FrameWidth", &S::mFrameWidth, kFirstVersion),
+      json::Field<json::Bool>("SizeMandatory", &S::mSizeMandatory, kFirstVersion),
+      json::Field<json::Int>("Rows", &S::mRows, kFirstVersion),
+      json::Field<json::Int>("Columns", &S::mColumns, kFirstVersion),
+      json::Field<json::Bool>("GridMandatory", &S::mGridMandatory, kVersionWithGridAndProportions),
+      json::Field<json::Object<json::FrameRateForm>>("FrameRate", &S::mFrameRate, kFirstVersion),
+      json::Field<json::Bool>("DropFrame", &S::mDropFrame, kFirstVersion),
+      json::Field<json::Bool>("FrameRateMandatory", &S::mFrameRateMandatory, kFirstVersion),
+      json::Field<json::Object<json::PixelAspectRatioForm>>("PAR", &S::mPAR, kFirstVersion),
+      json::Field<json::Bool>("PARMandatory", &S::mPARMandatory, kFirstVersion),
+      json::Field<json::Int>("CaptionsArea", &S::mCaptionsArea, kVersionWithCaptionsArea),
+      json::Field<json::Bool>("CaptionsAreaMandatory", &S::mCaptionsAreaMandatory, kVersionWithCaptionsArea),
+      json::Field<FormatInfoKind>("FormatInfo", &S::mFormatInfo, kFirstVersion),
+      json::Field<json::Bool>("FontSizeProportional", &S::mFontSizeProportional, kVersionWithGridAndProportions),
+      json::Field<json::Bool>("EdgeWidthProportional", &S::mEdgeWidthProportional, kVersionWithGridAndProportions),
+  };
+};
 
 std::any CaptioningImportSettings::ToJSON() const {
   std::any object = NewJSONObject();
-  AddIntToObject(object, kVersionKey, kImportSettingsJSONVersion);
-  AddIntToObject(object, "FileType", mFileType);
-  AddStringToObject(object, "PresetName", mPresetName);
-  // The four-character code as its unsigned 32-bit number ('6CC1' is 910377777).
-  AddIntToObject(object, "TargetStreamFormat", static_cast<std::uint32_t>(mTargetStreamFormat));
-  AddBoolToObject(object, "TSFMandatory", mTSFMandatory);
-  AddBoolToObject(object, "SizeFromSequence", mSizeFromSequence);
-  AddIntToObject(object, "FrameHeight", mFrameHeight);
-  AddIntToObject(object, "FrameWidth", mFrameWidth);
-  AddBoolToObject(object, "SizeMandatory", mSizeMandatory);
-  AddIntToObject(object, "Rows", mRows);
-  AddIntToObject(object, "Columns", mColumns);
-  AddBoolToObject(object, "GridMandatory", mGridMandatory);
-  AddFrameRateToObject(object, "FrameRate", mFrameRate);
-  AddBoolToObject(object, "DropFrame", mDropFrame);
-  AddBoolToObject(object, "FrameRateMandatory", mFrameRateMandatory);
-  AddPixelAspectRatioToObject(object, "PAR", mPAR);
-  AddBoolToObject(object, "PARMandatory", mPARMandatory);
-  AddIntToObject(object, "CaptionsArea", mCaptionsArea);
-  AddBoolToObject(object, "CaptionsAreaMandatory", mCaptionsAreaMandatory);
-  AddFormatInfoToObject(object, "FormatInfo", mFormatInfo);
-  AddBoolToObject(object, "FontSizeProportional", mFontSizeProportional);
-  AddBoolToObject(object, "EdgeWidthProportional", mEdgeWidthProportional);
+  TreeMembers members(object);
+  members.Int(kVersionKey, kImportSettingsJSONVersion);
+  json::WriteMembers<CaptioningImportSettingsJSON>(members, *this);
   return object;
 }
 
@@ -58,47 +79,20 @@ void CaptioningImportSettings::FromJSON(const std::any& value) {
   // Filled aside so that a member of a refused kind leaves these settings as they were; the
   // copy shares the format info only until the document's own replaces it.
   CaptioningImportSettings read(*this);
-  if (version >= 1) {
-    GetIntInObject(value, "FileType", read.mFileType);
-    GetIntInObject(value, "TargetStreamFormat", read.mTargetStreamFormat);
-    GetBoolInObject(value, "TSFMandatory", read.mTSFMandatory);
-    GetBoolInObject(value, "SizeFromSequence", read.mSizeFromSequence);
-    GetIntInObject(value, "FrameHeight", read.mFrameHeight);
-    GetIntInObject(value, "FrameWidth", read.mFrameWidth);
-    GetBoolInObject(value, "SizeMandatory", read.mSizeMandatory);
-    GetIntInObject(value, "Rows", read.mRows);
-    GetIntInObject(value, "Columns", read.mColumns);
-    GetFrameRateInObject(value, "FrameRate", read.mFrameRate);
-    GetBoolInObject(value, "DropFrame", read.mDropFrame);
-    GetBoolInObject(value, "FrameRateMandatory", read.mFrameRateMandatory);
-    GetPixelAspectRatioInObject(value, "PAR", read.mPAR);
-    GetBoolInObject(value, "PARMandatory", read.mPARMandatory);
+  json::ReadMembers<CaptioningImportSettingsJSON>(value, read, json::Missing::kDefault, version);
+  if (version >= kFirstVersion && !read.mFormatInfo) {
     // A document without a format info gets a default one, like every other missing member,
     // and never changes the one that earlier copies share.
-    read.mFormatInfo = GetFormatInfoInObject(value, "FormatInfo");
-    if (!read.mFormatInfo) read.mFormatInfo = std::make_shared<CaptionFormatInfo>();
+    read.mFormatInfo = std::make_shared<CaptionFormatInfo>();
   }
   if (version >= kVersionWithCaptionsArea && version < kVersionWithLineSpacingInFormatInfo) {
     // Without the member the format info keeps its own spacing (50 unless it says otherwise).
     int lineSpacing = 0;
-    if (GetIntInObjectIfPresent(value, "LineSpacing", lineSpacing)) {
-      read.mFormatInfo->SetLineSpacing(lineSpacing, GetBoolInObject(value, "LineSpacingMandatory"));
+    if (GetIntInObjectIfPresent(value, kOldLineSpacingKey, lineSpacing)) {
+      read.mFormatInfo->SetLineSpacing(lineSpacing, GetBoolInObject(value, kOldLineSpacingMandatoryKey));
     }
   }
-  if (version >= kVersionWithCaptionsArea) {
-    GetIntInObject(value, "CaptionsArea", read.mCaptionsArea);
-    GetBoolInObject(value, "CaptionsAreaMandatory", read.mCaptionsAreaMandatory);
-  }
-  if (version >= kVersionWithGridAndProportions) {
-    GetBoolInObject(value, "GridMandatory", read.mGridMandatory);
-    GetBoolInObject(value, "FontSizeProportional", read.mFontSizeProportional);
-    GetBoolInObject(value, "EdgeWidthProportional", read.mEdgeWidthProportional);
-  }
-  if (version < kVersionWithPresetName) {
-    read.mPresetName = kCaptioningPresetName_Custom;
-  } else {
-    GetStringInObject(value, "PresetName", read.mPresetName);
-  }
+  if (version < kVersionWithPresetName) read.mPresetName = kCaptioningPresetName_Custom;
   *this = std::move(read);
 }
 

@@ -2,9 +2,11 @@
 // the model itself needs no JSON code.
 #include <any>
 #include <cstdint>
+#include <tuple>
 #include <utility>
 
 #include "kivcaptioning/STLMetadata.h"
+#include "settings/JSONMembers.h"
 #include "settings/TypedJSON.h"
 
 namespace kivcaptioning {
@@ -15,79 +17,66 @@ constexpr const char* kVersionKey = "SMDVersion";
 
 }  // namespace
 
+struct STLMetadataJSON {
+  using Fields = STLMetadata;
+  using Text = kivcore::UTF16String;
+
+  static constexpr auto kMembers = std::tuple{
+      json::Field<json::String>("CodePageNumber", &STLMetadata::mCodePageNumber),
+      json::Field<json::String>("DiskFormatCode", &STLMetadata::mDiskFormatCode),
+      // The four-character code as its unsigned 32-bit number ('TL10' is 1414279472).
+      json::Field<json::Int>("DisplayStandardCode", &STLMetadata::mDisplayStandardCode),
+      json::Field<json::Int>("CharacterCodeTable", &STLMetadata::mCharacterCodeTable),
+      json::Field<json::Int>("LanguageCode", &STLMetadata::mLanguageCode),
+      json::Field<json::String>("OriginalProgrammeTitle", &STLMetadata::mOriginalProgramTitle),
+      json::Field<json::String>("OriginalEpisodeTitle", &STLMetadata::mOriginalEpisodeTitle),
+      json::Field<json::String>("TranslatedProgrammeTitle", &STLMetadata::mTranslatedProgramTitle),
+      json::Field<json::String>("TranslatedEpisodeTitle", &STLMetadata::mTranslatedEpisodeTitle),
+      json::Field<json::String>("TranslatorsName", &STLMetadata::mTranslatorsName),
+      json::Field<json::String>("TranslatorsContactDetails", &STLMetadata::mTranslatorsContactDetails),
+      json::Field<json::String>("SubtitleListReferenceCode", &STLMetadata::mSubtitleListReferenceCode),
+      // Dates travel in their display form; a text that names no date reads as none.
+      json::Accessor<json::String, STLMetadata, Text>(
+          "CreationDate", [](const STLMetadata& m) { return m.GetCreationDateString(); },
+          [](STLMetadata& m, const Text& text) { m.SetCreationDateFromString(text); }),
+      json::Accessor<json::String, STLMetadata, Text>(
+          "RevisionDate", [](const STLMetadata& m) { return m.GetRevisionDateString(); },
+          [](STLMetadata& m, const Text& text) { m.SetRevisionDateFromString(text); }),
+      json::Field<json::Int>("RevisionNumber", &STLMetadata::mRevisionNumber),
+      json::Field<json::Int>("TotalNumberOfTTIBlocks", &STLMetadata::mTotalNumberOfTTIBlocks),
+      json::Field<json::Int>("TotalNumberOfSubtitles", &STLMetadata::mTotalNumberOfSubtitles),
+      json::Field<json::Int>("TotalNumberOfSubtitleGroups", &STLMetadata::mTotalNumberOfSubtitleGroups),
+      json::Field<json::Int>("MaximumNumberOfDisplayableCharacters", &STLMetadata::mMaximumNumberOfDisplayableCharacters),
+      // The member prefix on this one key is part of the stored form.
+      json::Field<json::Int>("mMaximumNumberOfDisplayableRows", &STLMetadata::mMaximumNumberOfDisplayableRows),
+      json::Field<json::Bool>("TimeCodeStatus", &STLMetadata::mTimeCodeStatus),
+      json::Field<json::Object<json::TickTimeForm>>("TimeCodeStartOfProgramme", &STLMetadata::mStartOfProgram),
+      json::Field<json::Object<json::TickTimeForm>>("TimeCodeFirstInCue", &STLMetadata::mTimeCodeFirstInCue),
+      json::Field<json::Int>("TotalNumberOfDisks", &STLMetadata::mTotalNumberOfDisks),
+      json::Field<json::Int>("DiskSequenceNumber", &STLMetadata::mDiskSequenceNumber),
+      json::Field<json::String>("CountryOfOrigin", &STLMetadata::mCountryOfOrigin),
+      json::Field<json::String>("Publisher", &STLMetadata::mPublisher),
+      json::Field<json::String>("EditorsName", &STLMetadata::mEditorsName),
+      json::Field<json::String>("EditorsContactDetails", &STLMetadata::mEditorsContactDetails),
+      json::Field<json::String>("UserDefinedArea", &STLMetadata::mUserDefinedArea),
+  };
+};
+
 std::any STLMetadata::ToJSON() const {
   std::any object = NewJSONObject();
-  AddIntToObject(object, kVersionKey, kSTLMetadataJSONVersion);
-  AddStringToObject(object, "CodePageNumber", mCodePageNumber);
-  AddStringToObject(object, "DiskFormatCode", mDiskFormatCode);
-  // The four-character code as its unsigned 32-bit number ('TL10' is 1414279472).
-  AddIntToObject(object, "DisplayStandardCode", static_cast<std::uint32_t>(mDisplayStandardCode));
-  AddIntToObject(object, "CharacterCodeTable", mCharacterCodeTable);
-  AddIntToObject(object, "LanguageCode", mLanguageCode);
-  AddStringToObject(object, "OriginalProgrammeTitle", mOriginalProgramTitle);
-  AddStringToObject(object, "OriginalEpisodeTitle", mOriginalEpisodeTitle);
-  AddStringToObject(object, "TranslatedProgrammeTitle", mTranslatedProgramTitle);
-  AddStringToObject(object, "TranslatedEpisodeTitle", mTranslatedEpisodeTitle);
-  AddStringToObject(object, "TranslatorsName", mTranslatorsName);
-  AddStringToObject(object, "TranslatorsContactDetails", mTranslatorsContactDetails);
-  AddStringToObject(object, "SubtitleListReferenceCode", mSubtitleListReferenceCode);
-  AddStringToObject(object, "CreationDate", GetCreationDateString());
-  AddStringToObject(object, "RevisionDate", GetRevisionDateString());
-  AddIntToObject(object, "RevisionNumber", mRevisionNumber);
-  AddIntToObject(object, "TotalNumberOfTTIBlocks", mTotalNumberOfTTIBlocks);
-  AddIntToObject(object, "TotalNumberOfSubtitles", mTotalNumberOfSubtitles);
-  AddIntToObject(object, "TotalNumberOfSubtitleGroups", mTotalNumberOfSubtitleGroups);
-  AddIntToObject(object, "MaximumNumberOfDisplayableCharacters", mMaximumNumberOfDisplayableCharacters);
-  // The member prefix on this one key is part of the stored form.
-  AddIntToObject(object, "mMaximumNumberOfDisplayableRows", mMaximumNumberOfDisplayableRows);
-  AddBoolToObject(object, "TimeCodeStatus", mTimeCodeStatus);
-  AddTickTimeToObject(object, "TimeCodeStartOfProgramme", mStartOfProgram);
-  AddTickTimeToObject(object, "TimeCodeFirstInCue", mTimeCodeFirstInCue);
-  AddIntToObject(object, "TotalNumberOfDisks", mTotalNumberOfDisks);
-  AddIntToObject(object, "DiskSequenceNumber", mDiskSequenceNumber);
-  AddStringToObject(object, "CountryOfOrigin", mCountryOfOrigin);
-  AddStringToObject(object, "Publisher", mPublisher);
-  AddStringToObject(object, "EditorsName", mEditorsName);
-  AddStringToObject(object, "EditorsContactDetails", mEditorsContactDetails);
-  AddStringToObject(object, "UserDefinedArea", mUserDefinedArea);
+  TreeMembers members(object);
+  members.Int(kVersionKey, kSTLMetadataJSONVersion);
+  json::WriteMembers<STLMetadataJSON>(members, *this);
   return object;
 }
 
 void STLMetadata::FromJSON(const std::any& value) {
   if (GetVersionInObject(value, kVersionKey).value_or(0) < 1) return;
 
-  // Filled aside so that a member of a refused kind leaves this header as it was.
+  // Filled aside so that a member of a refused kind leaves this header as it was; a missing
+  // member reads as its empty value, not as the default header's.
   STLMetadata read;
-  GetStringInObject(value, "CodePageNumber", read.mCodePageNumber);
-  GetStringInObject(value, "DiskFormatCode", read.mDiskFormatCode);
-  GetIntInObject(value, "DisplayStandardCode", read.mDisplayStandardCode);
-  GetIntInObject(value, "CharacterCodeTable", read.mCharacterCodeTable);
-  GetIntInObject(value, "LanguageCode", read.mLanguageCode);
-  GetStringInObject(value, "OriginalProgrammeTitle", read.mOriginalProgramTitle);
-  GetStringInObject(value, "OriginalEpisodeTitle", read.mOriginalEpisodeTitle);
-  GetStringInObject(value, "TranslatedProgrammeTitle", read.mTranslatedProgramTitle);
-  GetStringInObject(value, "TranslatedEpisodeTitle", read.mTranslatedEpisodeTitle);
-  GetStringInObject(value, "TranslatorsName", read.mTranslatorsName);
-  GetStringInObject(value, "TranslatorsContactDetails", read.mTranslatorsContactDetails);
-  GetStringInObject(value, "SubtitleListReferenceCode", read.mSubtitleListReferenceCode);
-  read.mCreationDate = GetDateFromUIString(GetStringInObject(value, "CreationDate"));
-  read.mRevisionDate = GetDateFromUIString(GetStringInObject(value, "RevisionDate"));
-  GetIntInObject(value, "RevisionNumber", read.mRevisionNumber);
-  GetIntInObject(value, "TotalNumberOfTTIBlocks", read.mTotalNumberOfTTIBlocks);
-  GetIntInObject(value, "TotalNumberOfSubtitles", read.mTotalNumberOfSubtitles);
-  GetIntInObject(value, "TotalNumberOfSubtitleGroups", read.mTotalNumberOfSubtitleGroups);
-  GetIntInObject(value, "MaximumNumberOfDisplayableCharacters", read.mMaximumNumberOfDisplayableCharacters);
-  GetIntInObject(value, "mMaximumNumberOfDisplayableRows", read.mMaximumNumberOfDisplayableRows);
-  GetBoolInObject(value, "TimeCodeStatus", read.mTimeCodeStatus);
-  read.mStartOfProgram = GetTickTimeInObject(value, "TimeCodeStartOfProgramme");
-  read.mTimeCodeFirstInCue = GetTickTimeInObject(value, "TimeCodeFirstInCue");
-  GetIntInObject(value, "TotalNumberOfDisks", read.mTotalNumberOfDisks);
-  GetIntInObject(value, "DiskSequenceNumber", read.mDiskSequenceNumber);
-  GetStringInObject(value, "CountryOfOrigin", read.mCountryOfOrigin);
-  GetStringInObject(value, "Publisher", read.mPublisher);
-  GetStringInObject(value, "EditorsName", read.mEditorsName);
-  GetStringInObject(value, "EditorsContactDetails", read.mEditorsContactDetails);
-  GetStringInObject(value, "UserDefinedArea", read.mUserDefinedArea);
+  json::ReadMembers<STLMetadataJSON>(value, read, json::Missing::kDefault);
   *this = std::move(read);
 }
 

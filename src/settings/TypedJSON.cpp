@@ -1,6 +1,8 @@
 // The typed JSON members shared by every JSON form of the library.
 #include "settings/TypedJSON.h"
 
+#include "settings/JSONMembers.h"
+
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -18,10 +20,19 @@ const std::any* Member(const std::any& object, const char* key) {
   return value.get();  // the object keeps the value alive
 }
 
-// A present member that must be an object.
-const std::any* ObjectMember(const std::any& object, const char* key) {
-  const std::any* value = Member(object, key);
-  if (value) RequireObject(*value);
+// The tree of a small value object, and the value of a member holding one.
+template <class Form>
+std::any ToTree(const typename Form::Value& value) {
+  std::any object = NewJSONObject();
+  TreeMembers members(object);
+  json::WriteMembers<Form>(members, Form::Of(value));
+  return object;
+}
+
+template <class Form>
+typename Form::Value FromMember(const std::any& object, const char* key) {
+  typename Form::Value value = Form::Missing();
+  json::Object<Form>::Read(object, key, json::Missing::kDefault, value);
   return value;
 }
 
@@ -76,76 +87,45 @@ void AddStringToObject(std::any& object, const char* key, const UTF16String& val
   AddValueToObject(object, key, ser::JSONString(kivcore::string::UTF16to8(value)));
 }
 
-std::any FrameRateToJSON(const kivmediatypes::FrameRate& rate) {
-  std::any object = NewJSONObject();
-  AddIntToObject(object, "ticksperframe", rate.GetTicksPerFrame());
-  return object;
-}
+std::any FrameRateToJSON(const kivmediatypes::FrameRate& rate) { return ToTree<json::FrameRateForm>(rate); }
 
 void AddFrameRateToObject(std::any& object, const char* key, const kivmediatypes::FrameRate& rate) {
   AddValueToObject(object, key, FrameRateToJSON(rate));
 }
 
 std::any PixelAspectRatioToJSON(const kivmediatypes::PixelAspectRatio& par) {
-  std::any object = NewJSONObject();
-  AddUIntToObject(object, "numerator", par.GetNumerator());
-  AddUIntToObject(object, "denominator", par.GetDenominator());
-  return object;
+  return ToTree<json::PixelAspectRatioForm>(par);
 }
 
 void AddPixelAspectRatioToObject(std::any& object, const char* key, const kivmediatypes::PixelAspectRatio& par) {
   AddValueToObject(object, key, PixelAspectRatioToJSON(par));
 }
 
-std::any RationalToJSON(const boost::rational<int>& value) {
-  std::any object = NewJSONObject();
-  TreeMembers members(object);
-  RationalMembers(members, value);
-  return object;
-}
+std::any RationalToJSON(const boost::rational<int>& value) { return ToTree<json::RationalForm>(value); }
 
 void AddRationalToObject(std::any& object, const char* key, const boost::rational<int>& value) {
   AddValueToObject(object, key, RationalToJSON(value));
 }
 
-std::any PositionToJSON(const Position& position) {
-  std::any object = NewJSONObject();
-  TreeMembers members(object);
-  PositionMembers(members, position);
-  return object;
-}
+std::any PositionToJSON(const Position& position) { return ToTree<json::PositionForm>(position); }
 
 void AddPositionToObject(std::any& object, const char* key, const Position& position) {
   AddValueToObject(object, key, PositionToJSON(position));
 }
 
-std::any RectToJSON(const FloatRect& rect) {
-  std::any object = NewJSONObject();
-  TreeMembers members(object);
-  RectMembers(members, rect);
-  return object;
-}
+std::any RectToJSON(const FloatRect& rect) { return ToTree<json::RectForm>(rect); }
 
 void AddRectToObject(std::any& object, const char* key, const FloatRect& rect) {
   AddValueToObject(object, key, RectToJSON(rect));
 }
 
-std::any ColorToJSON(const CaptioningColor& color) {
-  std::any object = NewJSONObject();
-  TreeMembers members(object);
-  ColorMembers(members, color);
-  return object;
-}
+std::any ColorToJSON(const CaptioningColor& color) { return ToTree<json::ColorForm>(color); }
 
 void AddColorToObject(std::any& object, const char* key, const CaptioningColor& color) {
   AddValueToObject(object, key, ColorToJSON(color));
 }
 
-std::any TickTimeToJSON(const kivmediatypes::TickTime& time) {
-  std::any object = NewJSONObject();
-  AddIntToObject(object, "ticks", time.GetTicks());
-  return object;
-}
+std::any TickTimeToJSON(const kivmediatypes::TickTime& time) { return ToTree<json::TickTimeForm>(time); }
 
 void AddTickTimeToObject(std::any& object, const char* key, const kivmediatypes::TickTime& time) {
   AddValueToObject(object, key, TickTimeToJSON(time));
@@ -237,47 +217,27 @@ void GetStringInObject(const std::any& object, const char* key, UTF16String& out
 }
 
 CaptioningColor GetColorInObject(const std::any& object, const char* key) {
-  const std::any* value = ObjectMember(object, key);
-  if (!value) return kCaptioningColor_White;
-  return CaptioningColor(GetFloatInObject(*value, "red"), GetFloatInObject(*value, "green"),
-                         GetFloatInObject(*value, "blue"), GetFloatInObject(*value, "alpha"));
+  return FromMember<json::ColorForm>(object, key);
 }
 
 void GetColorInObject(const std::any& object, const char* key, CaptioningColor& out) {
   out = GetColorInObject(object, key);
 }
 
-FloatRect GetRectInObject(const std::any& object, const char* key) {
-  const std::any* value = ObjectMember(object, key);
-  if (!value) return FloatRect(0.0f, 0.0f, 0.0f, 0.0f);
-  return FloatRect(GetFloatInObject(*value, "left"), GetFloatInObject(*value, "top"),
-                   GetFloatInObject(*value, "width"), GetFloatInObject(*value, "height"));
-}
+FloatRect GetRectInObject(const std::any& object, const char* key) { return FromMember<json::RectForm>(object, key); }
 
 void GetRectInObject(const std::any& object, const char* key, FloatRect& out) { out = GetRectInObject(object, key); }
 
 boost::rational<int> GetRationalInObject(const std::any& object, const char* key) {
-  const std::any* value = ObjectMember(object, key);
-  if (!value) return boost::rational<int>(0);
-  // Checked construction: the fraction type itself traps on INT_MIN paired with -1.
-  return MakeCheckedRational(GetIntInObject(*value, "numerator"), GetIntInObject(*value, "denominator"));
+  return FromMember<json::RationalForm>(object, key);
 }
 
 Position GetPositionInObject(const std::any& object, const char* key) {
-  const std::any* value = ObjectMember(object, key);
-  if (!value) return Position();
-  // Named steps keep the reading order x, then y.
-  const boost::rational<int> x = GetRationalInObject(*value, "mX");
-  const boost::rational<int> y = GetRationalInObject(*value, "mY");
-  return Position(x, y);
+  return FromMember<json::PositionForm>(object, key);
 }
 
 kivmediatypes::FrameRate GetFrameRateInObject(const std::any& object, const char* key) {
-  const std::any* value = ObjectMember(object, key);
-  if (!value) return kivmediatypes::kFrameRate_Unset;
-  const std::int64_t ticks = GetInt64InObject(*value, "ticksperframe");
-  // A negative duration is as meaningless as 0 and would reach frame arithmetic.
-  return ticks <= 0 ? kivmediatypes::kFrameRate_Unset : kivmediatypes::FrameRate(ticks);
+  return FromMember<json::FrameRateForm>(object, key);
 }
 
 void GetFrameRateInObject(const std::any& object, const char* key, kivmediatypes::FrameRate& out) {
@@ -285,11 +245,7 @@ void GetFrameRateInObject(const std::any& object, const char* key, kivmediatypes
 }
 
 kivmediatypes::PixelAspectRatio GetPixelAspectRatioInObject(const std::any& object, const char* key) {
-  const std::any* value = ObjectMember(object, key);
-  if (!value) return kivmediatypes::PixelAspectRatio();
-  const auto numerator = static_cast<std::uint32_t>(GetIntInObject(*value, "numerator"));
-  const auto denominator = static_cast<std::uint32_t>(GetIntInObject(*value, "denominator"));
-  return kivmediatypes::PixelAspectRatio(numerator, denominator);
+  return FromMember<json::PixelAspectRatioForm>(object, key);
 }
 
 void GetPixelAspectRatioInObject(const std::any& object, const char* key, kivmediatypes::PixelAspectRatio& out) {
@@ -297,8 +253,7 @@ void GetPixelAspectRatioInObject(const std::any& object, const char* key, kivmed
 }
 
 kivmediatypes::TickTime GetTickTimeInObject(const std::any& object, const char* key) {
-  const std::any* value = ObjectMember(object, key);
-  return kivmediatypes::TickTime(value ? GetInt64InObject(*value, "ticks") : 0);
+  return FromMember<json::TickTimeForm>(object, key);
 }
 
 bool GetIntInObjectIfPresent(const std::any& object, const char* key, int& out) {

@@ -75,10 +75,9 @@ void AddTickTimeToObject(std::any& object, const char* key, const kivmediatypes:
 
 // ---- Members of one object, into a tree or straight into text ----
 //
-// One member list serves both forms: TreeMembers adds the members to an std::any object,
-// TextMembers writes them through a JSONTextWriter without a tree. Text needs the members in
-// ascending key order (the order the host's text has either way), so the lists are written
-// in that order.
+// One member table (settings/JSONMembers.h) serves both: TreeMembers adds the members to an
+// std::any object, TextMembers writes them through a JSONTextWriter without a tree. Text needs
+// the members in ascending key order, the order the host's text has either way.
 
 class TreeMembers {
  public:
@@ -88,6 +87,7 @@ class TreeMembers {
   void Bool(const char* key, bool value) { AddBoolToObject(mObject, key, value); }
   void Float(const char* key, double value) { AddFloatToObject(mObject, key, value); }
   void String(const char* key, const kivcore::UTF16String& value) { AddStringToObject(mObject, key, value); }
+  void Tree(const char* key, std::any value) { AddValueToObject(mObject, key, std::move(value)); }
   template <class Fill>
   void Object(const char* key, Fill&& fill) {
     std::any inner = NewJSONObject();
@@ -150,35 +150,6 @@ class TextMembers {
  private:
   kivcore::serialization::JSONTextWriter& mWriter;
 };
-
-// The members of the small value objects, for either form.
-template <class Members>
-void ColorMembers(Members& members, const CaptioningColor& color) {
-  members.Float("alpha", color.Alpha());
-  members.Float("blue", color.Blue());
-  members.Float("green", color.Green());
-  members.Float("red", color.Red());
-}
-
-template <class Members>
-void RectMembers(Members& members, const FloatRect& rect) {
-  members.Float("height", rect.height);
-  members.Float("left", rect.left);
-  members.Float("top", rect.top);
-  members.Float("width", rect.width);
-}
-
-template <class Members>
-void RationalMembers(Members& members, const boost::rational<int>& value) {
-  members.Int("denominator", value.denominator());
-  members.Int("numerator", value.numerator());
-}
-
-template <class Members>
-void PositionMembers(Members& members, const Position& position) {
-  members.Object("mX", [&](Members& x) { RationalMembers(x, position.GetX()); });
-  members.Object("mY", [&](Members& y) { RationalMembers(y, position.GetY()); });
-}
 
 // The objects of a container of (smart) pointers to model objects, in container order;
 // null elements are skipped. `toJSON` maps an element to its object.

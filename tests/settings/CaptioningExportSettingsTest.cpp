@@ -100,6 +100,34 @@ TEST(CaptioningExportSettingsTest, EveryFieldRoundTripsThroughText) {
             std::string::npos);
 }
 
+// The text is pinned as hosts keep it, and read back it is written again unchanged.
+TEST(CaptioningExportSettingsTest, TextIsPinned) {
+  CaptioningExportSettings settings;
+  settings.SetCaptioningExportFormat(kCaptioningExportFormat_MCC);
+  settings.SetTimeDisplay(TimeDisplay(kivmediatypes::kTimeDisplay_30DropTimecode));
+  settings.SetOverwriteSTLMetadata(true);
+  auto header = std::make_shared<STLMetadata>();
+  header->SetPublisher(u"P");
+  settings.SetSTLMetadata(header);
+  const std::string expected =
+      R"({"CESVersion":1,"ExportFormat":1,"STLMetadata":{"CharacterCodeTable":0,"CodePageNumber":"437",)"
+      R"("CountryOfOrigin":"","CreationDate":"","DiskFormatCode":"STL25.01","DiskSequenceNumber":1,)"
+      R"("DisplayStandardCode":1414279472,"EditorsContactDetails":"","EditorsName":"","LanguageCode":9,)"
+      R"("MaximumNumberOfDisplayableCharacters":40,"OriginalEpisodeTitle":"","OriginalProgrammeTitle":"",)"
+      R"("Publisher":"P","RevisionDate":"","RevisionNumber":0,"SMDVersion":1,"SubtitleListReferenceCode":"",)"
+      R"("TimeCodeFirstInCue":{"ticks":0},"TimeCodeStartOfProgramme":{"ticks":0},"TimeCodeStatus":false,)"
+      R"("TotalNumberOfDisks":1,"TotalNumberOfSubtitleGroups":1,"TotalNumberOfSubtitles":0,)"
+      R"("TotalNumberOfTTIBlocks":0,"TranslatedEpisodeTitle":"","TranslatedProgrammeTitle":"",)"
+      R"("TranslatorsContactDetails":"","TranslatorsName":"","UserDefinedArea":"",)"
+      R"("mMaximumNumberOfDisplayableRows":24},"STLMetadataOverwrite":true,"TimeDisplay":102})";
+  EXPECT_EQ(ser::GetJSONUTF8String(settings.ToJSON(), false), expected);
+  std::shared_ptr<CaptioningExportSettings> back;
+  ASSERT_TRUE(GetCaptioningExportSettings(kCaptioningExportFormat_MCC, W(expected), back));
+  EXPECT_EQ(ser::GetJSONUTF8String(back->ToJSON(), false), expected);
+  ASSERT_TRUE(back->GetSTLMetadata());
+  EXPECT_EQ(*back->GetSTLMetadata(), *header);
+}
+
 TEST(CaptioningExportSettingsTest, CopiesShareTheHeaderAndMovesTakeIt) {
   CaptioningExportSettings original;
   original.SetSTLMetadata(SampleHeader());

@@ -123,6 +123,27 @@ TEST(STLMetadataJSONTest, WrittenForm) {
   EXPECT_EQ(GetIntInObject(defaults, "mMaximumNumberOfDisplayableRows"), 24);
 }
 
+// The text is pinned as hosts keep it: every key with its kind, and the field it reads into.
+TEST(STLMetadataJSONTest, TextOfAFullHeaderIsPinned) {
+  const std::string expected =
+      R"({"CharacterCodeTable":4,"CodePageNumber":"865","CountryOfOrigin":"NOR","CreationDate":"3.4.2023",)"
+      R"("DiskFormatCode":"STL30.01","DiskSequenceNumber":-9,"DisplayStandardCode":1329939029,)"
+      R"("EditorsContactDetails":"üöä","EditorsName":"Иван","LanguageCode":102,)"
+      R"("MaximumNumberOfDisplayableCharacters":38,"OriginalEpisodeTitle":"Επεισόδιο 1",)"
+      R"("OriginalProgrammeTitle":"Smørrebrød à la carte","Publisher":"Éditions Ø","RevisionDate":"11.12.1999",)"
+      R"("RevisionNumber":-1,"SMDVersion":1,"SubtitleListReferenceCode":"SLR-§-001",)"
+      R"("TimeCodeFirstInCue":{"ticks":-9223372036854775808},"TimeCodeStartOfProgramme":{"ticks":-91445760000000000},)"
+      R"("TimeCodeStatus":true,"TotalNumberOfDisks":9,"TotalNumberOfSubtitleGroups":0,)"
+      R"("TotalNumberOfSubtitles":-2147483648,"TotalNumberOfTTIBlocks":2147483647,)"
+      R"("TranslatedEpisodeTitle":"🎬 \"quoted\" \\ back","TranslatedProgrammeTitle":"日本語の番組",)"
+      R"("TranslatorsContactDetails":"zoe@example.org\n+47 000","TranslatorsName":"Zoë Łódź",)"
+      R"("UserDefinedArea":"user ☃ area","mMaximumNumberOfDisplayableRows":23})";
+  EXPECT_EQ(ser::GetJSONUTF8String(FullHeader().ToJSON(), false), expected);
+  STLMetadata back;
+  back.FromJSON(Parse(expected));
+  EXPECT_EQ(back, FullHeader());
+}
+
 TEST(STLMetadataJSONTest, VersionGate) {
   const struct {
     const char* text;
