@@ -97,13 +97,14 @@ class CaptionTextFileParserStream : public CaptionTextFileParser {
   std::unique_ptr<std::istream> mStream;
 };
 
-// Lines of UTF-16 text, either given or decoded from a whole file by its byte-order mark;
-// LF ends a line and a CR before it goes, nothing else is trimmed.
+// Lines of UTF-16 text, either given or decoded from a whole file: LF, CR LF and a lone CR
+// each end a line; control characters other than tab are dropped; nothing is trimmed.
 class CaptionTextFileParserWStream : public CaptionTextFileParser {
  protected:
-  explicit CaptionTextFileParserWStream(std::unique_ptr<kivcore::iUTF16StringStream>&& stream)
-      : mStream(std::move(stream)) {}
-  // Reads the whole file now; a file that is missing or cannot be read leaves no stream.
+  explicit CaptionTextFileParserWStream(std::unique_ptr<kivcore::iUTF16StringStream>&& stream);
+  // Reads the whole file now, by its byte-order mark; without one, as UTF-8 when the bytes
+  // are UTF-8 and else as Windows-1252. A file that is missing or cannot be read leaves no
+  // stream.
   explicit CaptionTextFileParserWStream(const kivcore::filesupport::File& file);
 
   int ReadLine(kivcore::UTF16String& line) override;
