@@ -142,6 +142,7 @@ bool CaptionTextFileParser::ReadAndDecodeCaptionsStream(EncodedStream& out, cons
         if (!IsStreamGood()) return false;
         while (ParseNextCaption()) {
         }
+        LogLinesPassedOver("kivcaptioning::CaptionTextFileParser::ReadAndDecodeCaptionsStream");
         return DecodeNativeDataIntoCaptions(out, start);
       });
 }
@@ -158,6 +159,7 @@ bool CaptionTextFileParser::ReadAndDecodeCaptions(CaptionTrackList& out, kivcore
         SetDefaultStyle();
         while (ParseNextCaption()) {
         }
+        LogLinesPassedOver("kivcaptioning::CaptionTextFileParser::ReadAndDecodeCaptions");
         auto decoded = std::make_shared<CaptionTrackList>();
         const bool ok = DecodeNativeDataIntoCaptions(decoded, kivmediatypes::kTickTime_Zero);
         // Only a finished read reaches the caller's track list. The decoded lists are handed
@@ -178,6 +180,27 @@ bool CaptionTextFileParser::TakePushedBackLine(UTF16String& line) {
   line = std::move(mPushedBackLines.back());
   mPushedBackLines.pop_back();
   return true;
+}
+
+void CaptionTextFileParser::PassOverLine(const char* why) {
+  if (mLinesPassedOver++ == 0) {
+    mFirstLinePassedOver = LineNumber();
+    mWhyFirstLinePassedOver = why;
+  }
+}
+
+void CaptionTextFileParser::LogLinesPassedOver(const char* context) {
+  if (mLinesPassedOver == 0) return;
+  const bool one = mLinesPassedOver == 1;
+  std::string line = std::string(context) + ": " + std::to_string(mLinesPassedOver) +
+                     (one ? " line" : " lines") + " passed over as unreadable";
+  if (mFirstLinePassedOver != 0) {
+    line += one ? ", at line " : ", the first at line ";
+    line += std::to_string(mFirstLinePassedOver);
+  }
+  line += std::string(": ") + mWhyFirstLinePassedOver;
+  kivcore::logging::LogLine(line);
+  mLinesPassedOver = 0;
 }
 
 bool CaptionTextFileParser::IsMandatory(CaptioningSettings setting) const {
@@ -209,6 +232,7 @@ int CaptionTextFileParserStream::ReadLine(UTF16String& line) {
   if (buffer == nullptr) return kReadLine_EndOfInput;
   using Traits = std::streambuf::traits_type;
   std::string bytes;
+  mLineNumber = mLineEnds + 1;
   Traits::int_type c = buffer->sbumpc();
   for (; c != Traits::eof() && c != '\r' && c != '\n'; c = buffer->sbumpc()) {
     bytes.push_back(c == '\t' ? ' ' : Traits::to_char_type(c));
@@ -218,8 +242,13 @@ int CaptionTextFileParserStream::ReadLine(UTF16String& line) {
     mStream->setstate(std::ios::eofbit | std::ios::failbit);
     if (bytes.empty()) return kReadLine_EndOfInput;
   } else {
-    // A run of line ends counts as one.
-    while ((c = buffer->sgetc()) == '\r' || c == '\n') buffer->sbumpc();
+    // A run of line ends counts as one; the lines of the file are numbered all the same.
+    for (bool afterCR = false;; buffer->sbumpc()) {
+      if (c == '\r' || !afterCR) ++mLineEnds;
+      afterCR = c == '\r';
+      c = buffer->sgetc();
+      if (c != '\r' && c != '\n') break;
+    }
     if (c == Traits::eof()) {
       mStream->setstate(std::ios::eofbit);
       if (bytes.empty()) return kReadLine_EndOfInput;

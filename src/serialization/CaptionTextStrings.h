@@ -20,6 +20,9 @@ bool EqualsNoCase(const kivcore::UTF16String& a, const kivcore::UTF16String& b);
 bool StartsWithNoCase(const kivcore::UTF16String& text, const kivcore::UTF16String& prefix);
 // "HH:MM:SS:FF" or "HH:MM:SS;FF" as the line's first word.
 bool IsTimecodeLine(const kivcore::UTF16String& line);
+// The same with hours of two digits or more, as a programme past 99 hours is labelled:
+// "100:00:00;00" too.
+bool IsLongTimecodeLine(const kivcore::UTF16String& line);
 // Every occurrence, left to right; inserted text is never searched again.
 void ReplaceAll(kivcore::UTF16String& text, const kivcore::UTF16String& from, const kivcore::UTF16String& to);
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kivcaptioning/EncodedStream.h"
 #include "kivcore/Logging.h"
 #include "serialization/SerializationTestUtil.h"
 
@@ -65,6 +66,10 @@ class RecordingReader final : public Base {
   }
   bool ParseInputLine(const UTF16String& line) override {
     if (line == u"THROW") throw std::runtime_error("bad line");
+    if (line == u"SKIP") {
+      this->PassOverLine("a line to pass over");
+      return true;
+    }
     if (line == u"STOP") return false;
     parsed.push_back(line);
     return true;
@@ -190,6 +195,49 @@ TEST(CaptionTextFileParserTest, AnExceptionInsideIsOneLogLineAndFalse) {
   EXPECT_TRUE(tracks.IsEmpty()) << "a failed read leaves the track list untouched";
   ASSERT_EQ(log.size(), 1u);
   EXPECT_NE(log[0].find("kivcaptioning::CaptionTextFileParser::ReadAndDecodeCaptions"), std::string::npos);
+}
+
+TEST(CaptionTextFileParserTest, LinesPassedOverAreToldOnceAtTheEndOfARead) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool stream;  // read into an encoded stream
+    std::string log;  // after the reading function's name; empty for none
+  };
+  // Lines of bytes are numbered as the file's lines: LF, CR LF and a lone CR each end one.
+  const Case cases[] = {
+      {"none", "HEADER\r\none\r\n", false, ""},
+      {"one", "HEADER\r\n\r\n\r\nSKIP\r\n", false, "1 line passed over as unreadable, at line 4: a line to pass over"},
+      {"three, after lone CRs and runs of line ends", "HEADER\r\rone\n\n\r\nSKIP\rSKIP\r\n\r\nSKIP", true,
+       "3 lines passed over as unreadable, the first at line 6: a line to pass over"},
+  };
+  for (const Case& c : cases) {
+    const testutil::CapturedLog log;
+    auto reader = Bytes(c.bytes);
+    ASSERT_TRUE(reader.IsValid()) << c.name;
+    bool ok = false;
+    if (c.stream) {
+      boost::intrusive_ptr<EncodedStream> stream(new EncodedStream);
+      ok = reader.ReadAndDecodeCaptionsStream(*stream, kivmediatypes::kTickTime_Zero, 0, 0, nullptr);
+    } else {
+      CaptionTrackList tracks;
+      ok = Read(reader, tracks);
+    }
+    EXPECT_TRUE(ok) << c.name;
+    const std::string context = c.stream ? "kivcaptioning::CaptionTextFileParser::ReadAndDecodeCaptionsStream: "
+                                         : "kivcaptioning::CaptionTextFileParser::ReadAndDecodeCaptions: ";
+    EXPECT_EQ(log.Lines(), c.log.empty() ? std::vector<std::string>{} : std::vector<std::string>{context + c.log})
+        << c.name;
+  }
+
+  // Wide lines carry no numbers.
+  const testutil::CapturedLog log;
+  auto wide = Wide(u"HEADER\nSKIP\nSKIP\n");
+  ASSERT_TRUE(wide.IsValid());
+  CaptionTrackList tracks;
+  EXPECT_TRUE(Read(wide, tracks));
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"kivcaptioning::CaptionTextFileParser::ReadAndDecodeCaptions: 2 lines passed "
+                                          "over as unreadable: a line to pass over"});
 }
 
 class CaptionTextFileParserFileTest : public testutil::ScratchFolder {};

@@ -39,13 +39,29 @@ TEST(CaptionTextStringsTest, TimecodeLines) {
   struct Case {
     const char16_t* line;
     bool timecode;
+    bool longTimecode;  // hours of two digits or more
   };
   const Case cases[] = {
-      {u"00:00:03;03 9420 9420", true}, {u"10:00:00:00 942c", true}, {u"  00:00:03:03 x", false},
-      {u"00;00;00;00", false},           {u"0:00:00:00", false},      {u"00:00:00.00", false},
-      {u"00:00:00:000", false},          {u"", false},                {u"00:00:00:0a", false},
+      {u"00:00:03;03 9420 9420", true, true},
+      {u"10:00:00:00 942c", true, true},
+      {u"  00:00:03:03 x", false, false},
+      {u"00;00;00;00", false, false},
+      {u"0:00:00:00", false, false},
+      {u"00:00:00.00", false, false},
+      {u"00:00:00:000", false, false},
+      {u"", false, false},
+      {u"00:00:00:0a", false, false},
+      {u"100:00:00;00 9420", false, true},
+      {u"10086:23:59:29", false, true},
+      {u"1:0:00:00:00", false, false},
+      {u"1;0:00:00:00", false, false},
+      {u"100:00:00.00", false, false},
+      {u"100:000:00:00", false, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsTimecodeLine(c.line), c.timecode) << kivcore::string::UTF16to8(c.line);
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsTimecodeLine(c.line), c.timecode) << kivcore::string::UTF16to8(c.line);
+    EXPECT_EQ(IsLongTimecodeLine(c.line), c.longTimecode) << kivcore::string::UTF16to8(c.line);
+  }
 }
 
 std::vector<UTF16String> AllTokens(const UTF16String& text, const UTF16String& delimiters, bool skip) {
