@@ -379,6 +379,37 @@ TEST(CaptionPositioningTest, FreeLinesThatFitTheGridAreLaidOutAsTheyAlwaysWere) 
   }
 }
 
+TEST(CaptionPositioningTest, PastABoundOfCollisionsFreeLinesOnlyStayInTheGrid) {
+  // A full-width bottom line, then one-cell free lines alternately on the last row and the
+  // first: each on the last row collides with the bottom line and every line pushed before
+  // it, so the tests grow with the square of the lines. Past 64 + 15 tests a row, the rest
+  // keep their places, except that a line outside the grid is still moved in.
+  Caption caption;
+  caption.AppendCaptionTextParagraph(MakeLine(32, 1, P::kAnchorID_BottomCenter, P::kTextAlignment_Center));
+  std::vector<std::shared_ptr<CaptionTextParagraph>> lines;
+  for (int i = 0; i < 400; ++i) {
+    lines.push_back(MakeLine(1, 1, P::kAnchorID_FreePositioned));
+    lines.back()->SetCaptionPosition(AtCell(0, i % 2 == 0 ? 14 : 0, 32, 15));
+    caption.AppendCaptionTextParagraph(lines.back());
+  }
+  const auto outside = MakeLine(2, 1, P::kAnchorID_FreePositioned);
+  outside->SetCaptionPosition(AtCell(40, 20, 32, 15));
+  caption.AppendCaptionTextParagraph(outside);
+
+  Caption reference = caption;
+  caption.UpdatePositionsFromAnchorID(32, 15, k608);
+  ReferenceLayout(reference, 32, 15, k608);
+  EXPECT_EQ(CellOf(lines[0], 32, 15), (Cell{0, 13})) << "pushed above the bottom line";
+  EXPECT_EQ(CellOf(lines[2], 32, 15), (Cell{0, 12})) << "and above the line before";
+  EXPECT_EQ(CellOf(lines[398], 32, 15), (Cell{0, 14})) << "past the bound, where it was";
+  EXPECT_NE(CellOf(reference.GetCaptionTextParagraph(399), 32, 15), (Cell{0, 14}));
+  EXPECT_EQ(CellOf(outside, 32, 15), (Cell{30, 14}));
+  for (const auto& line : lines) {
+    const Cell cell = CellOf(line, 32, 15);
+    EXPECT_TRUE(cell.row >= 0 && cell.row < 15 && cell.column == 0) << cell;
+  }
+}
+
 TEST(CaptionPositioningTest, UntrustedSizesStayDefined) {
   const int sizes[] = {INT_MIN, -7, 0, 1, INT_MAX};
   for (int width : sizes) {
