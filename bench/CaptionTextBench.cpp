@@ -151,11 +151,12 @@ BENCHMARK_CAPTURE(BM_FreeLineLayout, WithoutHeight, Lines::kWithoutHeight)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 // Each block is tested against, and pushed by, every block closed before it, and the
-// positions depend on every push; so this one grows with the square of the lines.
+// positions depend on every push; past a bound tied to the grid the rest are laid out
+// without collision moves, so each 10x step of lines should cost at most 11x.
 BENCHMARK_CAPTURE(BM_FreeLineLayout, Colliding, Lines::kColliding)
     ->Arg(1000)
-    ->Arg(3000)
     ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

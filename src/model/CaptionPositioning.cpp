@@ -85,6 +85,18 @@ BlockLayout MeasureBlocks(const Caption::ParagraphList& paragraphs, int columns,
 // A rectangle without width or height overlaps nothing.
 bool HasNoArea(const Rect64& r) { return r.width <= 0 || r.height <= 0; }
 
+// How many tests of a free block against the blocks before it a caption may make. Each may
+// push the block and every push depends on the ones before, so a caption of n colliding
+// blocks costs n squared. No screen shows more free lines than its grid has rows, and that
+// many lines make at most rows * (rows + 17) / 2 tests (each against at most the nine
+// anchored blocks and the free blocks before it); the bound lies above that, at 64 tests a
+// row at least. A caption past it cannot be shown as laid out anyway: the rest of its lines
+// keep their places in the grid, without collision moves.
+std::int64_t CollisionTestBound(int rows) {
+  const std::int64_t r = std::max(rows, 1);
+  return r * (64 + r);
+}
+
 // The top a line of the given top and bottom gets from a vertical move by distance: not
 // above row 0 on the way up, and never with its bottom below the last row.
 std::int64_t MovedTop(int top, int bottom, bool down, int distance, int rows) {
@@ -248,10 +260,11 @@ bool Caption::UpdatePositionsFromAnchorID(int columns, int rows, StreamFormat fo
   bool open = false;
   Rect64 cur;
   FreeBlockMoves moves(*this, mCaptionTextParagraphs, columns, rows);
+  std::int64_t testsLeft = CollisionTestBound(rows);
   const auto closeBlock = [&] {
     if (!open) return;
     moves.Close();
-    if (!HasNoArea(cur)) obstacles.push_back(cur);
+    if (!HasNoArea(cur) && testsLeft > 0) obstacles.push_back(cur);
     open = false;
   };
   for (std::size_t i = 0; i < mCaptionTextParagraphs.size(); ++i) {
@@ -279,6 +292,12 @@ bool Caption::UpdatePositionsFromAnchorID(int columns, int rows, StreamFormat fo
       r.left = left;
       r.top = top;
     }
+    // Past the bound a line is only kept in the grid: stacking it below the open block is a
+    // collision move too, and a block taller than the grid would move on every line.
+    if (testsLeft == 0) {
+      closeBlock();
+      continue;
+    }
 
     // A line opens a block, starts a new one when it stands apart, or else is stacked
     // below the open block. The first line of a block keeps its place.
@@ -304,6 +323,8 @@ bool Caption::UpdatePositionsFromAnchorID(int columns, int rows, StreamFormat fo
     // Every obstacle in turn: where the block ends up depends on each push.
     if (HasNoArea(cur)) continue;
     for (const Rect64& obstacle : obstacles) {
+      if (testsLeft == 0) break;
+      --testsLeft;
       if (!Overlap(cur, obstacle)) continue;
       std::int64_t newTop = 0;
       if (obstacle.top >= cur.top) {

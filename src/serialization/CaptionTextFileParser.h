@@ -59,6 +59,12 @@ class CaptionTextFileParser : public CaptioningImportFile {
 
   // The line given back last, if any.
   bool TakePushedBackLine(kivcore::UTF16String& line);
+  // A line the reader cannot read is passed over and counted; the count, with the first such
+  // line and why, is logged once at the end of the read.
+  void PassOverLine(const char* why);
+  // The place in the file of the line ReadLine gave last (from 1); 0 where lines are not
+  // numbered.
+  virtual std::size_t LineNumber() const { return 0; }
   // Whether the import settings hold this attribute fixed (false without settings).
   bool IsMandatory(CaptioningSettings setting) const;
   // One chunk per entry of mNativeData, its bytes converted from the text and `start` taken
@@ -83,6 +89,11 @@ class CaptionTextFileParser : public CaptioningImportFile {
  private:
   // The frame size of one read.
   void BeginRead(int frameWidth, int frameHeight);
+  void LogLinesPassedOver(const char* context);
+
+  std::size_t mLinesPassedOver = 0;
+  std::size_t mFirstLinePassedOver = 0;
+  const char* mWhyFirstLinePassedOver = "";
 };
 
 // Lines of an 8-bit byte stream: a run of CR and LF ends a line, TAB reads as a space,
@@ -93,17 +104,28 @@ class CaptionTextFileParserStream : public CaptionTextFileParser {
 
   int ReadLine(kivcore::UTF16String& line) override;
   bool IsStreamGood() const override;
+  std::size_t LineNumber() const override { return mLineNumber; }
+
+  // Why a line of a time-coded file is passed over.
+  static constexpr const char* kNoCaptionLine = "it is neither a time-coded line nor a header line";
+  static constexpr const char* kUnreadableTimecode = "its time code names no time";
 
   std::unique_ptr<std::istream> mStream;
+
+ private:
+  // Line ends read so far, each LF, CR LF and lone CR once, even where a run counts as one.
+  std::size_t mLineEnds = 0;
+  std::size_t mLineNumber = 0;
 };
 
-// Lines of UTF-16 text, either given or decoded from a whole file by its byte-order mark;
-// LF ends a line and a CR before it goes, nothing else is trimmed.
+// Lines of UTF-16 text, either given or decoded from a whole file: LF, CR LF and a lone CR
+// each end a line; control characters other than tab are dropped; nothing is trimmed.
 class CaptionTextFileParserWStream : public CaptionTextFileParser {
  protected:
-  explicit CaptionTextFileParserWStream(std::unique_ptr<kivcore::iUTF16StringStream>&& stream)
-      : mStream(std::move(stream)) {}
-  // Reads the whole file now; a file that is missing or cannot be read leaves no stream.
+  explicit CaptionTextFileParserWStream(std::unique_ptr<kivcore::iUTF16StringStream>&& stream);
+  // Reads the whole file now, by its byte-order mark; without one, as UTF-8 when the bytes
+  // are UTF-8 and else as Windows-1252. A file that is missing or cannot be read leaves no
+  // stream.
   explicit CaptionTextFileParserWStream(const kivcore::filesupport::File& file);
 
   int ReadLine(kivcore::UTF16String& line) override;

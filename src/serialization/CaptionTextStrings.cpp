@@ -1,5 +1,10 @@
 #include "serialization/CaptionTextStrings.h"
 
+#include <iconv.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "kivcore/UTF16StringStream.h"
@@ -12,6 +17,16 @@ using kivcore::UTF16String;
 namespace {
 
 UTF16Char FoldAscii(UTF16Char c) { return kivcore::Locale::Default().ToLower(c); }
+
+// Every character one of a time code's, ':' after the hours and the minutes, ':' or ';'
+// before the frames.
+bool IsTimecodeAfterHours(const UTF16String& token, std::size_t hours) {
+  constexpr std::u16string_view kTimecodeCharacters = u"0123456789:;";
+  for (UTF16Char c : token) {
+    if (kTimecodeCharacters.find(c) == std::u16string_view::npos) return false;
+  }
+  return token[hours] == u':' && token[hours + 3] == u':' && (token[hours + 6] == u':' || token[hours + 6] == u';');
+}
 
 template <class T>
 T ReadNumber(const UTF16String& text) {
@@ -49,12 +64,17 @@ bool StartsWithNoCase(const UTF16String& text, const UTF16String& prefix) {
 
 bool IsTimecodeLine(const UTF16String& line) {
   const UTF16String token = StringTokenizer(line, u" ", true).GetNextToken();
-  if (token.size() != 11) return false;
-  constexpr std::u16string_view kTimecodeCharacters = u"0123456789:;";
-  for (UTF16Char c : token) {
-    if (kTimecodeCharacters.find(c) == std::u16string_view::npos) return false;
-  }
-  return token[2] == u':' && token[5] == u':' && (token[8] == u':' || token[8] == u';');
+  return token.size() == 11 && IsTimecodeAfterHours(token, 2);
+}
+
+bool IsLongTimecodeLine(const UTF16String& line) {
+  const UTF16String token = StringTokenizer(line, u" ", true).GetNextToken();
+  if (token.size() < 11) return false;
+  // Past two digits of hours, every character of the hours is a digit.
+  const std::size_t hours = token.size() - 9;
+  const auto digit = [](UTF16Char c) { return c >= u'0' && c <= u'9'; };
+  return (hours == 2 || std::all_of(token.begin(), token.begin() + std::ptrdiff_t(hours), digit)) &&
+         IsTimecodeAfterHours(token, hours);
 }
 
 void ReplaceAll(UTF16String& text, const UTF16String& from, const UTF16String& to) {
@@ -129,6 +149,29 @@ std::size_t StringTokenizer::GetTokenCount() const {
     ++count;
   }
   return count;
+}
+
+bool FillCodePageFromConverter(const char* name, std::array<UTF16Char, 256>& table, UTF16Char undefined) {
+  const iconv_t cd = iconv_open("UTF-16LE", name);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    char in = static_cast<char>(byte);
+    char out[8];
+    char* inPtr = &in;
+    char* outPtr = out;
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof out;
+    const std::size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    // A byte that gives no character, or more than one unit, has no place in the table.
+    if (result == static_cast<std::size_t>(-1) || inLeft != 0 || sizeof out - outLeft != 2) {
+      table[byte] = undefined;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      continue;
+    }
+    table[byte] = UTF16Char(std::uint8_t(out[0]) | (std::uint8_t(out[1]) << 8));
+  }
+  iconv_close(cd);
+  return true;
 }
 
 }  // namespace kivcaptioning

@@ -1,5 +1,6 @@
 #pragma once
 // String helpers shared by the line-oriented caption readers and the timed-text reader.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +20,9 @@ bool EqualsNoCase(const kivcore::UTF16String& a, const kivcore::UTF16String& b);
 bool StartsWithNoCase(const kivcore::UTF16String& text, const kivcore::UTF16String& prefix);
 // "HH:MM:SS:FF" or "HH:MM:SS;FF" as the line's first word.
 bool IsTimecodeLine(const kivcore::UTF16String& line);
+// The same with hours of two digits or more, as a programme past 99 hours is labelled:
+// "100:00:00;00" too.
+bool IsLongTimecodeLine(const kivcore::UTF16String& line);
 // Every occurrence, left to right; inserted text is never searched again.
 void ReplaceAll(kivcore::UTF16String& text, const kivcore::UTF16String& from, const kivcore::UTF16String& to);
 
@@ -58,6 +62,12 @@ class StringTokenizer {
   std::size_t mPosition = 0;
   bool mSkipRepeated;
 };
+
+// The characters of a single-byte code page, from the system's converter of that name (one
+// call per byte, so build the table once and look bytes up): `undefined` for a byte the page
+// leaves without a character. False, and the table untouched, without such a converter.
+bool FillCodePageFromConverter(const char* name, std::array<kivcore::UTF16Char, 256>& table,
+                               kivcore::UTF16Char undefined);
 
 // Every token a tokenizer on the one delimiter, runs skipped, gives: a leading delimiter
 // gives an empty first token, a trailing one no empty last token, an empty text none.

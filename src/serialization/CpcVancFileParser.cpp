@@ -59,7 +59,7 @@ bool CpcVancFileParser::ValidateHeader() {
 }
 
 bool CpcVancFileParser::ParseInputLine(const UTF16String& line) {
-  if (IsTimecodeLine(line)) {
+  if (IsLongTimecodeLine(line)) {
     ProcessTimecodeDataLine(line);
     return true;
   }
@@ -73,6 +73,7 @@ bool CpcVancFileParser::ParseInputLine(const UTF16String& line) {
     }
     return true;
   }
+  if (!line.empty()) PassOverLine(kNoCaptionLine);
   return true;
 }
 
@@ -107,7 +108,10 @@ void CpcVancFileParser::ProcessTimecodeDataLine(const UTF16String& line) {
   const TickTime time = kivmediatypes::TimecodeToTime(
       timeCode, known ? mFrameRate : kivmediatypes::kFrameRate_29_97,
       known ? mTimeDisplay : TimeDisplay(kivmediatypes::kTimeDisplay_30DropTimecode), 0);
-  if (time == kivmediatypes::kTickTime_Invalid) return;
+  if (time == kivmediatypes::kTickTime_Invalid) {
+    PassOverLine(kUnreadableTimecode);
+    return;
+  }
   // Other ancillary packets of a frame (bar data, time codes) would hide its captions.
   if (!IsCaptionPacketText(packet)) return;
   if (!mNativeData.empty() && mNativeData.back().first == time) {

@@ -187,11 +187,10 @@ bool CpcVancFileWriter::WriteHeader(CaptionTextOutput* out) {
 
 UTF16String CpcVancFileWriter::TimeCodeText(const TickTime& time) const {
   UTF16String text = kivmediatypes::TimeToTimecode(time, mFrameRate, mTimeDisplay, 0);
-  // Every separator is a colon, the one before drop-frame frames too.
-  if (mTimeDisplay.IsDropFrame()) {
-    for (std::size_t at : {2, 5, 8}) {
-      if (at < text.size()) text[at] = u':';
-    }
+  // Every separator is a colon, the one before drop-frame frames too. They are found from
+  // the end: past 99 hours the hours take more than two digits.
+  if (mTimeDisplay.IsDropFrame() && text.size() >= 11) {
+    for (std::size_t fromEnd : {9, 6, 3}) text[text.size() - fromEnd] = u':';
   }
   return text;
 }

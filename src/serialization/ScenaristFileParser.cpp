@@ -35,10 +35,12 @@ bool ScenaristFileParser::ValidateHeader() {
 }
 
 bool ScenaristFileParser::ParseInputLine(const UTF16String& line) {
-  if (IsTimecodeLine(line)) {
+  if (IsLongTimecodeLine(line)) {
     ProcessTimecodeDataLine(line);
   } else if (StartsWith(line, kScenaristHeaderKey)) {
     ProcessScenaristLine(line);
+  } else if (!line.empty()) {
+    PassOverLine(kNoCaptionLine);
   }
   return true;
 }
@@ -61,8 +63,12 @@ void ScenaristFileParser::ProcessTimecodeDataLine(const UTF16String& line) {
                                                                     : kivmediatypes::kTimeDisplay_30NonDropTimecode);
   }
   TickTime time = kivmediatypes::TimecodeToTime(timeCode, mFrameRate, mTimeDisplay, 0);
-  // A label that names no frame (frame 30, minute 60) would put the words at the unset time.
-  if (time == kivmediatypes::kTickTime_Invalid) return;
+  // A label that names no frame (frame 30, minute 60), or a time past what a time holds,
+  // would put the words at the unset time.
+  if (time == kivmediatypes::kTickTime_Invalid) {
+    PassOverLine(kUnreadableTimecode);
+    return;
+  }
   AdjustForOverlap(time);
   StringTokenizer words(data, u" ", true);
   do {

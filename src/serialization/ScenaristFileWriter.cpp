@@ -94,10 +94,11 @@ bool ScenaristFileWriter::WriteHeader(CaptionTextOutput* out) {
 
 UTF16String ScenaristFileWriter::TimeCodeText(const TickTime& time) const {
   UTF16String text = kivmediatypes::TimeToTimecode(time, mFrameRate, mTimeDisplay, 0);
-  // Only the separator before the frames marks drop-frame time code.
-  if (mTimeDisplay.GetType() == kivmediatypes::kTimeDisplay_30DropTimecode && text.size() > 5) {
-    text[2] = u':';
-    text[5] = u':';
+  // Only the separator before the frames marks drop-frame time code. The separators are
+  // found from the end: past 99 hours the hours take more than two digits.
+  if (mTimeDisplay.GetType() == kivmediatypes::kTimeDisplay_30DropTimecode && text.size() >= 11) {
+    text[text.size() - 9] = u':';
+    text[text.size() - 6] = u':';
   }
   return text;
 }

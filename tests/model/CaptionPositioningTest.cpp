@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
+#include <cstdint>
 #include <iterator>
+#include <random>
 #include <vector>
 
 #include "kivcaptioning/Caption.h"
 #include "model/CaptionModelTestUtil.h"
+#include "model/GridAnchor.h"
+#include "model/GridFraction.h"
 
 namespace kivcaptioning {
 namespace {
@@ -224,6 +230,184 @@ TEST(CaptionPositioningTest, AFreeBlockPastTheLastRowIsPushedUpLineByLine) {
     EXPECT_EQ(caption.GetCaptionTextParagraph(i)->GetCaptionPosition(), AtCell(3, rows[i], 32, 15)) << "line " << i;
   }
   EXPECT_EQ(beside->GetCaptionPosition(), Position(R(5, 8), R(1, 7)));
+}
+
+// The free-line layout as first written: every move of a growing or pushed block rewrites
+// all its lines, every block is tested against all before it. Captions whose free lines fit
+// their grid must be laid out exactly so.
+bool ReferenceLayout(Caption& caption, int columns, int rows, StreamFormat format) {
+  struct Rect {
+    std::int64_t left, top, width, height;
+    std::int64_t Right() const { return left + width; }
+    std::int64_t Bottom() const { return top + height; }
+  };
+  constexpr int kAnchors = P::kNumDefinedAnchorIDs;
+  const auto paragraphs = caption.GetCaptionTextParagraphs();
+  std::array<std::int64_t, kAnchors> width{}, height{}, left{}, top{};
+  bool hasFree = false;
+  for (const auto& paragraph : paragraphs) {
+    if (!paragraph) continue;
+    const P::AnchorID anchor = testutil::AnchorOf(paragraph);
+    hasFree = hasFree || anchor == P::kAnchorID_FreePositioned;
+    if (!detail::IsGridAnchor(anchor)) continue;
+    width[anchor] = std::max<std::int64_t>(width[anchor], std::min(paragraph->GetParagraphLineWidth(), columns));
+    height[anchor] = std::min<std::int64_t>(height[anchor] + paragraph->GetParagraphLineHeight(), rows);
+  }
+  for (int a = 0; a < kAnchors; ++a) {
+    top[a] = detail::AnchoredBlockTop(a, height[a], rows, GetTopPosition(format));
+    left[a] = a % 3 == 0 ? 0 : std::max<std::int64_t>(a % 3 == 1 ? columns / 2 - width[a] / 2 : columns - width[a], 0);
+  }
+  bool changed = false;
+  std::array<std::int64_t, kAnchors> next = top;
+  for (const auto& paragraph : paragraphs) {
+    if (!paragraph || !detail::IsGridAnchor(testutil::AnchorOf(paragraph))) continue;
+    const int a = testutil::AnchorOf(paragraph);
+    const std::int64_t w = std::min(paragraph->GetParagraphLineWidth(), columns);
+    std::int64_t x = 0;
+    switch (paragraph->GetParagraphStyleAttributes().GetTextAlignment()) {
+      case P::kTextAlignment_Left: x = left[a]; break;
+      case P::kTextAlignment_Center: x = left[a] + (width[a] - w) / 2; break;
+      case P::kTextAlignment_Right: x = left[a] + width[a] - w; break;
+    }
+    const Position position(detail::GridFraction(x, columns), detail::GridFraction(next[a], rows));
+    changed = changed || position != paragraph->GetCaptionPosition();
+    paragraph->SetCaptionPosition(position);
+    next[a] += paragraph->GetParagraphLineHeight();
+  }
+  if (!hasFree) return changed;
+
+  std::vector<Rect> obstacles;
+  for (int a = 0; a < kAnchors; ++a) {
+    if (width[a] > 0 && height[a] > 0) obstacles.push_back({left[a], top[a], width[a], height[a]});
+  }
+  bool open = false;
+  std::size_t first = 0;
+  Rect cur{};
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    const auto& paragraph = paragraphs[i];
+    if (!paragraph) continue;
+    if (testutil::AnchorOf(paragraph) != P::kAnchorID_FreePositioned) {
+      if (open) obstacles.push_back(cur);
+      open = false;
+      continue;
+    }
+    kivcore::geom::RectT<int> used;
+    paragraph->GetUsedRect(columns, rows, used);
+    Rect r{used.left, used.top, used.width, used.height};
+    if (r.left < 0 || r.top < 0 || r.Right() > columns || r.Bottom() > rows) {
+      std::int64_t l = r.left < 0 ? 0 : r.left;
+      if (l + r.width > columns) l = r.width > columns ? 0 : columns - r.width;
+      std::int64_t t = r.top < 0 ? 0 : r.top;
+      if (t + r.height > rows) t = r.height > rows ? 0 : rows - r.height;
+      Position position = paragraph->GetCaptionPosition();
+      if (l != r.left) position.SetX(detail::GridFraction(l, columns));
+      if (t != r.top) position.SetY(detail::GridFraction(t, rows));
+      paragraph->SetCaptionPosition(position);
+      r.left = l;
+      r.top = t;
+    }
+    if (!open || r.top < cur.top || r.top > cur.Bottom()) {
+      if (open) obstacles.push_back(cur);
+      open = true;
+      first = i;
+      cur = r;
+    } else {
+      if (r.top < cur.Bottom()) {
+        Position position = paragraph->GetCaptionPosition();
+        position.SetY(detail::GridFraction(cur.Bottom(), rows));
+        paragraph->SetCaptionPosition(position);
+      }
+      cur.height += r.height;
+      if (cur.Bottom() > rows) {
+        caption.MoveParagraphsVertically(first, i, false, detail::SaturateToInt(cur.Bottom() - rows), rows);
+        cur.top = rows - cur.height;
+      }
+    }
+    for (const Rect& o : obstacles) {
+      const bool overlap = std::min(cur.Right(), o.Right()) > std::max(cur.left, o.left) &&
+                           std::min(cur.Bottom(), o.Bottom()) > std::max(cur.top, o.top);
+      if (!overlap) continue;
+      std::int64_t newTop = 0;
+      if (o.top >= cur.top) {
+        newTop = o.top - cur.height >= 0 ? o.top - cur.height : o.Bottom();
+      } else {
+        newTop = o.Bottom() + cur.height <= rows ? o.Bottom() : rows - cur.height;
+      }
+      const bool down = newTop > cur.top;
+      caption.MoveParagraphsVertically(first, i, down, detail::SaturateToInt(down ? newTop - cur.top : cur.top - newTop),
+                                       rows);
+      cur.top = newTop;
+    }
+  }
+  return changed;
+}
+
+// Generated captions of anchored lines, null entries and free lines anywhere, in and out of
+// the grid, of every size, at most as many free lines as the grid has rows.
+TEST(CaptionPositioningTest, FreeLinesThatFitTheGridAreLaidOutAsTheyAlwaysWere) {
+  std::mt19937 random(32);
+  const auto pick = [&](int low, int high) { return low + int(random() % unsigned(high - low + 1)); };
+  const StreamFormat formats[] = {k608, kStreamFormat_Teletext_Level1, kStreamFormat_Open};
+  for (int round = 0; round < 4000; ++round) {
+    const int columns = round % 4 == 0 ? pick(1, 4) : pick(8, 42);
+    const int rows = round % 4 == 0 ? pick(1, 4) : pick(3, 24);
+    const StreamFormat format = formats[round % 3];
+    Caption caption;
+    int freeLines = pick(1, rows);
+    while (freeLines > 0) {
+      const int kind = pick(0, 9);
+      if (kind == 0) {
+        caption.AppendCaptionTextParagraph(nullptr);
+      } else if (kind <= 2) {
+        const auto anchor = P::AnchorID(pick(-2, 8));
+        const auto alignment = P::TextAlignmentType(pick(0, 3));
+        caption.AppendCaptionTextParagraph(MakeLine(pick(0, columns + 2), pick(0, 2), anchor, alignment));
+      } else {
+        const auto line = MakeLine(pick(0, columns + 2), pick(0, 4) == 0 ? pick(0, rows + 1) : 1,
+                                   P::kAnchorID_FreePositioned);
+        const int across = pick(0, 3) == 0 ? pick(1, 7) : columns;
+        const int down = pick(0, 3) == 0 ? pick(1, 7) : rows;
+        line->SetCaptionPosition(Position(R(pick(-2, across + 2), across), R(pick(-2, down + 2), down)));
+        caption.AppendCaptionTextParagraph(line);
+        --freeLines;
+      }
+    }
+    Caption reference = caption;
+    const bool changed = caption.UpdatePositionsFromAnchorID(columns, rows, format);
+    ASSERT_EQ(changed, ReferenceLayout(reference, columns, rows, format)) << "round " << round;
+    ASSERT_EQ(testutil::LayoutOf(caption), testutil::LayoutOf(reference)) << "round " << round;
+  }
+}
+
+TEST(CaptionPositioningTest, PastABoundOfCollisionsFreeLinesOnlyStayInTheGrid) {
+  // A full-width bottom line, then one-cell free lines alternately on the last row and the
+  // first: each on the last row collides with the bottom line and every line pushed before
+  // it, so the tests grow with the square of the lines. Past 64 + 15 tests a row, the rest
+  // keep their places, except that a line outside the grid is still moved in.
+  Caption caption;
+  caption.AppendCaptionTextParagraph(MakeLine(32, 1, P::kAnchorID_BottomCenter, P::kTextAlignment_Center));
+  std::vector<std::shared_ptr<CaptionTextParagraph>> lines;
+  for (int i = 0; i < 400; ++i) {
+    lines.push_back(MakeLine(1, 1, P::kAnchorID_FreePositioned));
+    lines.back()->SetCaptionPosition(AtCell(0, i % 2 == 0 ? 14 : 0, 32, 15));
+    caption.AppendCaptionTextParagraph(lines.back());
+  }
+  const auto outside = MakeLine(2, 1, P::kAnchorID_FreePositioned);
+  outside->SetCaptionPosition(AtCell(40, 20, 32, 15));
+  caption.AppendCaptionTextParagraph(outside);
+
+  Caption reference = caption;
+  caption.UpdatePositionsFromAnchorID(32, 15, k608);
+  ReferenceLayout(reference, 32, 15, k608);
+  EXPECT_EQ(CellOf(lines[0], 32, 15), (Cell{0, 13})) << "pushed above the bottom line";
+  EXPECT_EQ(CellOf(lines[2], 32, 15), (Cell{0, 12})) << "and above the line before";
+  EXPECT_EQ(CellOf(lines[398], 32, 15), (Cell{0, 14})) << "past the bound, where it was";
+  EXPECT_NE(CellOf(reference.GetCaptionTextParagraph(399), 32, 15), (Cell{0, 14}));
+  EXPECT_EQ(CellOf(outside, 32, 15), (Cell{30, 14}));
+  for (const auto& line : lines) {
+    const Cell cell = CellOf(line, 32, 15);
+    EXPECT_TRUE(cell.row >= 0 && cell.row < 15 && cell.column == 0) << cell;
+  }
 }
 
 TEST(CaptionPositioningTest, UntrustedSizesStayDefined) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kivcaptioning/EncodedStream.h"
 #include "kivcore/Logging.h"
 #include "serialization/SerializationTestUtil.h"
 
@@ -65,6 +66,10 @@ class RecordingReader final : public Base {
   }
   bool ParseInputLine(const UTF16String& line) override {
     if (line == u"THROW") throw std::runtime_error("bad line");
+    if (line == u"SKIP") {
+      this->PassOverLine("a line to pass over");
+      return true;
+    }
     if (line == u"STOP") return false;
     parsed.push_back(line);
     return true;
@@ -101,8 +106,14 @@ TEST(CaptionTextFileParserTest, ByteAndWideLinesFollowTheirOwnRules) {
       {"a leading line end", "\r\nA", {u"", u"A"}, {u"", u"A"}},
       {"only line ends", "\r\n\r\n", {}, {u"", u""}},
       {"empty", "", {}, {}},
-      {"inner CR", "a\rb\r", {u"a", u"b"}, {u"a\rb"}},
-      {"zero byte cuts a byte line", std::string("ab\0cd\nef", 8), {u"ab", u"ef"}, {std::u16string(u"ab\0cd", 5), u"ef"}},
+      // A lone CR ends a wide line too, and a run of CRs before an LF is one line end.
+      {"inner CR", "a\rb\r", {u"a", u"b"}, {u"a", u"b"}},
+      {"CR line ends only", "1\r00:00\r\rx\r", {u"1", u"00:00", u"x"}, {u"1", u"00:00", u"", u"x"}},
+      {"CR CR LF", "a\r\r\nb\r\r\r\n", {u"a", u"b"}, {u"a", u"b"}},
+      {"CR runs without LF", "a\r\r\rb", {u"a", u"b"}, {u"a", u"", u"", u"b"}},
+      // Wide lines lose every control character but tab; a zero byte cuts a byte line.
+      {"zero byte", std::string("ab\0cd\nef", 8), {u"ab", u"ef"}, {u"abcd", u"ef"}},
+      {"control characters", "\x01" "a\x1b[0m\tb\x7f\f\x1a\n", {u"\x01" "a\x1b[0m b\x7f\f\x1a"}, {u"a[0m\tb\x7f"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Bytes(c.bytes).AllLines(), c.byteLines) << c.name;
@@ -186,6 +197,49 @@ TEST(CaptionTextFileParserTest, AnExceptionInsideIsOneLogLineAndFalse) {
   EXPECT_NE(log[0].find("kivcaptioning::CaptionTextFileParser::ReadAndDecodeCaptions"), std::string::npos);
 }
 
+TEST(CaptionTextFileParserTest, LinesPassedOverAreToldOnceAtTheEndOfARead) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool stream;  // read into an encoded stream
+    std::string log;  // after the reading function's name; empty for none
+  };
+  // Lines of bytes are numbered as the file's lines: LF, CR LF and a lone CR each end one.
+  const Case cases[] = {
+      {"none", "HEADER\r\none\r\n", false, ""},
+      {"one", "HEADER\r\n\r\n\r\nSKIP\r\n", false, "1 line passed over as unreadable, at line 4: a line to pass over"},
+      {"three, after lone CRs and runs of line ends", "HEADER\r\rone\n\n\r\nSKIP\rSKIP\r\n\r\nSKIP", true,
+       "3 lines passed over as unreadable, the first at line 6: a line to pass over"},
+  };
+  for (const Case& c : cases) {
+    const testutil::CapturedLog log;
+    auto reader = Bytes(c.bytes);
+    ASSERT_TRUE(reader.IsValid()) << c.name;
+    bool ok = false;
+    if (c.stream) {
+      boost::intrusive_ptr<EncodedStream> stream(new EncodedStream);
+      ok = reader.ReadAndDecodeCaptionsStream(*stream, kivmediatypes::kTickTime_Zero, 0, 0, nullptr);
+    } else {
+      CaptionTrackList tracks;
+      ok = Read(reader, tracks);
+    }
+    EXPECT_TRUE(ok) << c.name;
+    const std::string context = c.stream ? "kivcaptioning::CaptionTextFileParser::ReadAndDecodeCaptionsStream: "
+                                         : "kivcaptioning::CaptionTextFileParser::ReadAndDecodeCaptions: ";
+    EXPECT_EQ(log.Lines(), c.log.empty() ? std::vector<std::string>{} : std::vector<std::string>{context + c.log})
+        << c.name;
+  }
+
+  // Wide lines carry no numbers.
+  const testutil::CapturedLog log;
+  auto wide = Wide(u"HEADER\nSKIP\nSKIP\n");
+  ASSERT_TRUE(wide.IsValid());
+  CaptionTrackList tracks;
+  EXPECT_TRUE(Read(wide, tracks));
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"kivcaptioning::CaptionTextFileParser::ReadAndDecodeCaptions: 2 lines passed "
+                                          "over as unreadable: a line to pass over"});
+}
+
 class CaptionTextFileParserFileTest : public testutil::ScratchFolder {};
 
 #if !defined(__SANITIZE_ADDRESS__)
@@ -216,6 +270,33 @@ TEST_F(CaptionTextFileParserFileTest, WholeFilesDecodeByTheirByteOrderMark) {
     testutil::WriteBytes(file, bytes);
     WideReader reader(file);
     EXPECT_EQ(reader.AllLines(), (Lines{u"HEADER", u"\u266A one", u"two"}));
+  }
+}
+
+TEST_F(CaptionTextFileParserFileTest, WithoutAByteOrderMarkBytesThatAreNotUTF8AreWindows1252) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"Latin-1 letters", "caf\xE9\r\nNo\xEBl", {u"caf\u00E9", u"No\u00EBl"}},
+      {"Windows-1252 punctuation", "\x93quoted\x94 \x80 \x85", {u"\u201Cquoted\u201D \u20AC \u2026"}},
+      {"bytes Windows-1252 leaves undefined", "\x81\x8D\x8F\x90\x9D \xFF", {u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD \u00FF"}},
+      // One byte that is no UTF-8 makes the whole file Windows-1252, valid sequences too.
+      {"UTF-8 beside a stray byte", "\xC3\xA9\n\xE9t\xE9", {u"\u00C3\u00A9", u"\u00E9t\u00E9"}},
+      {"a lead byte ending ASCII text", "caf\xE9", {u"caf\u00E9"}},
+      {"an overlong form is no UTF-8", "\xC0\xAF", {u"\u00C0\u00AF"}},
+      {"valid UTF-8 is as before", "\xC3\xA9\n\xE2\x82\xAC", {u"\u00E9", u"\u20AC"}},
+      {"UTF-8 cut short by the end of the file", "x\n\xE2\x82", {u"x", u"\uFFFD\uFFFD"}},
+      {"UTF-8 cut to a lead byte", "\xC3\xA9\n\xE2", {u"\u00E9", u"\uFFFD"}},
+      {"a UTF-8 mark keeps UTF-8", "\xEF\xBB\xBF" "caf\xE9", {u"caf\uFFFD"}},
+  };
+  for (const Case& c : cases) {
+    const auto file = FileNamed("latin.txt");
+    testutil::WriteBytes(file, c.bytes);
+    WideReader reader(file);
+    EXPECT_EQ(reader.AllLines(), c.lines) << c.name;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -38,13 +39,29 @@ TEST(CaptionTextStringsTest, TimecodeLines) {
   struct Case {
     const char16_t* line;
     bool timecode;
+    bool longTimecode;  // hours of two digits or more
   };
   const Case cases[] = {
-      {u"00:00:03;03 9420 9420", true}, {u"10:00:00:00 942c", true}, {u"  00:00:03:03 x", false},
-      {u"00;00;00;00", false},           {u"0:00:00:00", false},      {u"00:00:00.00", false},
-      {u"00:00:00:000", false},          {u"", false},                {u"00:00:00:0a", false},
+      {u"00:00:03;03 9420 9420", true, true},
+      {u"10:00:00:00 942c", true, true},
+      {u"  00:00:03:03 x", false, false},
+      {u"00;00;00;00", false, false},
+      {u"0:00:00:00", false, false},
+      {u"00:00:00.00", false, false},
+      {u"00:00:00:000", false, false},
+      {u"", false, false},
+      {u"00:00:00:0a", false, false},
+      {u"100:00:00;00 9420", false, true},
+      {u"10086:23:59:29", false, true},
+      {u"1:0:00:00:00", false, false},
+      {u"1;0:00:00:00", false, false},
+      {u"100:00:00.00", false, false},
+      {u"100:000:00:00", false, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsTimecodeLine(c.line), c.timecode) << kivcore::string::UTF16to8(c.line);
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsTimecodeLine(c.line), c.timecode) << kivcore::string::UTF16to8(c.line);
+    EXPECT_EQ(IsLongTimecodeLine(c.line), c.longTimecode) << kivcore::string::UTF16to8(c.line);
+  }
 }
 
 std::vector<UTF16String> AllTokens(const UTF16String& text, const UTF16String& delimiters, bool skip) {
@@ -123,6 +140,20 @@ TEST(CaptionTextStringsTest, NumbersReadFromTheStartOfTheText) {
   EXPECT_DOUBLE_EQ(StringToDouble(u"  1e3s"), 1000.0);
   EXPECT_EQ(StringToInt64(u"9000000000000"), 9000000000000LL);
   EXPECT_EQ(StringToDouble(u"."), 0.0);
+}
+
+TEST(CaptionTextStringsTest, CodePagesComeFromTheSystemsConverter) {
+  std::array<kivcore::UTF16Char, 256> table{};
+  ASSERT_TRUE(FillCodePageFromConverter("WINDOWS-1252", table, 0xFFFF));
+  EXPECT_EQ(table[0x41], u'A');
+  EXPECT_EQ(table[0x80], u'\u20AC');
+  EXPECT_EQ(table[0x81], 0xFFFF) << "a byte without a character";
+  EXPECT_EQ(table[0xE9], u'\u00E9');
+  ASSERT_TRUE(FillCodePageFromConverter("IBM437", table, 0xFFFF));
+  EXPECT_EQ(table[0x82], u'\u00E9');
+  table.fill(u'x');
+  EXPECT_FALSE(FillCodePageFromConverter("NO-SUCH-PAGE", table, 0xFFFF));
+  EXPECT_EQ(table[0x41], u'x') << "the table is left as it was";
 }
 
 }  // namespace

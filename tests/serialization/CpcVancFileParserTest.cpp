@@ -165,12 +165,12 @@ TEST(CpcVancFileParserTest, BadInputReadsWhatCanBeRead) {
       {"byte-order mark", "\xEF\xBB\xBF" "File Format=MacCaption_MCC V1.0\r\n", false, {}},
       {"empty", "", false, {}},
       {"header only", "File Format=MacCaption_MCC V1.0\r\n", true, {}},
-      // Time codes of 10 or 12 characters or with a '.' are no data lines; a label that
-      // names no frame gives no time.
+      // Time codes with one digit of hours or with a '.' are no data lines; a label that
+      // names no frame gives no time. Three digits of hours are read.
       {"bad time codes",
        std::string(kHeader) + "0:00:00:01\t" + a + "\r\n000:00:00:01\t" + a + "\r\n00:00:00.01\t" + a +
            "\r\n00:00:00:30\t" + a + "\r\n00:00:00:02\t" + a + "\r\n",
-       true, {{2, a}}},
+       true, {{1, a}, {2, a}}},
       // A packet whose last digit is missing is left out of the stream.
       {"truncated packet", std::string(kHeader) + "00:00:00:01\t" + a.substr(0, a.size() - 1) + "\r\n00:00:00:02\t" +
                                a + "\r\n",
@@ -178,6 +178,24 @@ TEST(CpcVancFileParserTest, BadInputReadsWhatCanBeRead) {
       {"time code only", std::string(kHeader) + "00:00:00:01\r\n", true, {}},
   };
   ExpectReads<CpcVancFileParser>(cases);
+}
+
+TEST(CpcVancFileParserTest, LinesPassedOverAreToldOnce) {
+  // Comments, header lines and packets of other ancillary data are read; a line of nothing
+  // the format knows and a time code that names no frame are passed over.
+  const std::string a = PacketText(0x94, 0x20);
+  const std::string file = std::string(kHeader) + "Time Code Rate=30DF\r\nCaption Format=?\r\n" +
+                           "00:00:00:01\t6102" + a.substr(4) + "\r\n00:00:00:30\t" + a + "\r\n// end\r\n" +
+                           "00:00:00:02\t" + a + "\r\n";
+  const CapturedLog log;
+  auto reader = ReaderOn<CpcVancFileParser>(file);
+  bool ok = false;
+  const auto stream = ReadStream(*reader, ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(testutil::Rows(*stream), (Rows{{2, a}}));
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"kivcaptioning::CaptionTextFileParser::ReadAndDecodeCaptionsStream: 2 lines "
+                                          "passed over as unreadable, the first at line 5: it is neither a time-coded "
+                                          "line nor a header line"});
 }
 
 TEST(CpcVancFileParserTest, PacketsAreDecodedIntoCaptions) {

@@ -280,6 +280,18 @@ TEST_F(CpcVancFileWriterTest, TrackListsWriteAndReadAgain) {
   }
 }
 
+TEST_F(CpcVancFileWriterTest, ProgrammesPastNinetyNineHoursWriteAndReadAgain) {
+  // 100:00:00;00 is frame 10789200; past 99 hours the hours take a third digit.
+  const std::int64_t hour100 = 100 * 107892;
+  const auto tracks = testutil::Tracks(
+      {{kStreamFormat_608_CC1,
+        {testutil::MakeCaption(Frame(hour100 - 30), Frame(hour100 + 30), kCaptionType_PopOn,
+                               {testutil::Row(2, 13, {testutil::Span(u"Across")})})}}});
+  EXPECT_EQ(WriteRead(tracks, kivmediatypes::kTimeDisplay_30DropTimecode, kivmediatypes::kFrameRate_29_97),
+            testutil::Captions(tracks));
+  EXPECT_NE(testutil::ReadBytes(Out()).find("\n100:00:00:00\t"), std::string::npos);
+}
+
 TEST_F(CpcVancFileWriterTest, AnEmptyTrackListWritesNothing) {
   CpcVancFileWriter writer(Out());
   EXPECT_FALSE(writer.EncodeAndWriteCaptions(CaptionTrackList(), testutil::kFrameWidth, testutil::kFrameHeight));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -164,6 +165,49 @@ TEST(ScenaristFileParserTest, BadInputReadsWhatCanBeRead) {
        true, {{1, "942c8080"}}},
   };
   ExpectReads<ScenaristFileParser>(cases);
+}
+
+TEST(ScenaristFileParserTest, ALongProgrammeReadsPastNinetyNineHours) {
+  // A pop-on caption "Hh" at every hour of the list and cleared two seconds later; a
+  // drop-frame hour is 107892 frames. Hours of any number of digits read, up to what a time
+  // holds (about 10,086 hours).
+  const std::int64_t hours[] = {0, 1, 98, 99, 100, 101, 123, 999, 1000, 10000};
+  std::string file = "Scenarist_SCC V1.0\r\n\r\n";
+  CaptionRows expected;
+  const auto label = [](std::int64_t hour, const char* rest) {
+    std::string text = std::to_string(hour);
+    if (text.size() < 2) text.insert(text.begin(), '0');
+    return text.append(rest);
+  };
+  for (const std::int64_t hour : hours) {
+    // Characters go two to a word with odd parity; a lone one is padded with a null byte.
+    std::string words;
+    const std::string chars = std::string(1, 'H').append(std::to_string(hour));
+    for (std::size_t i = 0; i < chars.size(); i += 2) {
+      BinaryData pair{std::uint8_t(chars[i]), std::uint8_t(i + 1 < chars.size() ? chars[i + 1] : 0)};
+      for (std::uint8_t& b : pair) b |= std::uint8_t((std::popcount(unsigned(b)) % 2 == 0) << 7);
+      words.append(" ").append(Hex(pair));
+    }
+    file += label(hour, ":00:00;00") + " 9420 94ae 9470" + words + " 942f\r\n\r\n";
+    file += label(hour, ":00:02;00") + " 942c\r\n\r\n";
+    const std::int64_t frame = hour * 107892;
+    const std::int64_t shown = frame + 3 + std::int64_t((chars.size() + 1) / 2);
+    expected[kStreamFormat_608_CC1].push_back({shown, frame + 60, kCaptionType_PopOn, chars});
+  }
+  // Past what a time holds, a frame that does not exist, leading white space: each line is
+  // passed over, and told once in the log with the first of them.
+  file += "99999:00:00;00 9420\r\n\r\n00:00:10;30 9420\r\n 00:00:11;00 9420\r\n";
+  const CapturedLog log;
+  auto reader = ReaderOn<ScenaristFileParser>(file);
+  bool ok = false;
+  const CaptionRows rows = Captions(ReadFileOf(*reader, ok));
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(rows, expected);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_EQ(log.Lines()[0],
+            "kivcaptioning::CaptionTextFileParser::ReadAndDecodeCaptions: 3 lines passed over as unreadable, the "
+            "first at line " +
+                std::to_string(3 + 4 * std::size(hours)).append(": its time code names no time"));
 }
 
 TEST(ScenaristFileParserTest, StreamTimesAreTheFileTimesLessTheStart) {

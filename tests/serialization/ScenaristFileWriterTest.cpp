@@ -142,6 +142,23 @@ TEST_F(ScenaristFileWriterTest, TrackListsWriteAndReadAgain) {
   }
 }
 
+TEST_F(ScenaristFileWriterTest, ProgrammesPastNinetyNineHoursWriteAndReadAgain) {
+  // Past 99 hours the hours take a third digit, and a fifth past 9,999.
+  const std::pair<int, std::int64_t> displays[] = {{kivmediatypes::kTimeDisplay_30DropTimecode, 107892},
+                                                   {kivmediatypes::kTimeDisplay_30NonDropTimecode, 108000}};
+  for (const auto& [display, hour] : displays) {
+    const auto tracks = testutil::Tracks({{kStreamFormat_608_CC1,
+                                           {PopOn(100 * hour - 60, 100 * hour + 30, u"Across"),
+                                            PopOn(100 * hour + 90, 100 * hour + 150, u"Past"),
+                                            PopOn(10000 * hour, 10000 * hour + 60, u"Far")}}});
+    EXPECT_EQ(WriteRead(tracks, display), testutil::Captions(tracks)) << display;
+    const std::string file = testutil::ReadBytes(Out());
+    const char separator = display == kivmediatypes::kTimeDisplay_30DropTimecode ? ';' : ':';
+    EXPECT_NE(file.find(std::string("\n100:00:01") + separator), std::string::npos) << file;
+    EXPECT_NE(file.find(std::string("\n10000:00:02") + separator + "00\t942c"), std::string::npos) << file;
+  }
+}
+
 TEST_F(ScenaristFileWriterTest, AFailedEncodingWritesNothing) {
   // A channel none of whose captions can be encoded (of no caption type) fails the encoding.
   auto unknown = PopOn(60, 150, u"One");

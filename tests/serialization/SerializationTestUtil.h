@@ -5,11 +5,13 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kivcaptioning/CaptionTrackList.h"
 #include "kivcaptioning/CaptioningImportSettings.h"
 #include "kivcore/File.h"
+#include "kivcore/Logging.h"
 #include "kivcore/UTF16StringStream.h"
 #include "serialization/ScratchFolder.h"
 #include "serialization/SubRipFileParser.h"
@@ -63,6 +65,20 @@ inline std::string CaptionText(const Caption& caption) {
   }
   return text;
 }
+
+// The lines logged while it lives, kept in place of the host's log.
+class CapturedLog {
+ public:
+  CapturedLog() : mPrevious(kivcore::logging::SetLogSink([this](const std::string& line) { mLines.push_back(line); })) {}
+  ~CapturedLog() { kivcore::logging::SetLogSink(std::move(mPrevious)); }
+  CapturedLog(const CapturedLog&) = delete;
+  CapturedLog& operator=(const CapturedLog&) = delete;
+  const std::vector<std::string>& Lines() const { return mLines; }
+
+ private:
+  std::vector<std::string> mLines;
+  kivcore::logging::LogSink mPrevious;
+};
 
 inline kivmediatypes::TickTime Ms(std::int64_t milliseconds) {
   return kivmediatypes::TickTime(milliseconds * 254016000LL);

@@ -14,6 +14,7 @@ namespace {
 using kivcore::UTF16String;
 using testutil::CaptionText;
 using testutil::Ms;
+using namespace std::string_literals;
 
 struct Entry {
   std::int64_t beginMs;
@@ -221,6 +222,36 @@ TEST_F(SubRipFileParserFileTest, FilesWithAndWithoutAByteOrderMarkReadAlike) {
     const auto list = tracks.GetCaptionList(kStreamFormat_Open);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(Entries(*list), (std::vector<Entry>{{1000, 2000, "\xC3\xA9t\xC3\xA9"}}));
+  }
+}
+
+// Files of older tools: each once gave no captions, letters lost to U+FFFD, or control bytes
+// carried into every file written from the captions.
+TEST_F(SubRipFileParserFileTest, FilesOfOlderToolsReadWhole) {
+  const ShapeCase cases[] = {
+      {"CR line ends only",
+       "1\r00:00:01,000 --> 00:00:02,000\rone\rtwo\r\r2\r00:00:03,000 --> 00:00:04,000\rthree\r",
+       {{1000, 2000, "one\rtwo"}, {3000, 4000, "three"}}},
+      {"CR CR LF line ends", "1\r\r\n00:00:01,000 --> 00:00:02,000\r\r\nx\r\r\n\r\r\n2\r\r\n00:00:03,000 --> 00:00:04,000\r\r\ny",
+       {{1000, 2000, "x"}, {3000, 4000, "y"}}},
+      {"Latin-1 text without a byte-order mark",
+       "1\r\n00:00:01,000 --> 00:00:02,000\r\nCaf\xE9 cr\xE8me\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\n\x93\xC0 bient\xF4t\x94\r\n",
+       {{1000, 2000, "Caf\xC3\xA9 cr\xC3\xA8me"}, {3000, 4000, "\xE2\x80\x9C\xC3\x80 bient\xC3\xB4t\xE2\x80\x9D"}}},
+      {"NUL and other control bytes",
+       "1\n00:00:01,000 --> 00:00:02,000\nA\0B\x01\tC\x1B\n\x1A"s,
+       {{1000, 2000, "AB\tC"}}},
+      {"control bytes round an index and a timing line",
+       "\0" "1\0\n00:00:01,000 -->\x07 00:00:02,000\nx\n"s, {{1000, 2000, "x"}}},
+  };
+  for (const ShapeCase& c : cases) {
+    const auto file = FileNamed("older.srt");
+    testutil::WriteBytes(file, c.srt);
+    SubRipFileParser reader(file);
+    bool ok = false;
+    const CaptionTrackList tracks = testutil::ReadSubRip(reader, ok);
+    ASSERT_TRUE(ok) << c.name;
+    const auto list = tracks.GetCaptionList(kStreamFormat_Open);
+    EXPECT_EQ(list ? Entries(*list) : std::vector<Entry>{}, c.entries) << c.name;
   }
 }
 
