@@ -15,6 +15,7 @@
 #include "kivcore/Logging.h"
 #include "model/CatchAtBoundary.h"
 #include "serialization/CaptionTextStrings.h"
+#include "teletext/EbuCodePages.h"
 
 namespace kivcaptioning {
 

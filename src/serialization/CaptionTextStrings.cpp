@@ -1,7 +1,5 @@
 #include "serialization/CaptionTextStrings.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -149,29 +147,6 @@ std::size_t StringTokenizer::GetTokenCount() const {
     ++count;
   }
   return count;
-}
-
-bool FillCodePageFromConverter(const char* name, std::array<UTF16Char, 256>& table, UTF16Char undefined) {
-  const iconv_t cd = iconv_open("UTF-16LE", name);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  for (std::size_t byte = 0; byte < table.size(); ++byte) {
-    char in = static_cast<char>(byte);
-    char out[8];
-    char* inPtr = &in;
-    char* outPtr = out;
-    std::size_t inLeft = 1;
-    std::size_t outLeft = sizeof out;
-    const std::size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    // A byte that gives no character, or more than one unit, has no place in the table.
-    if (result == static_cast<std::size_t>(-1) || inLeft != 0 || sizeof out - outLeft != 2) {
-      table[byte] = undefined;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      continue;
-    }
-    table[byte] = UTF16Char(std::uint8_t(out[0]) | (std::uint8_t(out[1]) << 8));
-  }
-  iconv_close(cd);
-  return true;
 }
 
 }  // namespace kivcaptioning

@@ -1,6 +1,5 @@
 #pragma once
 // String helpers shared by the line-oriented caption readers and the timed-text reader.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -62,12 +61,6 @@ class StringTokenizer {
   std::size_t mPosition = 0;
   bool mSkipRepeated;
 };
-
-// The characters of a single-byte code page, from the system's converter of that name (one
-// call per byte, so build the table once and look bytes up): `undefined` for a byte the page
-// leaves without a character. False, and the table untouched, without such a converter.
-bool FillCodePageFromConverter(const char* name, std::array<kivcore::UTF16Char, 256>& table,
-                               kivcore::UTF16Char undefined);
 
 // Every token a tokenizer on the one delimiter, runs skipped, gives: a leading delimiter
 // gives an empty first token, a trailing one no empty last token, an empty text none.

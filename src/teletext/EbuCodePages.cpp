@@ -47,29 +47,6 @@ struct CodePage {
   std::vector<std::pair<UTF16Char, std::uint8_t>> fromUnicode;
 };
 
-// One converter call per byte, here only, so that conversions later are table lookups.
-bool FillFromConverter(const char* name, std::array<UTF16Char, 256>& table) {
-  iconv_t cd = iconv_open("UTF-16LE", name);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  for (std::size_t byte = 0; byte < table.size(); ++byte) {
-    char in = static_cast<char>(byte);
-    char out[8];
-    char* inPtr = &in;
-    char* outPtr = out;
-    std::size_t inLeft = 1;
-    std::size_t outLeft = sizeof out;
-    const std::size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    if (result == static_cast<std::size_t>(-1) || inLeft != 0 || sizeof out - outLeft != 2) {
-      table[byte] = kNoCharacter;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      continue;
-    }
-    table[byte] = UTF16Char(std::uint8_t(out[0]) | (std::uint8_t(out[1]) << 8));
-  }
-  iconv_close(cd);
-  return true;
-}
-
 // Table 00 as single bytes: controls and ASCII as themselves, the supplement above 0xA0;
 // the marks 0xC0..0xCF decode only together with their letter.
 void FillLatin(std::array<UTF16Char, 256>& table) {
@@ -89,7 +66,7 @@ CodePage BuildCodePage(const CodePageInfo& info) {
     FillLatin(page.toUnicode);
     page.available = true;
   } else {
-    page.available = FillFromConverter(info.converterName, page.toUnicode);
+    page.available = FillCodePageFromConverter(info.converterName, page.toUnicode, kNoCharacter);
     if (!page.available) {
       kivcore::logging::LogLine(std::string("kivcaptioning::EbuCodePages: no converter for ") + info.converterName);
     }
@@ -233,6 +210,29 @@ void EncodeEbuCharacter(UTF16Char c, int table, std::vector<std::uint8_t>& out) 
   const auto found = map.find(c);
   if (found == map.end()) return;
   out.insert(out.end(), found->second.bytes, found->second.bytes + found->second.length);
+}
+
+bool FillCodePageFromConverter(const char* name, std::array<UTF16Char, 256>& table, UTF16Char undefined) {
+  const iconv_t cd = iconv_open("UTF-16LE", name);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    char in = static_cast<char>(byte);
+    char out[8];
+    char* inPtr = &in;
+    char* outPtr = out;
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof out;
+    const std::size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    // A byte that gives no character, or more than one unit, has no place in the table.
+    if (result == static_cast<std::size_t>(-1) || inLeft != 0 || sizeof out - outLeft != 2) {
+      table[byte] = undefined;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      continue;
+    }
+    table[byte] = UTF16Char(std::uint8_t(out[0]) | (std::uint8_t(out[1]) << 8));
+  }
+  iconv_close(cd);
+  return true;
 }
 
 }  // namespace kivcaptioning

@@ -76,4 +76,10 @@ bool CombineEbuDiacritic(std::uint8_t mark, std::uint8_t base, int table, kivcor
 // (nothing for a character it lacks); tables 01 to 04 go through EbuStringToBytes.
 void EncodeEbuCharacter(kivcore::UTF16Char c, int table, std::vector<std::uint8_t>& out);
 
+// The characters of a single-byte code page, from the system's converter of that name (one
+// call per byte, so build the table once and look bytes up): `undefined` for a byte the page
+// leaves without a character. False, and the table untouched, without such a converter.
+bool FillCodePageFromConverter(const char* name, std::array<kivcore::UTF16Char, 256>& table,
+                               kivcore::UTF16Char undefined);
+
 }  // namespace kivcaptioning

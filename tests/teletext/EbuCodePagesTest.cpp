@@ -270,5 +270,19 @@ TEST(EbuCodePagesTest, FirstUseFromManyThreads) {
   EXPECT_FALSE(encoded[0].empty());
 }
 
+TEST(EbuCodePagesTest, SingleByteCodePagesComeFromTheSystemsConverter) {
+  std::array<kivcore::UTF16Char, 256> table{};
+  ASSERT_TRUE(FillCodePageFromConverter("WINDOWS-1252", table, 0xFFFF));
+  EXPECT_EQ(table[0x41], u'A');
+  EXPECT_EQ(table[0x80], u'\u20AC');
+  EXPECT_EQ(table[0x81], 0xFFFF) << "a byte without a character";
+  EXPECT_EQ(table[0xE9], u'\u00E9');
+  ASSERT_TRUE(FillCodePageFromConverter("IBM437", table, 0xFFFF));
+  EXPECT_EQ(table[0x82], u'\u00E9');
+  table.fill(u'x');
+  EXPECT_FALSE(FillCodePageFromConverter("NO-SUCH-PAGE", table, 0xFFFF));
+  EXPECT_EQ(table[0x41], u'x') << "the table is left as it was";
+}
+
 }  // namespace
 }  // namespace kivcaptioning
