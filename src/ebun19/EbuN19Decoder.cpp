@@ -98,13 +98,9 @@ Bytes BlockText(const TtiBlock& block) {
   return Bytes(block.text.begin(), end == block.text.end() ? end : end + 1);
 }
 
-// Comment blocks, and the user-data blocks some editors fill with their own settings, carry
-// no subtitle text.
+// Comment blocks and user-data blocks carry no subtitle text.
 bool CarriesText(const TtiBlock& block) {
-  static constexpr std::uint8_t kEditorData[] = {'F', 'A', 'B', 's', 't'};
-  if (block.commentFlag != 0) return false;
-  return block.extensionBlockNumber != kEbnUserData ||
-         !std::equal(std::begin(kEditorData), std::end(kEditorData), block.text.begin());
+  return block.commentFlag == 0 && block.extensionBlockNumber != kEbnUserData;
 }
 
 }  // namespace

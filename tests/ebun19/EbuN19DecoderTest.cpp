@@ -375,11 +375,16 @@ TEST(EbuN19DecoderTest, BlocksWithoutSubtitleText) {
   comments[2].timeCodeIn[2] = 5;
   EXPECT_EQ(Texts(Read(Gsi(), comments)), std::vector<std::u16string>{u"shown"});
 
-  // User data of an editor's own is skipped; other user-data blocks are text.
-  std::vector<TtiBlock> userData{Tti(1, test::Bytes("FABst settings"), kEbnUserData), Tti(1, test::Bytes("kept"))};
-  EXPECT_EQ(Texts(Read(Gsi(), userData)), std::vector<std::u16string>{u"kept"});
-  userData[0] = Tti(1, test::Bytes("other data"), kEbnUserData);
-  EXPECT_EQ(Texts(Read(Gsi(), userData)), std::vector<std::u16string>{u"other data\nkept"});
+  // User data is never text, whatever it begins with; a row cut across a user-data block
+  // continues in the next block of text.
+  for (const char* data : {"FABst settings", "other data", "\x0d\x0b\x0b" "Block_FE\x0a\x0a"}) {
+    std::vector<TtiBlock> userData{Tti(1, test::Bytes(data), kEbnUserData), Tti(1, test::Bytes("kept"))};
+    EXPECT_EQ(Texts(Read(Gsi(), userData)), std::vector<std::u16string>{u"kept"}) << data;
+    ByteVector cut = Repeat(' ', kTtiTextSize - 8);
+    cut.insert(cut.end(), {'B', 'l', 'o', 'c', 'k', '_', '0', '0'});
+    userData = {Tti(2, cut, 0x00), Tti(2, test::Bytes(data), kEbnUserData), Tti(2, test::Bytes("Block_FF"))};
+    EXPECT_EQ(Texts(Read(Gsi(), userData)), std::vector<std::u16string>{u"Block_00Block_FF"}) << data;
+  }
 }
 
 TEST(EbuN19DecoderTest, VerticalPositions) {
