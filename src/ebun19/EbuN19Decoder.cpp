@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include <boost/date_time/gregorian/gregorian.hpp>
@@ -103,6 +104,23 @@ bool CarriesText(const TtiBlock& block) {
   return block.commentFlag == 0 && block.extensionBlockNumber != kEbnUserData;
 }
 
+// The stream format of a display standard code. A blank code ("undefined") reads as teletext
+// level 1, the standard the writer gives a list of no standard of its own; nothing for a
+// code the format does not define.
+std::optional<StreamFormat> DisplayStandardFormat(std::uint8_t code) {
+  switch (code) {
+    case '0':
+      return kStreamFormat_Open_Ebu;
+    case '1':
+    case ' ':
+      return kStreamFormat_Teletext_Level1;
+    case '2':
+      return kStreamFormat_Teletext_Level2;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 bool EbuN19Decoder::CheckHeader(std::span<const std::uint8_t, kGsiBlockSize> gsi, TimeDisplay& display) {
@@ -115,8 +133,7 @@ bool EbuN19Decoder::CheckHeader(std::span<const std::uint8_t, kGsiBlockSize> gsi
   } else {
     return false;
   }
-  const std::uint8_t standard = GsiFieldBytes(gsi, GsiField::kDisplayStandardCode)[0];
-  if (standard < '0' || standard > '2') return false;
+  if (!DisplayStandardFormat(GsiFieldBytes(gsi, GsiField::kDisplayStandardCode)[0])) return false;
   const Bytes table = GsiFieldBytes(gsi, GsiField::kCharacterCodeTable);
   if (table[0] != '0' || table[1] < '0' || table[1] > '4') return false;
   display = found;
@@ -163,17 +180,7 @@ bool EbuN19Decoder::Decode(std::span<const std::uint8_t, kGsiBlockSize> gsi, con
 
   if (!CheckHeader(gsi, mTimeDisplay) || blocks.empty()) return false;
 
-  switch (GsiFieldBytes(gsi, GsiField::kDisplayStandardCode)[0]) {
-    case '0':
-      mFileStreamFormat = kStreamFormat_Open_Ebu;
-      break;
-    case '1':
-      mFileStreamFormat = kStreamFormat_Teletext_Level1;
-      break;
-    default:
-      mFileStreamFormat = kStreamFormat_Teletext_Level2;
-      break;
-  }
+  mFileStreamFormat = *DisplayStandardFormat(GsiFieldBytes(gsi, GsiField::kDisplayStandardCode)[0]);
   mLineParser->Initialize(mFileStreamFormat, frameWidth, frameHeight);
 
   if (mTargetStreamFormat == kStreamFormat_Undefined) {
@@ -209,7 +216,8 @@ bool EbuN19Decoder::ReadHeaderMetadata(std::span<const std::uint8_t, kGsiBlockSi
       (IsTeletext(mTargetStreamFormat) || IsOpenEBUSubtitling(mTargetStreamFormat))) {
     stl->SetDisplayStandardCode(mTargetStreamFormat);
   } else {
-    stl->SetDisplayStandardCodeFromString(ByteText(GsiFieldBytes(gsi, GsiField::kDisplayStandardCode)));
+    // The standard the file is read as: a blank code is teletext level 1 here too.
+    stl->SetDisplayStandardCode(mFileStreamFormat);
   }
 
   const Bytes table = GsiFieldBytes(gsi, GsiField::kCharacterCodeTable);

@@ -26,8 +26,8 @@ class EbuN19Decoder {
  public:
   // The checks a GSI block must pass before anything is read from it: a disk format code of
   // exactly "STL25.01" or "STL30.01" (which gives the time display, 101 or 104), a display
-  // standard code '0', '1' or '2' and a character code table "00" to "04". `display` is
-  // written only when the block passes.
+  // standard code '0', '1', '2' or blank (read as '1') and a character code table "00" to
+  // "04". `display` is written only when the block passes.
   [[nodiscard]] static bool CheckHeader(std::span<const std::uint8_t, kGsiBlockSize> gsi,
                                         kivmediatypes::TimeDisplay& display);
 

@@ -74,7 +74,7 @@ TEST(EbuN19DecoderTest, HeaderChecks) {
       {GsiField::kDiskFormatCode, "STL25.01", true, 101}, {GsiField::kDiskFormatCode, "STL30.01", true, 104},
       {GsiField::kDiskFormatCode, "STL24.01", false, 0},  {GsiField::kDiskFormatCode, "stl25.01", false, 0},
       {GsiField::kDiskFormatCode, "STL25.0 ", false, 0},  {GsiField::kDisplayStandardCode, "0", true, 101},
-      {GsiField::kDisplayStandardCode, "2", true, 101},   {GsiField::kDisplayStandardCode, " ", false, 0},
+      {GsiField::kDisplayStandardCode, "2", true, 101},   {GsiField::kDisplayStandardCode, " ", true, 101},
       {GsiField::kDisplayStandardCode, "3", false, 0},    {GsiField::kDisplayStandardCode, "9", false, 0},
       {GsiField::kCharacterCodeTable, "04", true, 101},   {GsiField::kCharacterCodeTable, "05", false, 0},
       {GsiField::kCharacterCodeTable, "10", false, 0},    {GsiField::kCharacterCodeTable, " 0", false, 0},
@@ -301,7 +301,9 @@ TEST(EbuN19DecoderTest, DisplayStandardsAndFrameRates) {
     int display;
   } cases[] = {{"0", "STL25.01", kStreamFormat_Open_Ebu, 101},
                {"1", "STL25.01", kStreamFormat_Teletext_Level1, 101},
-               {"2", "STL30.01", kStreamFormat_Teletext_Level2, 104}};
+               {"2", "STL30.01", kStreamFormat_Teletext_Level2, 104},
+               // Undefined: read as the writer's own default standard.
+               {" ", "STL25.01", kStreamFormat_Teletext_Level1, 101}};
   for (const auto& c : cases) {
     TtiBlock block = Tti(0, test::Bytes("Text"));
     block.timeCodeIn = {1, 2, 3, 24};
@@ -310,6 +312,7 @@ TEST(EbuN19DecoderTest, DisplayStandardsAndFrameRates) {
         Gsi().Set(GsiField::kDisplayStandardCode, c.standard).Set(GsiField::kDiskFormatCode, c.format), {block});
     ASSERT_TRUE(r.ok) << c.standard;
     EXPECT_EQ(r.list->GetStreamFormat(), c.streamFormat);
+    EXPECT_EQ(r.stl->GetDisplayStandardCode(), c.streamFormat);
     EXPECT_EQ(r.display.GetType(), c.display);
     ASSERT_EQ(r.captions.size(), 1u);
     const kivmediatypes::TimeDisplay display(c.display);
