@@ -9,7 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 folder=${1:-$root/../shared/corpus/stl}
 build=${2:-$root/build}
-tests=$build/kiv_teletext_tests
+tests=$build/kiv_ebun19_tests
 if [[ ! -x $tests ]]; then
   echo "no $tests: build first (scripts/bootstrap.sh)" >&2
   exit 2

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include <boost/date_time/gregorian/gregorian.hpp>
@@ -98,13 +99,44 @@ Bytes BlockText(const TtiBlock& block) {
   return Bytes(block.text.begin(), end == block.text.end() ? end : end + 1);
 }
 
-// Comment blocks, and the user-data blocks some editors fill with their own settings, carry
-// no subtitle text.
+// Comment blocks and user-data blocks carry no subtitle text.
 bool CarriesText(const TtiBlock& block) {
-  static constexpr std::uint8_t kEditorData[] = {'F', 'A', 'B', 's', 't'};
-  if (block.commentFlag != 0) return false;
-  return block.extensionBlockNumber != kEbnUserData ||
-         !std::equal(std::begin(kEditorData), std::end(kEditorData), block.text.begin());
+  return block.commentFlag == 0 && block.extensionBlockNumber != kEbnUserData;
+}
+
+// The stream format of a display standard code. A blank code ("undefined") reads as teletext
+// level 1, the standard the writer gives a list of no standard of its own; nothing for a
+// code the format does not define.
+std::optional<StreamFormat> DisplayStandardFormat(std::uint8_t code) {
+  switch (code) {
+    case '0':
+      return kStreamFormat_Open_Ebu;
+    case '1':
+    case ' ':
+      return kStreamFormat_Teletext_Level1;
+    case '2':
+      return kStreamFormat_Teletext_Level2;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The blocks of the subtitle whose first block is at `first`, into `group`; gives where the
+// next subtitle starts. Each block is looked at once: a group takes the blocks of its
+// subtitle number up to the last one, passes over blocks of smaller numbers (they belong to
+// no subtitle) and ends before a greater number, where the next group starts.
+std::size_t CollectGroup(const std::vector<TtiBlock>& blocks, std::size_t first, std::vector<std::size_t>& group) {
+  group.assign(1, first);
+  const std::uint16_t number = blocks[first].subtitleNumber;
+  std::size_t i = first + 1;
+  if (blocks[first].extensionBlockNumber == kEbnLastBlock) return i;
+  for (; i < blocks.size(); ++i) {
+    if (blocks[i].subtitleNumber > number) break;
+    if (blocks[i].subtitleNumber < number) continue;
+    group.push_back(i);
+    if (blocks[i].extensionBlockNumber == kEbnLastBlock) return i + 1;
+  }
+  return i;
 }
 
 }  // namespace
@@ -119,8 +151,7 @@ bool EbuN19Decoder::CheckHeader(std::span<const std::uint8_t, kGsiBlockSize> gsi
   } else {
     return false;
   }
-  const std::uint8_t standard = GsiFieldBytes(gsi, GsiField::kDisplayStandardCode)[0];
-  if (standard < '0' || standard > '2') return false;
+  if (!DisplayStandardFormat(GsiFieldBytes(gsi, GsiField::kDisplayStandardCode)[0])) return false;
   const Bytes table = GsiFieldBytes(gsi, GsiField::kCharacterCodeTable);
   if (table[0] != '0' || table[1] < '0' || table[1] > '4') return false;
   display = found;
@@ -167,17 +198,7 @@ bool EbuN19Decoder::Decode(std::span<const std::uint8_t, kGsiBlockSize> gsi, con
 
   if (!CheckHeader(gsi, mTimeDisplay) || blocks.empty()) return false;
 
-  switch (GsiFieldBytes(gsi, GsiField::kDisplayStandardCode)[0]) {
-    case '0':
-      mFileStreamFormat = kStreamFormat_Open_Ebu;
-      break;
-    case '1':
-      mFileStreamFormat = kStreamFormat_Teletext_Level1;
-      break;
-    default:
-      mFileStreamFormat = kStreamFormat_Teletext_Level2;
-      break;
-  }
+  mFileStreamFormat = *DisplayStandardFormat(GsiFieldBytes(gsi, GsiField::kDisplayStandardCode)[0]);
   mLineParser->Initialize(mFileStreamFormat, frameWidth, frameHeight);
 
   if (mTargetStreamFormat == kStreamFormat_Undefined) {
@@ -213,7 +234,8 @@ bool EbuN19Decoder::ReadHeaderMetadata(std::span<const std::uint8_t, kGsiBlockSi
       (IsTeletext(mTargetStreamFormat) || IsOpenEBUSubtitling(mTargetStreamFormat))) {
     stl->SetDisplayStandardCode(mTargetStreamFormat);
   } else {
-    stl->SetDisplayStandardCodeFromString(ByteText(GsiFieldBytes(gsi, GsiField::kDisplayStandardCode)));
+    // The standard the file is read as: a blank code is teletext level 1 here too.
+    stl->SetDisplayStandardCode(mFileStreamFormat);
   }
 
   const Bytes table = GsiFieldBytes(gsi, GsiField::kCharacterCodeTable);
@@ -286,32 +308,68 @@ void EbuN19Decoder::ReadGrid(std::span<const std::uint8_t, kGsiBlockSize> gsi, S
 }
 
 void EbuN19Decoder::DecodeSubtitleGroups(const std::vector<TtiBlock>& blocks) {
-  // Each block is looked at once: a group takes the blocks of its subtitle number up to the
-  // last one, passes over blocks of smaller numbers (they belong to no subtitle) and ends
-  // before a greater number, where the next group starts.
+  // A cumulative set adds each of its subtitles to the rows already on screen, so each one
+  // becomes a caption of the set's rows so far. A set's caption is inserted once the next
+  // one's in-cue is known: the screen then changes to the next, never showing both.
+  Caption::ParagraphList setRows;
+  std::shared_ptr<Caption> setCaption;
+  const auto closeSet = [&] {
+    if (setCaption) InsertCaption(setCaption);
+    setCaption.reset();
+    setRows.clear();
+  };
+
   std::vector<std::size_t> group;
-  std::size_t next = 0;
-  while (next < blocks.size()) {
-    group.assign(1, next);
-    const std::uint16_t number = blocks[next].subtitleNumber;
-    std::size_t i = next + 1;
-    if (blocks[next].extensionBlockNumber != kEbnLastBlock) {
-      for (; i < blocks.size(); ++i) {
-        if (blocks[i].subtitleNumber > number) break;
-        if (blocks[i].subtitleNumber < number) continue;
-        group.push_back(i);
-        if (blocks[i].extensionBlockNumber == kEbnLastBlock) {
-          ++i;
-          break;
-        }
-      }
-    }
-    next = i;
-    // Intermediate and last subtitles of a cumulative set are not shown on their own.
-    if (blocks[group.front()].cumulativeStatus >= 2) continue;
+  for (std::size_t next = 0; next < blocks.size();) {
+    next = CollectGroup(blocks, next, group);
+    // Statuses the format does not define are read as subtitles of their own.
+    const std::uint8_t status = blocks[group.front()].cumulativeStatus;
+    const bool inSet = status >= kCumulativeFirst && status <= kCumulativeLast;
+    if (!inSet || status == kCumulativeFirst) closeSet();
     auto caption = std::make_shared<Caption>();
-    if (DecodeSubtitleGroup(blocks, group, *caption)) InsertCaption(caption);
+    const bool decoded = DecodeSubtitleGroup(blocks, group, *caption);
+    if (decoded && !inSet) {
+      PlaceCaption(*caption);
+      InsertCaption(caption);
+    } else if (decoded) {
+      const std::shared_ptr<Caption> shown = AddToCumulativeSet(*caption, setRows);
+      // The one before ends where this one begins; one that begins no earlier than this
+      // shows nothing this does not, and is passed over.
+      if (setCaption && shown->GetBeginTime() > setCaption->GetBeginTime()) {
+        setCaption->SetEndTime(std::min(setCaption->GetEndTime(), shown->GetBeginTime()));
+        InsertCaption(setCaption);
+      }
+      setCaption = shown;
+    }
+    if (status == kCumulativeLast) closeSet();
   }
+  closeSet();
+}
+
+std::shared_ptr<Caption> EbuN19Decoder::AddToCumulativeSet(const Caption& subtitle,
+                                                            Caption::ParagraphList& setRows) const {
+  // No screen shows more rows than its grid has, so a set carries at most that many of its
+  // latest rows on: a long set costs no more than its rows.
+  const std::size_t carried = std::size_t(std::max(mFileRows, 1));
+  const Caption::ParagraphList own = subtitle.GetCaptionTextParagraphs();
+  const std::size_t latest = std::min(own.size(), carried);
+  auto shown = std::make_shared<Caption>();
+  shown->SetBeginTime(subtitle.GetBeginTime());
+  shown->SetEndTime(subtitle.GetEndTime());
+  shown->SetCaptionType(subtitle.GetCaptionType());
+  const std::size_t earlier = std::min(setRows.size(), carried - latest);
+  for (auto row = setRows.end() - std::ptrdiff_t(earlier); row != setRows.end(); ++row) {
+    shown->AppendCaptionTextParagraph(std::make_shared<CaptionTextParagraph>(**row));
+  }
+  for (const auto& row : own) shown->AppendCaptionTextParagraph(row);
+  // Carried on as decoded, before placing moves them.
+  for (auto row = own.end() - std::ptrdiff_t(latest); row != own.end(); ++row) {
+    setRows.push_back(std::make_shared<CaptionTextParagraph>(**row));
+  }
+  if (setRows.size() > carried) setRows.erase(setRows.begin(), setRows.end() - std::ptrdiff_t(carried));
+  // Placed now, while the line parser holds this subtitle's justification.
+  PlaceCaption(*shown);
+  return shown;
 }
 
 void EbuN19Decoder::InsertCaption(const std::shared_ptr<Caption>& caption) {
@@ -364,9 +422,7 @@ bool EbuN19Decoder::DecodeSubtitleGroup(const std::vector<TtiBlock>& blocks, std
   mLineParser->ResetRowAttributes();
 
   DecodeText(blocks, group, row, caption, begin, end);
-  if (caption.GetBeginTime() == kivmediatypes::kTickTime_Invalid) return false;
-  PlaceCaption(caption);
-  return true;
+  return caption.GetBeginTime() != kivmediatypes::kTickTime_Invalid;
 }
 
 void EbuN19Decoder::DecodeText(const std::vector<TtiBlock>& blocks, std::span<const std::size_t> group, int row,

@@ -26,8 +26,8 @@ class EbuN19Decoder {
  public:
   // The checks a GSI block must pass before anything is read from it: a disk format code of
   // exactly "STL25.01" or "STL30.01" (which gives the time display, 101 or 104), a display
-  // standard code '0', '1' or '2' and a character code table "00" to "04". `display` is
-  // written only when the block passes.
+  // standard code '0', '1', '2' or blank (read as '1') and a character code table "00" to
+  // "04". `display` is written only when the block passes.
   [[nodiscard]] static bool CheckHeader(std::span<const std::uint8_t, kGsiBlockSize> gsi,
                                         kivmediatypes::TimeDisplay& display);
 
@@ -46,11 +46,15 @@ class EbuN19Decoder {
                                         CaptioningMetadata& metadata);
   void ReadGrid(std::span<const std::uint8_t, kGsiBlockSize> gsi, STLMetadata& stl, CaptioningMetadata& metadata);
   void DecodeSubtitleGroups(const std::vector<TtiBlock>& blocks);
+  // The subtitle's rows where they stand, not yet placed; false for a subtitle without text.
   [[nodiscard]] bool DecodeSubtitleGroup(const std::vector<TtiBlock>& blocks, std::span<const std::size_t> group,
                                          Caption& caption);
   void DecodeText(const std::vector<TtiBlock>& blocks, std::span<const std::size_t> group, int row,
                   Caption& caption, kivmediatypes::TickTime begin, kivmediatypes::TickTime end);
   void PlaceCaption(Caption& caption) const;
+  // A subtitle of a cumulative set (decoded, not yet placed) as the placed caption of the
+  // set's rows so far; its own rows join `setRows`, the rows the set carries on.
+  std::shared_ptr<Caption> AddToCumulativeSet(const Caption& subtitle, Caption::ParagraphList& setRows) const;
   void InsertCaption(const std::shared_ptr<Caption>& caption);
 
   kivmediatypes::TimeDisplay mTimeDisplay;

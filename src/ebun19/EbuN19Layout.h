@@ -170,6 +170,11 @@ inline constexpr std::array<GsiNumberField, 6> kGsiNumberFields{{
 inline constexpr std::uint8_t kEbnLastBlock = 0xFF;
 inline constexpr std::uint8_t kEbnUserData = 0xFE;
 
+// Cumulative status: 0 a subtitle of its own; a cumulative set of subtitles, each added to
+// the rows on screen, runs from its first (1) through intermediate ones (2) to its last (3).
+inline constexpr std::uint8_t kCumulativeFirst = 1;
+inline constexpr std::uint8_t kCumulativeLast = 3;
+
 // One TTI block:
 //   0 SGN | 1-2 SN (low byte first) | 3 EBN | 4 CS | 5-8 TCI h m s f | 9-12 TCO h m s f |
 //   13 VP | 14 JC | 15 CF | 16-127 TF text (teletext-coded, see EbuN19LineParser.h)

@@ -32,13 +32,15 @@ struct FileResult {
 };
 
 // What a reader must refuse: a disk format code, code page number, display standard code or
-// character code table other than those the format defines.
+// character code table other than those the format defines (a blank display standard, the
+// format's "undefined", is read).
 bool HeaderIsValid(const GsiBlock& gsi) {
   const std::string text(gsi.begin(), gsi.begin() + 14);
   const std::string codePage = text.substr(0, 3);
   const std::string diskFormat = text.substr(3, 8);
   return (codePage == "437" || codePage == "850" || codePage == "860" || codePage == "863" || codePage == "865") &&
-         (diskFormat == "STL25.01" || diskFormat == "STL30.01") && text[11] >= '0' && text[11] <= '2' &&
+         (diskFormat == "STL25.01" || diskFormat == "STL30.01") &&
+         ((text[11] >= '0' && text[11] <= '2') || text[11] == ' ') &&
          text[12] == '0' && text[13] >= '0' && text[13] <= '4';
 }
 

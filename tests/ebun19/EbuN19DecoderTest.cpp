@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ebun19/EbuN19BlockTestUtil.h"
+#include "ebun19/EbuN19FileWriter.h"
 #include "kivcaptioning/STLMetadata.h"
 #include "kivcore/Logging.h"
 
@@ -74,7 +75,7 @@ TEST(EbuN19DecoderTest, HeaderChecks) {
       {GsiField::kDiskFormatCode, "STL25.01", true, 101}, {GsiField::kDiskFormatCode, "STL30.01", true, 104},
       {GsiField::kDiskFormatCode, "STL24.01", false, 0},  {GsiField::kDiskFormatCode, "stl25.01", false, 0},
       {GsiField::kDiskFormatCode, "STL25.0 ", false, 0},  {GsiField::kDisplayStandardCode, "0", true, 101},
-      {GsiField::kDisplayStandardCode, "2", true, 101},   {GsiField::kDisplayStandardCode, " ", false, 0},
+      {GsiField::kDisplayStandardCode, "2", true, 101},   {GsiField::kDisplayStandardCode, " ", true, 101},
       {GsiField::kDisplayStandardCode, "3", false, 0},    {GsiField::kDisplayStandardCode, "9", false, 0},
       {GsiField::kCharacterCodeTable, "04", true, 101},   {GsiField::kCharacterCodeTable, "05", false, 0},
       {GsiField::kCharacterCodeTable, "10", false, 0},    {GsiField::kCharacterCodeTable, " 0", false, 0},
@@ -301,7 +302,9 @@ TEST(EbuN19DecoderTest, DisplayStandardsAndFrameRates) {
     int display;
   } cases[] = {{"0", "STL25.01", kStreamFormat_Open_Ebu, 101},
                {"1", "STL25.01", kStreamFormat_Teletext_Level1, 101},
-               {"2", "STL30.01", kStreamFormat_Teletext_Level2, 104}};
+               {"2", "STL30.01", kStreamFormat_Teletext_Level2, 104},
+               // Undefined: read as the writer's own default standard.
+               {" ", "STL25.01", kStreamFormat_Teletext_Level1, 101}};
   for (const auto& c : cases) {
     TtiBlock block = Tti(0, test::Bytes("Text"));
     block.timeCodeIn = {1, 2, 3, 24};
@@ -310,6 +313,7 @@ TEST(EbuN19DecoderTest, DisplayStandardsAndFrameRates) {
         Gsi().Set(GsiField::kDisplayStandardCode, c.standard).Set(GsiField::kDiskFormatCode, c.format), {block});
     ASSERT_TRUE(r.ok) << c.standard;
     EXPECT_EQ(r.list->GetStreamFormat(), c.streamFormat);
+    EXPECT_EQ(r.stl->GetDisplayStandardCode(), c.streamFormat);
     EXPECT_EQ(r.display.GetType(), c.display);
     ASSERT_EQ(r.captions.size(), 1u);
     const kivmediatypes::TimeDisplay display(c.display);
@@ -358,15 +362,6 @@ TEST(EbuN19DecoderTest, SubtitleGroups) {
 }
 
 TEST(EbuN19DecoderTest, BlocksWithoutSubtitleText) {
-  // Intermediate and last subtitles of a cumulative set give no caption of their own.
-  std::vector<TtiBlock> blocks{Tti(1, test::Bytes("first")), Tti(2, test::Bytes("second")),
-                               Tti(3, test::Bytes("third"))};
-  blocks[0].cumulativeStatus = 1;
-  blocks[1].cumulativeStatus = 2;
-  blocks[2].cumulativeStatus = 3;
-  for (std::size_t i = 0; i < blocks.size(); ++i) blocks[i].timeCodeIn[2] = std::uint8_t(i);
-  EXPECT_EQ(Texts(Read(Gsi(), blocks)), std::vector<std::u16string>{u"first"});
-
   // Comment blocks add no text; a subtitle of comments alone gives no caption.
   std::vector<TtiBlock> comments{Tti(1, test::Bytes("note"), 0x00), Tti(1, test::Bytes("shown")),
                                  Tti(2, test::Bytes("only a note"))};
@@ -375,11 +370,125 @@ TEST(EbuN19DecoderTest, BlocksWithoutSubtitleText) {
   comments[2].timeCodeIn[2] = 5;
   EXPECT_EQ(Texts(Read(Gsi(), comments)), std::vector<std::u16string>{u"shown"});
 
-  // User data of an editor's own is skipped; other user-data blocks are text.
-  std::vector<TtiBlock> userData{Tti(1, test::Bytes("FABst settings"), kEbnUserData), Tti(1, test::Bytes("kept"))};
-  EXPECT_EQ(Texts(Read(Gsi(), userData)), std::vector<std::u16string>{u"kept"});
-  userData[0] = Tti(1, test::Bytes("other data"), kEbnUserData);
-  EXPECT_EQ(Texts(Read(Gsi(), userData)), std::vector<std::u16string>{u"other data\nkept"});
+  // User data is never text, whatever it begins with; a row cut across a user-data block
+  // continues in the next block of text.
+  for (const char* data : {"FABst settings", "other data", "\x0d\x0b\x0b" "Block_FE\x0a\x0a"}) {
+    std::vector<TtiBlock> userData{Tti(1, test::Bytes(data), kEbnUserData), Tti(1, test::Bytes("kept"))};
+    EXPECT_EQ(Texts(Read(Gsi(), userData)), std::vector<std::u16string>{u"kept"}) << data;
+    ByteVector cut = Repeat(' ', kTtiTextSize - 8);
+    cut.insert(cut.end(), {'B', 'l', 'o', 'c', 'k', '_', '0', '0'});
+    userData = {Tti(2, cut, 0x00), Tti(2, test::Bytes(data), kEbnUserData), Tti(2, test::Bytes("Block_FF"))};
+    EXPECT_EQ(Texts(Read(Gsi(), userData)), std::vector<std::u16string>{u"Block_00Block_FF"}) << data;
+  }
+}
+
+// Each subtitle of a cumulative set is shown with the set's earlier rows, from its own in
+// time until the next one's (or its own out time, when that comes first).
+TEST(EbuN19DecoderTest, CumulativeSets) {
+  struct Subtitle {
+    std::uint8_t status;
+    std::uint8_t in;
+    std::uint8_t out;
+    const char* text;
+  };
+  struct Shown {
+    int begin;
+    int end;
+    std::u16string text;
+    bool operator==(const Shown&) const = default;
+  };
+  const struct {
+    const char* name;
+    std::vector<Subtitle> subtitles;
+    std::vector<Shown> shown;
+  } cases[] = {
+      {"one out time for the set",
+       {{1, 1, 10, "A"}, {2, 3, 10, "B"}, {3, 5, 10, "C"}},
+       {{1, 3, u"A"}, {3, 5, u"A\nB"}, {5, 10, u"A\nB\nC"}}},
+      {"each out at the next in",
+       {{1, 1, 3, "A"}, {2, 3, 5, "B"}, {3, 5, 10, "C"}},
+       {{1, 3, u"A"}, {3, 5, u"A\nB"}, {5, 10, u"A\nB\nC"}}},
+      {"a gap", {{1, 1, 2, "A"}, {3, 3, 10, "B"}}, {{1, 2, u"A"}, {3, 10, u"A\nB"}}},
+      {"a set's end, then a subtitle of its own",
+       {{1, 1, 10, "A"}, {3, 3, 10, "B"}, {0, 5, 6, "D"}},
+       {{1, 3, u"A"}, {3, 10, u"A\nB"}, {5, 6, u"D"}}},
+      {"an intermediate subtitle without a set", {{2, 1, 4, "B"}, {3, 2, 4, "C"}}, {{1, 2, u"B"}, {2, 4, u"B\nC"}}},
+      {"a subtitle of its own ends a set", {{1, 1, 9, "A"}, {0, 3, 4, "D"}}, {{1, 9, u"A"}, {3, 4, u"D"}}},
+      {"a first subtitle starts a new set",
+       {{1, 1, 9, "A"}, {2, 3, 9, "B"}, {1, 5, 9, "E"}, {3, 7, 9, "F"}},
+       {{1, 3, u"A"}, {3, 9, u"A\nB"}, {5, 7, u"E"}, {7, 9, u"E\nF"}}},
+      {"a subtitle without text adds nothing",
+       {{1, 1, 9, "A"}, {2, 3, 9, ""}, {3, 5, 9, "C"}},
+       {{1, 5, u"A"}, {5, 9, u"A\nC"}}},
+      {"a later subtitle at the same in time shows all",
+       {{1, 1, 9, "A"}, {3, 1, 9, "B"}},
+       {{1, 9, u"A\nB"}}},
+      {"an undefined status", {{4, 1, 2, "A"}, {9, 3, 4, "B"}}, {{1, 2, u"A"}, {3, 4, u"B"}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<TtiBlock> blocks;
+    for (const Subtitle& subtitle : c.subtitles) {
+      TtiBlock block = Tti(std::uint16_t(blocks.size()), test::Bytes(subtitle.text));
+      block.cumulativeStatus = subtitle.status;
+      block.timeCodeIn[2] = subtitle.in;
+      block.timeCodeOut[2] = subtitle.out;
+      block.verticalPosition = std::uint8_t(10 + 2 * blocks.size());
+      blocks.push_back(block);
+    }
+    const ReadResult r = Read(Gsi(), blocks);
+    std::vector<Shown> shown;
+    for (const auto& caption : r.captions) {
+      shown.push_back({int(caption->GetBeginTime().ToSeconds()), int(caption->GetEndTime().ToSeconds()),
+                       test::CaptionText(*caption)});
+    }
+    EXPECT_EQ(shown, c.shown) << c.name;
+  }
+
+  // A set longer than the screen is high shows its latest rows, as many as the grid has.
+  std::vector<TtiBlock> blocks;
+  for (int i = 0; i < 30; ++i) {
+    TtiBlock block = Tti(std::uint16_t(i), test::Bytes("row " + std::to_string(i)));
+    block.cumulativeStatus = i == 0 ? 1 : i == 29 ? 3 : 2;
+    block.timeCodeIn[2] = std::uint8_t(i);
+    block.timeCodeOut[2] = 30;
+    blocks.push_back(block);
+  }
+  const ReadResult r = Read(Gsi(), blocks);
+  ASSERT_EQ(r.captions.size(), 30u);
+  EXPECT_EQ(r.captions[22]->GetNumParagraphs(), 23u);
+  EXPECT_EQ(r.captions[29]->GetNumParagraphs(), 24u);
+  EXPECT_EQ(r.captions[29]->GetCaptionTextParagraph(0)->GetFlattenedTextString(), u"row 6");
+}
+
+// A cumulative set written back gives the captions it was read as, each row in its place.
+TEST(EbuN19DecoderTest, CumulativeSetWritesBack) {
+  std::vector<TtiBlock> set{Tti(0, test::Bytes("Ready")), Tti(1, test::Bytes("Steady")), Tti(2, test::Bytes("Go"))};
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    set[i].cumulativeStatus = std::uint8_t(i + 1);  // first, intermediate, last
+    set[i].timeCodeIn[2] = std::uint8_t(1 + 2 * i);
+    set[i].timeCodeOut[2] = 9;
+    set[i].verticalPosition = std::uint8_t(18 + 2 * i);
+  }
+  const ReadResult read = Read(Gsi(), set);
+  ASSERT_EQ(read.captions.size(), 3u);
+  std::vector<int> rows;
+  for (const auto& paragraph : read.captions[2]->GetCaptionTextParagraphs()) {
+    rows.push_back(ValueWithScale(paragraph->GetCaptionPosition().GetY(), 24, false));
+  }
+  EXPECT_EQ(rows, (std::vector<int>{18, 20, 22}));
+
+  EbuN19FileWriter writer{kivcore::filesupport::File(std::u16string(u"unused.stl"))};
+  std::vector<TtiBlock> written;
+  ASSERT_TRUE(writer.EncodeBlocks(*read.list, written));
+  Gsi header;
+  header.Block() = writer.GetHeader();
+  const ReadResult again = Read(header, written);
+  ASSERT_EQ(again.captions.size(), read.captions.size());
+  for (std::size_t i = 0; i < read.captions.size(); ++i) {
+    EXPECT_EQ(again.captions[i]->GetBeginTime(), read.captions[i]->GetBeginTime()) << i;
+    EXPECT_EQ(again.captions[i]->GetEndTime(), read.captions[i]->GetEndTime()) << i;
+    EXPECT_TRUE(again.captions[i]->HasSameContent(read.captions[i])) << i;
+  }
 }
 
 TEST(EbuN19DecoderTest, VerticalPositions) {
