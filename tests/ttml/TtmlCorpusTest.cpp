@@ -187,7 +187,8 @@ TEST(TtmlCorpusTest, EveryFileReadsOnBothPaths) {
   std::cout << files.size() << " files, " << refused / 2 << " refused (not well-formed, or no tt root), " << read
             << " reads of " << 2 * files.size() << " succeeded; captions: older path " << totalCaptions[0]
             << ", newer path " << totalCaptions[1] << "\n";
-  EXPECT_EQ(logged, 0);
+  // Each refused read says why once; nothing else is logged.
+  EXPECT_EQ(logged, refused);
 }
 
 }  // namespace
