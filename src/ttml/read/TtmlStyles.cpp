@@ -98,11 +98,13 @@ void ForEachStylingAttribute(const DOMElement* source,
 
 // What content takes from the element it lies in: every styling attribute of the parent's
 // computed style set that a span or paragraph reads, as the newer path hands its style down.
-// The content's own styles, read after this, win.
+// The content's own styles, read after this, win. A region's background fills the region,
+// not the text, so content does not take it.
 void InheritFromParent(const DOMElement* element, DOMElement* styleSet) {
-  const DOMElement* parentSet = FindComputedStyleSet(dynamic_cast<const DOMElement*>(element->getParentNode()));
-  ForEachStylingAttribute(parentSet, [&](const UTF16String& local, const UTF16String& value) {
-    if (IsStyleAttributeName(local)) {
+  const auto* parent = dynamic_cast<const DOMElement*>(element->getParentNode());
+  const bool fromRegion = IsNamed(parent, ttml::kRegion);
+  ForEachStylingAttribute(FindComputedStyleSet(parent), [&](const UTF16String& local, const UTF16String& value) {
+    if (IsStyleAttributeName(local) && !(fromRegion && local == ttml::kBackgroundColor)) {
       SetPrefixedAttribute(styleSet, ttml::kTTSNamespace, ttml::kTTSPrefix, local.c_str(), value.c_str());
     }
   });
