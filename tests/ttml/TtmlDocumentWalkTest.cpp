@@ -107,14 +107,15 @@ TEST(TtmlDocumentWalkTest, CleanUpDropsEmptyCaptionsAndEndsAnOpenLastOne) {
     EXPECT_EQ(list.GetCaption(1)->GetEndTime(), Seconds(5) + longest);
   }
   {
-    // Right after timed content: what only goes on showing ends with it; what is new lasts.
-    for (const char16_t* words : {u"x", u"y"}) {
+    // Right after timed content: what only goes on showing ends with it, and so do paragraphs
+    // without text; what is new lasts.
+    for (const char16_t* words : {u"x", u"", u"y"}) {
       CaptionList list;
       list.SetStreamFormat(kStreamFormat_608_CC1);
       (void)list.InsertCaption(text(1, 2, u"x"));
       (void)list.InsertCaption(text(2, -1, words));
       CleanUpCaptionList(list);
-      const bool same = words[0] == u'x';
+      const bool same = words[0] != u'y';
       ASSERT_EQ(list.GetNumCaptions(), same ? 1u : 2u);
       if (!same) {
         EXPECT_EQ(list.GetCaption(1)->GetEndTime(), Seconds(2) + longest);

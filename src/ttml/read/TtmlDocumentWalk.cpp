@@ -490,11 +490,11 @@ std::vector<UTF16String> ParagraphTexts(const Caption& caption) {
   return texts;
 }
 
-// Whether every paragraph `later` shows, `earlier` showed too.
+// Whether every paragraph with text that `later` shows, `earlier` showed too.
 bool ShowsNothingNew(const Caption& earlier, const Caption& later) {
   const std::vector<UTF16String> before = ParagraphTexts(earlier);
   for (const UTF16String& text : ParagraphTexts(later)) {
-    if (std::find(before.begin(), before.end(), text) == before.end()) return false;
+    if (!text.empty() && std::find(before.begin(), before.end(), text) == before.end()) return false;
   }
   return true;
 }
