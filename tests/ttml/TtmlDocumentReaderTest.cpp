@@ -137,6 +137,25 @@ TEST(TtmlDocumentReaderTest, PathsThatLookLikeURLsAreFilesThatDoNotExist) {
   }
 }
 
+TEST(TtmlDocumentReaderTest, AFolderOrAnUnreadableFileIsRefusedWithOneLogLine) {
+  TempFile unreadable(kGood);
+  std::filesystem::permissions(N(unreadable.Path()), std::filesystem::perms::none);
+  const bool asRoot = std::ifstream(N(unreadable.Path())).good();
+  for (const kivcore::UTF16String& path : {U(std::filesystem::temp_directory_path().string()), unreadable.Path()}) {
+    if (path == unreadable.Path() && asRoot) continue;  // permissions do not stop this user
+    int logged = 0;
+    auto sink = kivcore::logging::SetLogSink([&](const std::string&) { ++logged; });
+    TtmlDocumentReader reader(path);
+    CaptionTrackList tracks;
+    int width = 0;
+    int height = 0;
+    kivmediatypes::PixelAspectRatio aspect;
+    EXPECT_FALSE(reader.ReadDocument(tracks, nullptr, width, height, aspect)) << N(path);
+    kivcore::logging::SetLogSink(sink);
+    EXPECT_EQ(logged, 1) << N(path);
+  }
+}
+
 TEST(TtmlDocumentReaderTest, HostileValuesGiveWhatCanBeRead) {
   const std::string head =
       "<tt xmlns='http://www.w3.org/ns/ttml' xmlns:tts='http://www.w3.org/ns/ttml#styling' "
