@@ -138,13 +138,14 @@ TEST(CaptionXmlFileParserTest, FrameSizeAndPixelAspectComeBackAsTheDocumentGives
 }
 
 TEST(CaptionXmlFileParserTest, WhatTheReaderRefuses) {
-  // Not well-formed and missing: false, nothing logged, the time display still unset.
+  // Not well-formed and missing: false, the read's one log line saying why, the time display
+  // still unset.
   for (const char* name : {"not-well-formed.xml", "missing.xml"}) {
     W3cTtmlFileParser reader(U(kData + name));
     const FileRead r = Read(reader);
     EXPECT_FALSE(r.valid) << name;
     EXPECT_FALSE(r.read) << name;
-    EXPECT_EQ(r.logged, 0) << name;
+    EXPECT_EQ(r.logged, 1) << name;
     EXPECT_TRUE(r.tracks.IsEmpty()) << name;
     EXPECT_EQ(r.display.GetType(), kivmediatypes::kTimeDisplay_Unknown) << name;
   }

@@ -40,13 +40,17 @@ struct ReadResult {
   bool read = false;
   CaptionTrackList tracks;
   int logged = 0;
+  std::string log;
   double seconds = 0;
   kivmediatypes::TimeDisplay display;
 };
 
 ReadResult ReadFile(const kivcore::UTF16String& path, int width = 0, int height = 0) {
   ReadResult result;
-  auto sink = kivcore::logging::SetLogSink([&](const std::string&) { ++result.logged; });
+  auto sink = kivcore::logging::SetLogSink([&](const std::string& line) {
+    ++result.logged;
+    result.log += line;
+  });
   const auto start = std::chrono::steady_clock::now();
   TtmlDocumentReader reader(path);
   result.valid = reader.IsValidDocument();
@@ -91,17 +95,20 @@ TEST(TtmlDocumentReaderTest, BadInputIsRefusedQuicklyAndSafely) {
   struct Case {
     const char* name;
     std::string xml;
+    const char* why;  // in the one log line of the read
   };
+  const char* const kNotWellFormed = "not well-formed";
   const Case refused[] = {
-      {"truncated", std::string(kGood).substr(0, 60)},
-      {"truncated after the root", "<tt xmlns='http://www.w3.org/ns/ttml'><body><div><p begin='1s'>Hello</p>"},
-      {"billion laughs", kBillionLaughs},
-      {"external entity", "<!DOCTYPE tt [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><tt>&e;</tt>"},
-      {"external DTD", "<!DOCTYPE tt SYSTEM 'http://127.0.0.1:9/tt.dtd'><tt/>"},
-      {"10,000-deep nesting", Nested(10000)},
-      {"not XML", "this is not a document"},
-      {"empty", ""},
-      {"control character", "<tt>\x01</tt>"},
+      {"truncated", std::string(kGood).substr(0, 60), kNotWellFormed},
+      {"truncated after the root", "<tt xmlns='http://www.w3.org/ns/ttml'><body><div><p begin='1s'>Hello</p>",
+       kNotWellFormed},
+      {"billion laughs", kBillionLaughs, kNotWellFormed},
+      {"external entity", "<!DOCTYPE tt [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><tt>&e;</tt>", kNotWellFormed},
+      {"external DTD", "<!DOCTYPE tt SYSTEM 'http://127.0.0.1:9/tt.dtd'><tt/>", kNotWellFormed},
+      {"10,000-deep nesting", Nested(10000), kNotWellFormed},
+      {"not XML", "this is not a document", kNotWellFormed},
+      {"empty", "", "is empty"},
+      {"control character", "<tt>\x01</tt>", kNotWellFormed},
   };
   for (const Case& c : refused) {
     TempFile file(c.xml);
@@ -111,7 +118,9 @@ TEST(TtmlDocumentReaderTest, BadInputIsRefusedQuicklyAndSafely) {
       EXPECT_FALSE(r.valid) << c.name;
       EXPECT_FALSE(r.read) << c.name;
       EXPECT_TRUE(r.tracks.IsEmpty()) << c.name;
-      EXPECT_EQ(r.logged, 0) << c.name;
+      // The check is quiet; the read says once why it refused the file.
+      EXPECT_EQ(r.logged, 1) << c.name;
+      EXPECT_NE(r.log.find(c.why), std::string::npos) << c.name << ": " << r.log;
       EXPECT_LT(r.seconds, 0.5) << c.name;
     }
   }
@@ -122,7 +131,28 @@ TEST(TtmlDocumentReaderTest, PathsThatLookLikeURLsAreFilesThatDoNotExist) {
     const ReadResult r = ReadFile(U(path));
     EXPECT_FALSE(r.valid) << path;
     EXPECT_FALSE(r.read) << path;
+    EXPECT_EQ(r.logged, 1) << path;
+    EXPECT_NE(r.log.find("does not exist"), std::string::npos) << r.log;
     EXPECT_LT(r.seconds, 0.5) << path;
+  }
+}
+
+TEST(TtmlDocumentReaderTest, AFolderOrAnUnreadableFileIsRefusedWithOneLogLine) {
+  TempFile unreadable(kGood);
+  std::filesystem::permissions(N(unreadable.Path()), std::filesystem::perms::none);
+  const bool asRoot = std::ifstream(N(unreadable.Path())).good();
+  for (const kivcore::UTF16String& path : {U(std::filesystem::temp_directory_path().string()), unreadable.Path()}) {
+    if (path == unreadable.Path() && asRoot) continue;  // permissions do not stop this user
+    int logged = 0;
+    auto sink = kivcore::logging::SetLogSink([&](const std::string&) { ++logged; });
+    TtmlDocumentReader reader(path);
+    CaptionTrackList tracks;
+    int width = 0;
+    int height = 0;
+    kivmediatypes::PixelAspectRatio aspect;
+    EXPECT_FALSE(reader.ReadDocument(tracks, nullptr, width, height, aspect)) << N(path);
+    kivcore::logging::SetLogSink(sink);
+    EXPECT_EQ(logged, 1) << N(path);
   }
 }
 

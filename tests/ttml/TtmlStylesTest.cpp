@@ -146,5 +146,45 @@ TEST(TtmlStylesTest, OutlinesAndSizesReachSpansAsEachPathReadsThem) {
   }
 }
 
+TEST(TtmlStylesTest, SpansTakeWhatTheirAncestorsSetAndTheyDoNotOnBothPaths) {
+  struct Case {
+    const char* styles;  // style elements
+    const char* body;    // the body element and what it holds, a span marked "x" among it
+    CaptioningColor color;
+    kivcore::UTF16String font;
+    TextSpanAttributes::FontStyle style;
+  };
+  using A = TextSpanAttributes;
+  const Case cases[] = {
+      // The paragraph's referenced style colours the span.
+      {"<style xml:id='p' tts:color='red'/>", "<body><div><p style='p' begin='1s' end='2s'><span>x</span></p></div></body>",
+       kCaptioningColor_Red, A::kFontFamily_Default, A::kFontStyle_Normal},
+      // The body's font, the division's weight and the paragraph's own colour.
+      {"", "<body tts:fontFamily='serif'><div tts:fontWeight='bold'><p tts:color='lime' begin='1s' end='2s'>"
+           "<span>x</span></p></div></body>",
+       kCaptioningColor_Green, u"serif", A::kFontStyle_Bold},
+      // What the span sets itself wins; what it does not set it still takes.
+      {"<style xml:id='d' tts:color='red' tts:fontStyle='italic'/>",
+       "<body><div style='d'><p begin='1s' end='2s'><span tts:color='lime'>x</span></p></div></body>",
+       kCaptioningColor_Green, A::kFontFamily_Default, A::kFontStyle_Italic},
+      // Text straight in the paragraph takes the division's style too.
+      {"<style xml:id='d' tts:color='red'/>", "<body><div style='d'><p begin='1s' end='2s'>x</p></div></body>",
+       kCaptioningColor_Red, A::kFontFamily_Default, A::kFontStyle_Normal},
+  };
+  for (const Case& c : cases) {
+    const std::string doc = kOpen + c.styles + "</styling></head>" + c.body + "</tt>";
+    for (const bool newer : {false, true}) {
+      SCOPED_TRACE(std::string(c.body) + (newer ? " newer" : " older"));
+      const DecodeResult r = Decode(doc, newer);
+      ASSERT_TRUE(r.ok);
+      ASSERT_EQ(r.list->GetNumCaptions(), 1u);
+      const A a = r.list->GetCaption(0)->GetCaptionTextParagraph(0)->GetCaptionTextSpan(0)->GetTextSpanStyleAttributes();
+      EXPECT_EQ(a.GetForegroundColor(), c.color);
+      EXPECT_EQ(a.GetFontName(), c.font);
+      EXPECT_EQ(a.GetFontStyle(), c.style);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kivcaptioning::test

@@ -107,8 +107,10 @@ inline std::string DumpCaptions(const CaptionList& list, bool withStyle = false)
   CaptionList::CaptionVector captions;
   list.GetCaptions(captions);
   for (const auto& caption : captions) {
-    out << caption->GetBeginTime().GetTicks() * 1000 / kivmediatypes::kTicksPerSecond << "-"
-        << caption->GetEndTime().GetTicks() * 1000 / kivmediatypes::kTicksPerSecond << " t"
+    // Milliseconds, divided first so that times near a day do not overflow.
+    constexpr std::int64_t kTicksPerMillisecond = kivmediatypes::kTicksPerSecond / 1000;
+    out << caption->GetBeginTime().GetTicks() / kTicksPerMillisecond << "-"
+        << caption->GetEndTime().GetTicks() / kTicksPerMillisecond << " t"
         << int(caption->GetCaptionType()) << ":";
     for (std::size_t p = 0; p < caption->GetNumParagraphs(); ++p) {
       const auto paragraph = caption->GetCaptionTextParagraph(p);

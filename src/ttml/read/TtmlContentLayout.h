@@ -41,12 +41,15 @@ class InlineSpacing {
 void PopulateRegionContent(const TtmlDecoder& decoder, const xercesc::DOMNode* node, const std::shared_ptr<Caption>& caption,
                            bool& anchorGiven, InlineSpacing& spacing, std::size_t depth = 0);
 
-// Newer path: false when stopped or given no element.
+// Newer path: false when stopped or given no element. A paragraph fills every window of the
+// decoder that lies within its interval; `window`, when given, is the one caption that the
+// element and its content fill.
 [[nodiscard]] bool PopulateCaptionsFromElement(TtmlDecoder& decoder, const xercesc::DOMElement* element,
                                                const std::shared_ptr<CaptioningRegion>& parentRegion,
                                                const std::shared_ptr<TTMLStyleInfo>& parentStyle,
                                                kivcore::ProgressCallbacks* progress, InlineSpacing& spacing,
-                                               std::size_t depth = 0);
+                                               std::size_t depth = 0,
+                                               const std::shared_ptr<Caption>& window = nullptr);
 void ApplyRegionToParagraph(const TtmlDecoder& decoder, const std::shared_ptr<CaptioningRegion>& region,
                             const Position& position, int anchor, int lineSpacing, int lineWidth,
                             const std::shared_ptr<CaptionTextParagraph>& paragraph);

@@ -1,5 +1,7 @@
 // Newer reading path: the body in one pass, each element handing a copy of its region and
 // style down to its content.
+#include <algorithm>
+
 #include "kivcaptioning/CaptionList.h"
 #include "serialization/CaptionTextStrings.h"
 #include "ttml/read/TtmlContentLayout.h"
@@ -108,36 +110,84 @@ bool ReadPositioningAttributes(const DOMElement* element, int& anchor, int& line
   return any;
 }
 
-bool PopulateCaptionsFromElement(TtmlDecoder& decoder, const DOMElement* element,
-                                 const std::shared_ptr<CaptioningRegion>& parentRegion,
-                                 const std::shared_ptr<TTMLStyleInfo>& parentStyle,
-                                 kivcore::ProgressCallbacks* progress, InlineSpacing& spacing, std::size_t depth) {
-  if (!element || (progress && progress->IsCancelRequested())) return false;
-  if (depth > kMaxWalkDepth) return true;
-  auto style = parentStyle ? std::make_shared<TTMLStyleInfo>(*parentStyle) : std::make_shared<TTMLStyleInfo>();
+namespace {
+
+// What an element hands down, read from its own attributes over its parent's.
+struct ElementState {
+  std::shared_ptr<TTMLStyleInfo> style;
   UTF16String referencedStyle;
-  if (IsAnyOf(element, {ttml::kBody, ttml::kDiv, ttml::kP, ttml::kSpan, ttml::kStyle, ttml::kRegion})) {
-    ReadStyleAttributes(decoder, element, style, referencedStyle);
-  }
-  auto region = std::make_shared<CaptioningRegion>(parentRegion ? *parentRegion : *DefaultBodyRegion());
+  std::shared_ptr<CaptioningRegion> region;
   UTF16String referencedRegion;
   Position position;
-  if (IsAnyOf(element, {ttml::kBody, ttml::kDiv, ttml::kP, ttml::kStyle, ttml::kRegion})) {
-    ReadRegionAttributes(decoder, element, region, referencedRegion, &position);
-  }
   int anchor = -1;
   int lineSpacing = -1;
   int lineWidth = -1;
-  if (IsAnyOf(element, {ttml::kP, ttml::kSpan, ttml::kStyle})) {
-    (void)ReadPositioningAttributes(element, anchor, lineSpacing, lineWidth);
-  }
-  std::shared_ptr<Caption> caption;
-  kivmediatypes::TickTime at = region->GetBeginTime();
-  if (decoder.mCaptionList) (void)decoder.mCaptionList->GetCaption(at, caption);
+};
 
+bool FillFromElement(TtmlDecoder& decoder, const DOMElement* element, const ElementState& state,
+                     const std::shared_ptr<Caption>& caption, bool inParagraph, kivcore::ProgressCallbacks* progress,
+                     InlineSpacing& spacing, std::size_t depth);
+
+}  // namespace
+
+bool PopulateCaptionsFromElement(TtmlDecoder& decoder, const DOMElement* element,
+                                 const std::shared_ptr<CaptioningRegion>& parentRegion,
+                                 const std::shared_ptr<TTMLStyleInfo>& parentStyle,
+                                 kivcore::ProgressCallbacks* progress, InlineSpacing& spacing, std::size_t depth,
+                                 const std::shared_ptr<Caption>& window) {
+  if (!element || (progress && progress->IsCancelRequested())) return false;
+  if (depth > kMaxWalkDepth) return true;
+  ElementState state;
+  state.style = parentStyle ? std::make_shared<TTMLStyleInfo>(*parentStyle) : std::make_shared<TTMLStyleInfo>();
+  if (IsAnyOf(element, {ttml::kBody, ttml::kDiv, ttml::kP, ttml::kSpan, ttml::kStyle, ttml::kRegion})) {
+    ReadStyleAttributes(decoder, element, state.style, state.referencedStyle);
+  }
+  state.region = std::make_shared<CaptioningRegion>(parentRegion ? *parentRegion : *DefaultBodyRegion());
+  if (IsAnyOf(element, {ttml::kBody, ttml::kDiv, ttml::kP, ttml::kStyle, ttml::kRegion})) {
+    ReadRegionAttributes(decoder, element, state.region, state.referencedRegion, &state.position);
+  }
+  if (IsAnyOf(element, {ttml::kP, ttml::kSpan, ttml::kStyle})) {
+    (void)ReadPositioningAttributes(element, state.anchor, state.lineSpacing, state.lineWidth);
+  }
+  if (window) return FillFromElement(decoder, element, state, window, true, progress, spacing, depth);
+  if (!IsNamed(element, ttml::kP)) {
+    std::shared_ptr<Caption> caption;
+    kivmediatypes::TickTime at = state.region->GetBeginTime();
+    if (decoder.mCaptionList) (void)decoder.mCaptionList->GetCaption(at, caption);
+    return FillFromElement(decoder, element, state, caption, false, progress, spacing, depth);
+  }
+  // A paragraph shows in every window within its interval, also where others overlap it.
+  const kivmediatypes::TickTime begin = state.region->GetBeginTime();
+  const kivmediatypes::TickTime end = state.region->GetEndTime();
+  auto first = std::lower_bound(decoder.mWindows.begin(), decoder.mWindows.end(), begin,
+                                [](const std::shared_ptr<Caption>& c, kivmediatypes::TickTime t) {
+                                  return c->GetBeginTime() < t;
+                                });
+  for (auto it = first; it != decoder.mWindows.end() && (*it)->GetEndTime() <= end; ++it) {
+    if (!FillFromElement(decoder, element, state, *it, true, progress, spacing, depth)) return false;
+  }
+  if (progress && decoder.mProgressCounter < decoder.mParagraphCount) {
+    ++decoder.mProgressCounter;
+    progress->UpdateProgress(decoder.mProgressCounter, decoder.mParagraphCount);
+  }
+  return true;
+}
+
+namespace {
+
+bool FillFromElement(TtmlDecoder& decoder, const DOMElement* element, const ElementState& state,
+                     const std::shared_ptr<Caption>& caption, bool inParagraph, kivcore::ProgressCallbacks* progress,
+                     InlineSpacing& spacing, std::size_t depth) {
+  const std::shared_ptr<TTMLStyleInfo>& style = state.style;
+  const std::shared_ptr<CaptioningRegion>& region = state.region;
+  const UTF16String& referencedStyle = state.referencedStyle;
+  const Position& position = state.position;
+  const int anchor = state.anchor;
+  const int lineSpacing = state.lineSpacing;
+  const int lineWidth = state.lineWidth;
   const bool paragraphElement = IsNamed(element, ttml::kP);
   if (caption && paragraphElement) {
-    if (caption->GetNumParagraphs() == 0) SetCaptionTypeFromRegion(decoder, referencedRegion, *caption);
+    if (caption->GetNumParagraphs() == 0) SetCaptionTypeFromRegion(decoder, state.referencedRegion, *caption);
     if (position == kPosition_Uninitialized && region->GetRegionDisplayAlignment() != kRegionDisplayAlignment_Unset &&
         caption->GetRegionDisplayAlignment() == kRegionDisplayAlignment_Unset) {
       caption->SetRegionDisplayAlignment(region->GetRegionDisplayAlignment());
@@ -194,7 +244,7 @@ bool PopulateCaptionsFromElement(TtmlDecoder& decoder, const DOMElement* element
   for (const DOMNode* child = element->getFirstChild(); child; child = child->getNextSibling()) {
     if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
       if (!PopulateCaptionsFromElement(decoder, static_cast<const DOMElement*>(child), region, style, progress,
-                                       spacing, depth + 1)) {
+                                       spacing, depth + 1, inParagraph ? caption : nullptr)) {
         return false;
       }
       continue;
@@ -217,17 +267,13 @@ bool PopulateCaptionsFromElement(TtmlDecoder& decoder, const DOMElement* element
     last->GetLastCaptionTextSpan()->AppendCaptionText(laidOut);
   }
 
-  if (paragraphElement) {
-    if (caption) {
-      caption->UpdateLineWidthAndHeightFromText(decoder.mStreamFormat, decoder.mMetadata.GetMaxCharactersInRow(),
-                                                decoder.mMetadata.GetMaxNumberOfRow());
-    }
-    if (progress && decoder.mProgressCounter < decoder.mParagraphCount) {
-      ++decoder.mProgressCounter;
-      progress->UpdateProgress(decoder.mProgressCounter, decoder.mParagraphCount);
-    }
+  if (paragraphElement && caption) {
+    caption->UpdateLineWidthAndHeightFromText(decoder.mStreamFormat, decoder.mMetadata.GetMaxCharactersInRow(),
+                                              decoder.mMetadata.GetMaxNumberOfRow());
   }
   return true;
 }
+
+}  // namespace
 
 }  // namespace kivcaptioning

@@ -227,6 +227,7 @@ bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcor
     const kivcore::UTF16String id = GetXmlId(region);
     if (!id.empty()) unused.insert(id);
   }
+  StripUndefinedRegionReferences(mRoot, unused);
   NodeUserDataOwner owner;
   struct Detach {
     NodeUserDataOwner& owner;
@@ -274,7 +275,7 @@ bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcor
   CaptioningMetadata metadata = list->GetMetadata();
   ReadHeadMetadata(*this, metadata);
   list->SetMetadata(metadata);
-  CleanUpCaptionList(*list, true, mTiming.frameDuration);
+  CleanUpCaptionList(*list);
   return true;
 }
 
@@ -291,6 +292,11 @@ bool TtmlDecoder::DecodeSerially(kivcore::ProgressCallbacks* progress) {
   CollectTimePoints(*this, mRoot, TickTime(0), kTtmlRootWindowEnd, points);
   if (points.size() > kMaxTtmlCaptionWindows + 1) return false;
   CreateCaptionWindows(points, *mCaptionList);
+  mCaptionList->GetCaptions(mWindows);
+  struct ForgetWindows {
+    CaptionList::CaptionVector& windows;
+    ~ForgetWindows() { windows.clear(); }
+  } forget{mWindows};
 
   const DOMElement* body = FindBody(mRoot);
   mCaptionList->SetSelected(IsTrackSelected(body));
@@ -317,6 +323,7 @@ bool TtmlDecoder::DecodeSerially(kivcore::ProgressCallbacks* progress) {
     if (caption->HasLineWidth()) caption->SetPositionsFromTextAlignment(frame, mStreamFormat, mVideoWidth, mVideoHeight);
     kept.push_back(caption);
   }
+  EndOpenLastCaption(kept, mCaptionList->GetStreamFormat());
   mCaptionList->SetCaptions(kept);
   return true;
 }

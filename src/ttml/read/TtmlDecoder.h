@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <xercesc/dom/DOM.hpp>
 
@@ -72,6 +73,8 @@ class TtmlDecoder {
   kivcore::geom::RectT<float> mBasicRegionArea;
   float mPercentBase = 27.0f;
   std::shared_ptr<CaptionList> mCaptionList;
+  // The captions of the newer path's windows by begin, while its content is read.
+  std::vector<std::shared_ptr<Caption>> mWindows;
   int mParagraphCount = 0;
   int mProgressCounter = 0;
 

@@ -1,6 +1,7 @@
 #include "ttml/read/TtmlDocumentReader.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "kivcore/File.h"
 #include "ttml/read/TtmlDecoder.h"
@@ -60,29 +61,48 @@ TtmlDocumentReader::TtmlDocumentReader() = default;
 
 TtmlDocumentReader::TtmlDocumentReader(UTF16String path) : mPath(std::move(path)) {}
 
-bool TtmlDocumentReader::ReadFileBytes(std::vector<std::uint8_t>& bytes) const {
+bool TtmlDocumentReader::ReadFileBytes(std::vector<std::uint8_t>& bytes, std::string& why) const {
   const kivcore::filesupport::File file(mPath);
-  if (!file.Exists()) return false;
+  if (!file.Exists()) {
+    why = "the file does not exist";
+    return false;
+  }
   // The size is checked before anything is read, so that a huge file costs nothing.
-  if (kivcore::filesupport::OpenByteStream(file)->Length() > kMaxTtmlInputBytes) return false;
+  if (kivcore::filesupport::OpenByteStream(file)->Length() > kMaxTtmlInputBytes) {
+    why = "the file is larger than " + std::to_string(kMaxTtmlInputBytes) + " bytes";
+    return false;
+  }
   bytes = file.ReadAll();
   return true;
 }
 
-xercesc::DOMDocument* TtmlDocumentReader::ParseFile(std::unique_ptr<TtmlXmlParser>& parser) {
+xercesc::DOMDocument* TtmlDocumentReader::ParseFile(std::unique_ptr<TtmlXmlParser>& parser, std::string& why) {
   std::vector<std::uint8_t> bytes;
-  if (!mLibrary.GetImplementation() || !ReadFileBytes(bytes)) return nullptr;
+  if (!mLibrary.GetImplementation()) {
+    why = "the XML library is not available";
+    return nullptr;
+  }
+  if (!ReadFileBytes(bytes, why)) return nullptr;
   parser = std::make_unique<TtmlXmlParser>(mLibrary.GetImplementation(), *this, true);
-  if (!parser->IsReady()) return nullptr;
+  if (!parser->IsReady()) {
+    why = "no XML parser could be made";
+    return nullptr;
+  }
   // A parse the XML library refuses is no document; what else fails is the caller's to log.
-  return detail::CatchAtBoundary<detail::QuietXmlLibraryPassOthers>(
+  xercesc::DOMDocument* document = detail::CatchAtBoundary<detail::QuietXmlLibraryPassOthers>(
       kParseContext, static_cast<xercesc::DOMDocument*>(nullptr), [&] { return parser->ParseBytes(bytes); });
+  if (!document) {
+    why = bytes.empty() ? "the file is empty"
+                        : "the file is not well-formed XML (cut short or damaged) or exceeds the parse limits";
+  }
+  return document;
 }
 
 bool TtmlDocumentReader::IsValidDocument() {
   return detail::CatchAtBoundary<detail::QuietXmlLibrary>(kIsValidContext, false, [&] {
     std::unique_ptr<TtmlXmlParser> parser;
-    xercesc::DOMDocument* document = ParseFile(parser);
+    std::string why;
+    xercesc::DOMDocument* document = ParseFile(parser, why);
     if (!document) return false;
     const TtmlDecoder decoder(document, 0, 0);
     return decoder.HasTimedTextRoot();
@@ -93,8 +113,10 @@ bool TtmlDocumentReader::ReadDocument(CaptionTrackList& out, kivcore::ProgressCa
                                       int& frameHeight, kivmediatypes::PixelAspectRatio& pixelAspectRatio) {
   return detail::CatchAtBoundary<detail::LogEveryXmlException>(kReadContext, false, [&] {
     std::unique_ptr<TtmlXmlParser> parser;
-    xercesc::DOMDocument* document = ParseFile(parser);
-    if (!document) return false;
+    std::string why;
+    xercesc::DOMDocument* document = ParseFile(parser, why);
+    // A file refused is said once, with its reason; the boundary logs it.
+    if (!document) throw std::runtime_error("timed-text file refused: " + why);
     TtmlDecoder decoder(document, frameWidth, frameHeight);
     mTimeDisplay = decoder.GetTimeDisplay();
     auto list = std::make_shared<CaptionList>();

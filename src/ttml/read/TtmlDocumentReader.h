@@ -34,10 +34,11 @@ class TtmlDocumentReader : public TtmlParseErrors {
   const kivcore::UTF16String& GetPath() const { return mPath; }
 
  private:
-  bool ReadFileBytes(std::vector<std::uint8_t>& bytes) const;
-  // The file's document, held by `parser`; null when there is none. The library's
-  // exceptions while parsing mean no document.
-  xercesc::DOMDocument* ParseFile(std::unique_ptr<TtmlXmlParser>& parser);
+  // False with the reason in `why` when the file cannot be read whole.
+  bool ReadFileBytes(std::vector<std::uint8_t>& bytes, std::string& why) const;
+  // The file's document, held by `parser`; null, with the reason in `why`, when there is
+  // none. The library's exceptions while parsing mean no document.
+  xercesc::DOMDocument* ParseFile(std::unique_ptr<TtmlXmlParser>& parser, std::string& why);
 
   XercesLibrary mLibrary{true};
   kivcore::UTF16String mPath;

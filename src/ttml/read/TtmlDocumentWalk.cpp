@@ -117,6 +117,13 @@ std::vector<DOMElement*> ToElements(xercesc::DOMNodeList* list) {
   return elements;
 }
 
+bool HasContentBelow(const DOMElement* element) {
+  for (const DOMElement* child : ChildElements(element)) {
+    if (IsContentElement(child)) return true;
+  }
+  return false;
+}
+
 bool HasBodyBelow(const DOMElement* element) {
   return FindFirstElementInElement(element, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kBody) != nullptr;
 }
@@ -425,12 +432,23 @@ bool PruneRegionContent(const TtmlDecoder& decoder, DOMElement* element, TickTim
   }
   if (IsNamed(element, ttml::kStyle)) return false;
   bool remove = !IsNodeActiveInWindow(decoder, element, begin, end);
-  if (!skipRegionTest) {
-    remove = remove || !IsContentElement(element) || FindRegionID(element, false, false) != regionId;
+  if (!skipRegionTest && !remove) {
+    // An element of another region stays while content of this region is left below it, so
+    // that a paragraph may name another region than its division.
+    remove = !IsContentElement(element) ||
+             (FindRegionID(element, false, false) != regionId && !HasContentBelow(element));
   }
   if (!remove) return false;
   if (DOMNode* parent = element->getParentNode()) parent->removeChild(element)->release();
   return true;
+}
+
+void StripUndefinedRegionReferences(DOMElement* element, const RegionIdSet& defined, std::size_t depth) {
+  if (!element || depth > kMaxWalkDepth || IsNamed(element, ttml::kHead)) return;
+  if (xercesc::DOMAttr* attribute = FindAttributeNode(element, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kRegionAttr)) {
+    if (!defined.count(ToUTF16(attribute->getValue()))) element->removeAttributeNode(attribute)->release();
+  }
+  for (DOMElement* child : ChildElements(element)) StripUndefinedRegionReferences(child, defined, depth + 1);
 }
 
 void StripTimingAttributes(DOMElement* element, std::size_t depth) {
@@ -457,7 +475,50 @@ bool IsEmptyOrInvalidCaption(const std::shared_ptr<Caption>& caption) {
   return !caption || caption->IsEmpty(false) || caption->GetDuration() == kivmediatypes::kTickTime_Invalid;
 }
 
-void CleanUpCaptionList(CaptionList& list, bool olderPath, const kivmediatypes::FrameRate& frameDuration) {
+namespace {
+
+std::vector<UTF16String> ParagraphTexts(const Caption& caption) {
+  std::vector<UTF16String> texts;
+  for (std::size_t p = 0; p < caption.GetNumParagraphs(); ++p) {
+    const auto paragraph = caption.GetCaptionTextParagraph(p);
+    UTF16String text;
+    for (std::size_t s = 0; paragraph && s < paragraph->GetNumSpans(); ++s) {
+      if (const auto span = paragraph->GetCaptionTextSpan(s)) text += span->GetSpanText();
+    }
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// Whether every paragraph with text that `later` shows, `earlier` showed too.
+bool ShowsNothingNew(const Caption& earlier, const Caption& later) {
+  const std::vector<UTF16String> before = ParagraphTexts(earlier);
+  for (const UTF16String& text : ParagraphTexts(later)) {
+    if (!text.empty() && std::find(before.begin(), before.end(), text) == before.end()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void EndOpenLastCaption(CaptionList::CaptionVector& captions, StreamFormat format) {
+  if (captions.empty() || captions.back()->GetEndTime() != kTtmlRootWindowEnd) return;
+  const std::shared_ptr<Caption> last = captions.back();
+  // Content without an end of its own, still showing after the last timed content ended:
+  // it ends with that content.
+  if (captions.size() > 1) {
+    const Caption& before = *captions[captions.size() - 2];
+    if (before.GetEndTime() == last->GetBeginTime() && ShowsNothingNew(before, *last)) {
+      captions.pop_back();
+      return;
+    }
+  }
+  // Content that begins without an end, or a document without timing: as long as a caption
+  // may last.
+  last->SetEndTime(std::min(last->GetBeginTime() + GetMaximumCaptionDuration(format), kTtmlRootWindowEnd));
+}
+
+void CleanUpCaptionList(CaptionList& list) {
   CaptionList::CaptionVector captions;
   list.GetCaptions(captions);
   CaptionList::CaptionVector kept;
@@ -465,9 +526,7 @@ void CleanUpCaptionList(CaptionList& list, bool olderPath, const kivmediatypes::
   for (const auto& caption : captions) {
     if (!IsEmptyOrInvalidCaption(caption)) kept.push_back(caption);
   }
-  if (olderPath && !kept.empty() && kept.back()->GetEndTime() == kTtmlRootWindowEnd) {
-    kept.back()->SetEndTime(kept.back()->GetBeginTime() + TickTime(1, frameDuration));
-  }
+  EndOpenLastCaption(kept, list.GetStreamFormat());
   list.SetCaptions(kept);
 }
 

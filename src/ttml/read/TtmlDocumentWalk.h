@@ -99,10 +99,16 @@ bool PruneRegionContent(const TtmlDecoder& decoder, xercesc::DOMElement* element
                         kivmediatypes::TickTime end, const kivcore::UTF16String& regionId, bool skipRegionTest,
                         std::size_t depth = 0);
 void StripTimingAttributes(xercesc::DOMElement* element, std::size_t depth = 0);
+// Region references outside the head that name no region of `defined` are removed: content
+// that names a region the document does not define shows as if it named none.
+void StripUndefinedRegionReferences(xercesc::DOMElement* element, const RegionIdSet& defined, std::size_t depth = 0);
 
 bool IsEmptyOrInvalidCaption(const std::shared_ptr<Caption>& caption);
-// Drops empty and invalid captions; on the older path a last caption that runs to the root
-// window's end lasts one frame.
-void CleanUpCaptionList(CaptionList& list, bool olderPath, const kivmediatypes::FrameRate& frameDuration);
+// A last caption that runs to the root window's end: dropped when it only goes on showing
+// what the caption before it showed, so that content without an end of its own ends with the
+// last timed content; else it lasts as long as a caption of the format may.
+void EndOpenLastCaption(CaptionList::CaptionVector& captions, StreamFormat format);
+// Drops empty and invalid captions and ends an open last one.
+void CleanUpCaptionList(CaptionList& list);
 
 }  // namespace kivcaptioning

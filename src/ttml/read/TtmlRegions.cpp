@@ -143,7 +143,11 @@ void ReadRegionAttributes(const TtmlDecoder& decoder, const DOMElement* element,
   std::shared_ptr<CaptioningRegion> referenced;
   if (FindReferencedRegion(decoder, element, referenced)) {
     referencedRegionId = referenced->GetRegionID();
+    // A region without an end of its own leaves the content's end as it is: the content's
+    // interval decides the windows it shows in.
+    const TickTime end = region->GetEndTime();
     region->UpdateFromRegion(referenced);
+    if (referenced->GetEndTime() == kivmediatypes::kTickTime_Invalid) region->SetEndTime(end);
   }
   const UTF16String styleId = GetCoreAttribute(element, ttml::kStyleAttr);
   std::shared_ptr<TTMLStyleInfo> style;

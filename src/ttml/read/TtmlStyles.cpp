@@ -1,6 +1,7 @@
 #include "ttml/read/TtmlStyles.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "kivcaptioning/CaptionList.h"
@@ -71,6 +72,44 @@ void ApplyDefaults(DOMElement* element, DOMElement* styleSet, const ttml::StyleA
   }
 }
 
+bool IsStyleAttributeName(const UTF16String& local) {
+  for (const StyleAttribute& attribute : GetStyleAttributes()) {
+    if (local == attribute.name) return true;
+  }
+  return false;
+}
+
+// Each attribute of `source` in the styling namespace, by local name, in the order of its
+// attribute map.
+void ForEachStylingAttribute(const DOMElement* source,
+                             const std::function<void(const UTF16String&, const UTF16String&)>& visit) {
+  const xercesc::DOMNamedNodeMap* attributes = source ? source->getAttributes() : nullptr;
+  for (XMLSize_t i = 0; attributes && i < attributes->getLength(); ++i) {
+    const xercesc::DOMNode* attribute = attributes->item(i);
+    if (!NodeIsInNamespace(attribute, ttml::kTTSNamespace, ttml::kTTSPrefix)) continue;
+    UTF16String local = ToUTF16(attribute->getLocalName());
+    if (local.empty()) {
+      local = ToUTF16(attribute->getNodeName());
+      local.erase(0, local.find(u':') + 1);
+    }
+    visit(local, ToUTF16(attribute->getNodeValue()));
+  }
+}
+
+// What content takes from the element it lies in: every styling attribute of the parent's
+// computed style set that a span or paragraph reads, as the newer path hands its style down.
+// The content's own styles, read after this, win. A region's background fills the region,
+// not the text, so content does not take it.
+void InheritFromParent(const DOMElement* element, DOMElement* styleSet) {
+  const auto* parent = dynamic_cast<const DOMElement*>(element->getParentNode());
+  const bool fromRegion = IsNamed(parent, ttml::kRegion);
+  ForEachStylingAttribute(FindComputedStyleSet(parent), [&](const UTF16String& local, const UTF16String& value) {
+    if (IsStyleAttributeName(local) && !(fromRegion && local == ttml::kBackgroundColor)) {
+      SetPrefixedAttribute(styleSet, ttml::kTTSNamespace, ttml::kTTSPrefix, local.c_str(), value.c_str());
+    }
+  });
+}
+
 }  // namespace
 
 UTF16String GetXmlId(const DOMElement* element) {
@@ -98,6 +137,7 @@ bool BuildComputedStyleSets(const TtmlDecoder& decoder, DOMElement* element, con
                                         decoder.mDocumentKind == kTtmlDocumentKind_EBU);
     SetPrefixedAttribute(set, ttml::kXMLNamespace, ttml::kXMLPrefix, ttml::kId, ttml::kComputedStyleSet);
     element->appendChild(set);
+    if (!IsNamed(element, ttml::kStyle) && !IsNamed(element, ttml::kRegion)) InheritFromParent(element, set);
     const UTF16String reference = GetCoreAttribute(element, ttml::kStyleAttr);
     if (!reference.empty()) {
       const DOMElement* referenced = FindReferencedStyleElement(element->getOwnerDocument(), reference);
@@ -129,21 +169,11 @@ DOMElement* FindComputedStyleSet(const DOMElement* element) {
 
 void CopyStylingAttributes(const DOMElement* source, DOMElement* target) {
   if (!source || !target) return;
-  const xercesc::DOMNamedNodeMap* attributes = source->getAttributes();
-  if (!attributes) return;
-  // Collected first: the target may be the source's own child but never the source, so
-  // the map does not change while it is read.
-  for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
-    const xercesc::DOMNode* attribute = attributes->item(i);
-    if (!NodeIsInNamespace(attribute, ttml::kTTSNamespace, ttml::kTTSPrefix)) continue;
-    UTF16String local = ToUTF16(attribute->getLocalName());
-    if (local.empty()) {
-      local = ToUTF16(attribute->getNodeName());
-      local.erase(0, local.find(u':') + 1);
-    }
-    const UTF16String value = ToUTF16(attribute->getNodeValue());
+  // The target may be the source's own child but never the source, so the source's map does
+  // not change while it is read.
+  ForEachStylingAttribute(source, [&](const UTF16String& local, const UTF16String& value) {
     SetPrefixedAttribute(target, ttml::kTTSNamespace, ttml::kTTSPrefix, local.c_str(), value.c_str());
-  }
+  });
 }
 
 void ApplySpanAttributesFromStyleSet(const DOMElement* styleSet, const std::shared_ptr<CaptionTextSpan>& span) {
