@@ -42,19 +42,25 @@ struct FileCase {
   double expected708;
 };
 
-// The expected figures: raise them as the decoders and encoders improve. Below 100 today:
-// at 50 fps CC3 and CC4, whose field is carried a frame after field 1, begin up to 40 ms
-// late; at 50, 59.94 and 60 fps six services fill a frame's 17 to 21 bytes of service data,
-// so a later service's first command may wait a frame.
+// The expected figures: raise them as the decoders and encoders improve. What keeps a file
+// below 100 is in kLimits: every lost caption must be one of those.
 const FileCase kFiles[] = {
     {"programme-2997.scc", kivmediatypes::kFrameRate_29_97, kivmediatypes::kTimeDisplay_30DropTimecode, false, 100, 0},
     {"programme-24.mcc", kivmediatypes::kFrameRate_24, kivmediatypes::kTimeDisplay_24Timecode, true, 100, 100},
     {"programme-25.mcc", kivmediatypes::kFrameRate_25, kivmediatypes::kTimeDisplay_25Timecode, true, 100, 100},
     {"programme-2997.mcc", kivmediatypes::kFrameRate_29_97, kivmediatypes::kTimeDisplay_30DropTimecode, true, 100, 100},
     {"programme-30.mcc", kivmediatypes::kFrameRate_30, kivmediatypes::kTimeDisplay_30Timecode, true, 100, 100},
-    {"programme-50.mcc", kivmediatypes::kFrameRate_50, kivmediatypes::kTimeDisplay_50Timecode, true, 54, 98.8},
+    {"programme-50.mcc", kivmediatypes::kFrameRate_50, kivmediatypes::kTimeDisplay_50Timecode, true, 99, 98.8},
     {"programme-5994.mcc", kivmediatypes::kFrameRate_59_94, kivmediatypes::kTimeDisplay_60DropTimecode, true, 100, 98.8},
-    {"programme-60.mcc", kivmediatypes::kFrameRate_60, kivmediatypes::kTimeDisplay_60Timecode, true, 100, 98.8},
+    {"programme-60.mcc", kivmediatypes::kFrameRate_60, kivmediatypes::kTimeDisplay_60Timecode, true, 100, 98.9},
+};
+
+// Where a caption may come back up to three frames off (see the round trips through streams).
+const std::vector<testutil::KnownLimit> kLimits{
+    {"50", true, "two channels of field 2 want one sample"},
+    {"50", false, "the frame's service data is full"},
+    {"59.94", false, "the frame's service data is full"},
+    {"60", false, "the frame's service data is full"},
 };
 
 // One line a caption: format, begin and end in seconds, type, text (paragraphs split by '|').
@@ -106,6 +112,11 @@ TEST_F(BroadcastRoundTripFilesTest, ProgrammesWrittenAsSccAndMccReadBack) {
       std::cout << "[files] " << file.name << (cea608 ? " CEA-608: " : " CEA-708: ") << tally.back << " of "
                 << tally.sent << " (" << share << "%)\n";
       EXPECT_GE(share, cea608 ? file.expected608 : file.expected708) << "lost:\n" << tally.lost;
+      std::vector<std::size_t> perLimit;
+      EXPECT_EQ(testutil::UnexplainedLosses(tally, kLimits, perLimit), "") << "lost:\n" << tally.lost;
+      for (std::size_t i = 0; i < kLimits.size(); ++i) {
+        if (perLimit[i] != 0) std::cout << "    " << perLimit[i] << ": " << kLimits[i].reason << "\n";
+      }
     }
     if (keep != nullptr) {
       const std::filesystem::path folder(keep);
