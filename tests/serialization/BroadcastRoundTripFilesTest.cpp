@@ -2,7 +2,9 @@
 // services 1 to 6, at every rate of the packet table that MCC names: all but 23.976) through the library's writers and
 // read back through its readers: how many captions come back with their text, type and
 // times. With KIV_BROADCAST_FILES set to a folder, the files stay there with a list of the
-// captions sent beside each, for other decoders to read (scripts/check-broadcast-files.sh).
+// captions sent beside each, for other decoders to read (scripts/check-broadcast-files.sh),
+// and beside them the same programmes without CC2 and CC4, for decoders that take every
+// code of a field as one channel's.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -75,6 +77,30 @@ void WriteList(const CaptionTrackList& tracks, const std::filesystem::path& path
   });
 }
 
+// Writes the tracks as the case's kind of file.
+template <class Writer>
+bool WriteAs(const FileCase& file, const CaptionTrackList& tracks, const kivcore::filesupport::File& out) {
+  Writer writer(out);
+  return writer.SetTimeDisplayFormat(TimeDisplay(file.display)) &&
+         writer.EncodeAndWriteCaptions(tracks, testutil::kFrameWidth, testutil::kFrameHeight);
+}
+
+bool Write(const FileCase& file, const CaptionTrackList& tracks, const kivcore::filesupport::File& out) {
+  return file.mcc ? WriteAs<CpcVancFileWriter>(file, tracks, out) : WriteAs<ScenaristFileWriter>(file, tracks, out);
+}
+
+// The tracks with only CC1 and CC3 of the CEA-608 channels: for decoders that read one
+// channel a field.
+CaptionTrackList OneChannelAField(const CaptionTrackList& tracks) {
+  CaptionTrackList out;
+  CaptionTrackList::TrackMap lists;
+  (void)tracks.GetCaptionTracks(lists);
+  for (const auto& [format, list] : lists) {
+    if (format != kStreamFormat_608_CC2 && format != kStreamFormat_608_CC4) out.InsertCaptionList(list, format, false);
+  }
+  return out;
+}
+
 class BroadcastRoundTripFilesTest : public testutil::ScratchFolder {};
 
 TEST_F(BroadcastRoundTripFilesTest, ProgrammesWrittenAsSccAndMccReadBack) {
@@ -88,15 +114,10 @@ TEST_F(BroadcastRoundTripFilesTest, ProgrammesWrittenAsSccAndMccReadBack) {
     const auto out = FileNamed(file.name);
     bool ok = false;
     CaptionTrackList again;
+    ASSERT_TRUE(Write(file, tracks, out));
     if (file.mcc) {
-      CpcVancFileWriter writer(out);
-      ASSERT_TRUE(writer.SetTimeDisplayFormat(TimeDisplay(file.display)));
-      ASSERT_TRUE(writer.EncodeAndWriteCaptions(tracks, testutil::kFrameWidth, testutil::kFrameHeight));
       again = testutil::ReadFile<CpcVancFileParser>(out, ok);
     } else {
-      ScenaristFileWriter writer(out);
-      ASSERT_TRUE(writer.SetTimeDisplayFormat(TimeDisplay(file.display)));
-      ASSERT_TRUE(writer.EncodeAndWriteCaptions(tracks, testutil::kFrameWidth, testutil::kFrameHeight));
       again = testutil::ReadFile<ScenaristFileParser>(out, ok);
     }
     ASSERT_TRUE(ok);
@@ -122,6 +143,12 @@ TEST_F(BroadcastRoundTripFilesTest, ProgrammesWrittenAsSccAndMccReadBack) {
       const std::filesystem::path folder(keep);
       std::filesystem::copy_file(out.FullPath(), folder / file.name, std::filesystem::copy_options::overwrite_existing);
       WriteList(tracks, folder / (std::string(file.name) + ".txt"));
+      const std::string single = "one-channel-a-field-" + std::string(file.name);
+      const auto singleOut = FileNamed(single);
+      const CaptionTrackList singleTracks = OneChannelAField(tracks);
+      ASSERT_TRUE(Write(file, singleTracks, singleOut));
+      std::filesystem::copy_file(singleOut.FullPath(), folder / single, std::filesystem::copy_options::overwrite_existing);
+      WriteList(singleTracks, folder / (single + ".txt"));
     }
   }
 }
