@@ -52,17 +52,17 @@ const FileCase kFiles[] = {
     {"programme-25.mcc", kivmediatypes::kFrameRate_25, kivmediatypes::kTimeDisplay_25Timecode, true, 100, 100},
     {"programme-2997.mcc", kivmediatypes::kFrameRate_29_97, kivmediatypes::kTimeDisplay_30DropTimecode, true, 100, 100},
     {"programme-30.mcc", kivmediatypes::kFrameRate_30, kivmediatypes::kTimeDisplay_30Timecode, true, 100, 100},
-    {"programme-50.mcc", kivmediatypes::kFrameRate_50, kivmediatypes::kTimeDisplay_50Timecode, true, 99, 98.8},
-    {"programme-5994.mcc", kivmediatypes::kFrameRate_59_94, kivmediatypes::kTimeDisplay_60DropTimecode, true, 100, 98.8},
-    {"programme-60.mcc", kivmediatypes::kFrameRate_60, kivmediatypes::kTimeDisplay_60Timecode, true, 100, 98.9},
+    {"programme-50.mcc", kivmediatypes::kFrameRate_50, kivmediatypes::kTimeDisplay_50Timecode, true, 99, 99.4},
+    {"programme-5994.mcc", kivmediatypes::kFrameRate_59_94, kivmediatypes::kTimeDisplay_60DropTimecode, true, 100, 100},
+    {"programme-60.mcc", kivmediatypes::kFrameRate_60, kivmediatypes::kTimeDisplay_60Timecode, true, 100, 100},
 };
 
 // Where a caption may come back up to three frames off (see the round trips through streams).
 const std::vector<testutil::KnownLimit> kLimits{
     {"50", true, "two channels of field 2 want one sample"},
+    // A frame carries 21 bytes of service data at 50 fps: where several services' commands
+    // are due together, one service's first text waits for room.
     {"50", false, "the frame's service data is full"},
-    {"59.94", false, "the frame's service data is full"},
-    {"60", false, "the frame's service data is full"},
 };
 
 // One line a caption: format, begin and end in seconds, type, text (paragraphs split by '|').

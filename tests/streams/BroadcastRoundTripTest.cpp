@@ -49,14 +49,14 @@ const std::vector<Family>& Families() {
       {"CC3 alone", {kStreamFormat_608_CC3}, kStreamFormat_608_Any, 100},
       {"CC4 alone", {kStreamFormat_608_CC4}, kStreamFormat_608_Any, 100},
       {"CC1 in a CEA-708 stream", {kStreamFormat_608_CC1}, kStreamFormat_708_Any, 100},
-      {"services 1 to 6 together", kAll708, kStreamFormat_708_Any, 99.5},
+      {"services 1 to 6 together", kAll708, kStreamFormat_708_Any, 100},
       {"service 1 alone", {kStreamFormat_708_Service1}, kStreamFormat_708_Any, 100},
       {"service 2 alone", {kStreamFormat_708_Service2}, kStreamFormat_708_Any, 100},
       {"service 3 alone", {kStreamFormat_708_Service3}, kStreamFormat_708_Any, 100},
       {"service 4 alone", {kStreamFormat_708_Service4}, kStreamFormat_708_Any, 100},
       {"service 5 alone", {kStreamFormat_708_Service5}, kStreamFormat_708_Any, 100},
       {"service 6 alone", {kStreamFormat_708_Service6}, kStreamFormat_708_Any, 100},
-      {"CEA-608 and CEA-708 together", Join(kAll608, kAll708), kStreamFormat_708_Any, 99.75},
+      {"CEA-608 and CEA-708 together", Join(kAll608, kAll708), kStreamFormat_708_Any, 99.9},
   };
   return families;
 }
@@ -67,12 +67,6 @@ const std::vector<testutil::KnownLimit> kLimits{
     // code holds moves a whole sample (40 ms at 50 fps, coarser than the frame allowed).
     {"50", true, "two channels of field 2 want one sample"},
     {"59.94", true, "two channels of field 1 want one sample"},
-    // A frame's service data (17 to 21 bytes at 50 to 60 fps, 35 beside CEA-608 at 30) is
-    // full when several services begin or end together: a later service's command waits.
-    {"30", false, "the frame's service data is full"},
-    {"50", false, "the frame's service data is full"},
-    {"59.94", false, "the frame's service data is full"},
-    {"60", false, "the frame's service data is full"},
 };
 
 // Encodes the family's programmes at a rate and counts what comes back.
