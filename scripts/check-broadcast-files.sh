@@ -114,7 +114,8 @@ if command -v ffmpeg > /dev/null; then
   for file in "$corpus"/*.mcc; do
     [[ -e $file ]] || continue
     name=$(basename "$file")
-    # The library's CC1 captions of the file as a list of captions sent; rows split by '/'.
+    # The library's CC1 captions of the file as a list of captions sent: rows split by '/',
+    # italics tags left out as ffmpeg's are.
     python3 - "$listing" "$name" > "$work/corpus-$name.txt" <<'EOF'
 import re, sys
 listing, name = sys.argv[1:3]
@@ -130,7 +131,8 @@ for line in open(listing, encoding='utf-8', errors='replace'):
         continue
     m = re.match(r'    (\S+)-(\S+) s (\d+) (.*)$', line)
     if m and current == name and channel and channel.endswith('CC1'):
-        print('\t'.join(['CC1', m.group(1), m.group(2), m.group(3), m.group(4).replace('/', '|')]))
+        text = re.sub(r'</?i>', '', m.group(4)).replace('/', '|')
+        print('\t'.join(['CC1', m.group(1), m.group(2), m.group(3), text]))
 EOF
     # A blank line before the header is left out, as the library's test does.
     clean=$work/corpus-$name
@@ -141,7 +143,8 @@ EOF
     elif [[ ! -s $work/corpus-$name.txt ]]; then
       echo "ffmpeg corpus $name: $(grep -c -- '-->' "$out") cues; the library reads no CC1 caption"
     else
-      compare "$work/corpus-$name.txt" CC1 0.03337 "$out" "ffmpeg corpus $name CC1 (library's captions)"
+      # The listing's times have six digits: 10 ms past 1000 s.
+      compare "$work/corpus-$name.txt" CC1 0.04337 "$out" "ffmpeg corpus $name CC1 (library's captions)"
     fi
   done
 else
