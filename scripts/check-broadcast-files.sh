@@ -5,6 +5,11 @@
 # that are installed read them: ffmpeg (CC1 of the SCC file, and of the MCC files where its
 # build reads MCC) and caption-inspector. For each file it reports how many captions sent
 # came back with the same text, and with the same text and times within one frame.
+# ffmpeg's CEA-608 decoder takes every code of a field as one channel's, so CC1 of the full
+# programmes comes back mixed with CC2; the same programmes without CC2 and CC4
+# ("one-channel-a-field-*") are read for CC1 (field 1) and CC3 (field 2) apart. Then the
+# real MCC files (KIV_MCC_CORPUS, else the shared corpus) are read by both: the library's
+# CC1 captions that ffmpeg's cues hold (ffmpeg decodes no CEA-708 service).
 # Nothing here is needed by the tests.
 #   scripts/check-broadcast-files.sh [BUILD_DIR] [KEEP_DIR]
 set -uo pipefail
@@ -51,7 +56,8 @@ def seconds(stamp):
     return int(h) * 3600 + int(m) * 60 + int(s) + int(ms) / 1000
 
 def normal(text):
-    text = re.sub(r'<[^>]*>|\{[^}]*\}', '', text)
+    # ffmpeg's tags, hard spaces and its typographic apostrophe for the plain one.
+    text = re.sub(r'<[^>]*>|\{[^}]*\}', '', text).replace('\\h', ' ').replace('\u2019', "'")
     lines = [re.sub(r'\s+', ' ', l).strip() for l in text.split('\n')]
     return '|'.join(l for l in lines if l)
 
@@ -74,16 +80,71 @@ print(f"{label}: {len(sent)} sent, {len(cues)} cues, text {texts}, text and time
 EOF
 }
 
+# ffmpeg_read FILE FIELD OUT: FIELD -1 (auto), 0 or 1.
+ffmpeg_read() {
+  ffmpeg -loglevel error -y -data_field "$2" -i "$1" "$3" 2> "$3.log"
+}
+
 if command -v ffmpeg > /dev/null; then
   for file in "${files[@]}"; do
     name=$(basename "$file")
-    rate=${name#programme-}
+    rate=${name##*programme-}
     rate=${rate%.*}
-    case $rate in 2997) frame=0.03337 ;; 5994) frame=0.03337 ;; 24) frame=0.04167 ;; 25) frame=0.04 ;; *) frame=0.03337 ;; esac
-    if ffmpeg -loglevel error -y -i "$file" "$work/$name.ffmpeg.srt" 2> "$work/$name.ffmpeg.log"; then
-      compare "$file.txt" CC1 "$frame" "$work/$name.ffmpeg.srt" "ffmpeg $name CC1"
+    case $rate in 24) frame=0.04167 ;; 25) frame=0.04 ;; *) frame=0.03337 ;; esac
+    if [[ $name == one-channel-a-field-* ]]; then
+      reads=("0 CC1" "1 CC3")
     else
-      echo "ffmpeg $name: not read ($(head -c 200 "$work/$name.ffmpeg.log" | tr '\n' ' '))"
+      reads=("-1 CC1")
+    fi
+    for read in "${reads[@]}"; do
+      field=${read% *}
+      channel=${read#* }
+      out=$work/$name.ffmpeg-$channel.srt
+      if ffmpeg_read "$file" "$field" "$out"; then
+        compare "$file.txt" "$channel" "$frame" "$out" "ffmpeg $name $channel"
+      else
+        echo "ffmpeg $name: not read ($(head -c 200 "$out.log" | tr '\n' ' '))"
+      fi
+    done
+  done
+
+  corpus=${KIV_MCC_CORPUS:-$root/../shared/corpus/mcc}
+  listing=$work/corpus-listing.txt
+  KIV_MCC_CORPUS=$corpus "$tests" --gtest_filter='CpcVancCorpusTest.*' > "$listing"
+  for file in "$corpus"/*.mcc; do
+    [[ -e $file ]] || continue
+    name=$(basename "$file")
+    # The library's CC1 captions of the file as a list of captions sent: rows split by '/',
+    # italics tags left out as ffmpeg's are.
+    python3 - "$listing" "$name" > "$work/corpus-$name.txt" <<'EOF'
+import re, sys
+listing, name = sys.argv[1:3]
+current, channel = None, None
+for line in open(listing, encoding='utf-8', errors='replace'):
+    line = line.rstrip('\n')
+    if not line.startswith(' '):
+        current = line.split(':')[0]
+        continue
+    m = re.match(r'  (\S+): \d+ captions$', line)
+    if m:
+        channel = m.group(1)
+        continue
+    m = re.match(r'    (\S+)-(\S+) s (\d+) (.*)$', line)
+    if m and current == name and channel and channel.endswith('CC1'):
+        text = re.sub(r'</?i>', '', m.group(4)).replace('/', '|')
+        print('\t'.join(['CC1', m.group(1), m.group(2), m.group(3), text]))
+EOF
+    # A blank line before the header is left out, as the library's test does.
+    clean=$work/corpus-$name
+    sed '/./,$!d' "$file" > "$clean"
+    out=$work/corpus-$name.ffmpeg.srt
+    if ! ffmpeg_read "$clean" -1 "$out"; then
+      echo "ffmpeg corpus $name: not read ($(head -c 200 "$out.log" | tr '\n' ' '))"
+    elif [[ ! -s $work/corpus-$name.txt ]]; then
+      echo "ffmpeg corpus $name: $(grep -c -- '-->' "$out") cues; the library reads no CC1 caption"
+    else
+      # The listing's times have six digits: 10 ms past 1000 s.
+      compare "$work/corpus-$name.txt" CC1 0.04337 "$out" "ffmpeg corpus $name CC1 (library's captions)"
     fi
   done
 else

@@ -155,9 +155,34 @@ bool Caption708Encoder::DefineCaptionWindow(const Caption& caption, const Captio
 }
 
 bool Caption708Encoder::Encode() {
+  struct ServiceQueue {
+    StreamFormat service;
+    DataChunkVector chunks;
+    std::size_t next = 0;
+    TickTime lastTime{0};
+  };
+  std::vector<ServiceQueue> queues;
   for (const StreamFormat service : kServices) {
     Caption708CommandMap commands;
-    if (EncodeService(service, commands)) PacketizeService(service, commands);
+    if (EncodeService(service, commands)) queues.push_back({service, ServiceChunks(commands)});
+  }
+  // The services' commands are placed together in the order they may go out, so that a
+  // frame's room goes to the command that waits longest whatever its service: placed service
+  // by service, the last services' commands would wait behind all the others' and slip by
+  // several frames where a frame holds few bytes.
+  for (;;) {
+    ServiceQueue* first = nullptr;
+    TickTime firstTime;
+    for (ServiceQueue& queue : queues) {
+      if (queue.next == queue.chunks.size()) continue;
+      const TickTime time = std::max(queue.lastTime, queue.chunks[queue.next]->mTime);
+      if (!first || time < firstTime) {
+        first = &queue;
+        firstTime = time;
+      }
+    }
+    if (!first) break;
+    (void)PacketizeServiceCommands(first->service, {first->chunks[first->next++]}, first->lastTime);
   }
   return true;
 }

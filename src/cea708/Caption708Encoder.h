@@ -167,8 +167,10 @@ class Caption708Encoder : public kivcore::utility::RefCountedObject {
   // Bytes of text one chunk takes besides its ETX.
   std::size_t GetTextBudget() const;
 
-  // Packetising: the service's commands grouped up to each DeleteWindows, every service
-  // ending with all windows deleted, and each group placed.
+  // Packetising: the service's commands in time order, every service ending with all
+  // windows deleted a second after its last command.
+  DataChunkVector ServiceChunks(const Caption708CommandMap& commands) const;
+  // The service's commands placed on their own.
   void PacketizeService(StreamFormat service, const Caption708CommandMap& commands);
   // Each command goes out as service blocks no larger than a frame carries, from its time
   // (and after `lastTime`) into the frames whose packets still have room, one block of the

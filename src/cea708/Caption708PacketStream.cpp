@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cea608/Caption608Codes.h"
 #include "cea708/CaptionDistributionPacketLayout.h"
 #include "cea708/CaptionDistributionPacketWriter.h"
 #include "kivcaptioning/CaptionList.h"
@@ -80,6 +81,20 @@ std::uint8_t StartSequence(std::uint8_t sequence, std::uint8_t packetsBefore) {
   return start;
 }
 
+// The samples whose field-2 pair is not null, each at the frame before its own; a sample of
+// the first frame keeps the frame after it, as no frame comes before.
+void Field2Pairs(const DataChunkVector& samples, const FrameRate& rate, DataChunkVector& out) {
+  for (const DataChunkPtr& chunk : samples) {
+    if (!chunk || chunk->mData.size() < 4 || (Without608Parity(chunk->mData[2]) == 0 &&
+                                                Without608Parity(chunk->mData[3]) == 0)) {
+      continue;
+    }
+    TickTime frame = FrameOf(chunk->mTime, rate);
+    frame.AddFrames(frame.GetTicks() >= rate.GetTicksPerFrame() ? -1 : 1, rate);
+    out.push_back(DataChunkPtr(new DataChunk(frame, chunk->mData)));
+  }
+}
+
 }  // namespace
 
 void Mux608And708IntoCDPStream(const DataChunkVector& chunks608, const DataChunkVector& chunks708,
@@ -106,31 +121,38 @@ void Mux608And708IntoCDPStream(const DataChunkVector& chunks608, const DataChunk
 
   const bool bothFields = row->mode608 == 1;
   // Where a frame carries one field, a sample's field-1 pair goes out in its own frame and
-  // its field-2 pair in the next, so that the first channels keep their frames.
-  bool field2Next = false;
+  // its field-2 pair in the frame before it (or the first one free after it), so that a
+  // code of either field is on air within a frame of the sample's time; in the frame after
+  // it, field 2 would be a whole sample late wherever the encoder rounded its time up.
+  DataChunkVector field2Chunks;
+  if (!bothFields) Field2Pairs(chunks608, rate, field2Chunks);
+  ChunkQueue field2(field2Chunks, rate);
   const BinaryData none;
   BinaryData section, packet, wrapped;
-  TickTime cur = std::min(samples.Next(), blocks.Next());
-  // Until every chunk has gone out, the field-2 pair of a sample split over two frames
-  // included: chunks spread past the frame of the latest one are not lost.
-  while (samples.Pending() || blocks.Pending()) {
+  TickTime cur = std::min({samples.Next(), blocks.Next(), field2.Next()});
+  // Until every chunk has gone out: chunks spread past the frame of the latest one are not
+  // lost.
+  while (samples.Pending() || blocks.Pending() || field2.Pending()) {
     TickTime nextFrame = cur;
     nextFrame.AddFrames(1, rate);
 
     const BinaryData* sample = &none;
-    SampleFields fields = bothFields ? SampleFields::kBoth : SampleFields::kField1;
-    if (cur == samples.Next()) {
-      sample = &samples.Current().mData;
-      if (bothFields) {
-        samples.Advance(nextFrame);
-      } else if (!field2Next) {
-        field2Next = true;
-        samples.Repeat(nextFrame);
-      } else {
-        fields = SampleFields::kField2;
-        field2Next = false;
+    SampleFields fields = SampleFields::kBoth;
+    if (bothFields) {
+      if (cur == samples.Next()) {
+        sample = &samples.Current().mData;
         samples.Advance(nextFrame);
       }
+    } else if (samples.Next() <= cur) {
+      fields = SampleFields::kField1;
+      sample = &samples.Current().mData;
+      samples.Advance(nextFrame);
+    } else if (field2.Next() <= cur) {
+      fields = SampleFields::kField2;
+      sample = &field2.Current().mData;
+      field2.Advance(nextFrame);
+    } else {
+      fields = SampleFields::kField1;
     }
 
     const BinaryData* dtvcc = &none;

@@ -13,8 +13,9 @@ namespace kivcaptioning {
 // has gone out. `chunks608` hold 4-byte samples (field-1 pair, field-2 pair), `chunks708`
 // one frame's service block each; both in time order, either may be empty. Chunks that fall
 // into one frame go out in consecutive frames, in order. At 50, 59.94 and 60 frames per
-// second a sample takes two frames (field 1, then field 2). Frames without data carry null
-// CEA-608 pairs and filler.
+// second a frame carries one field: a sample's field-1 pair goes out in its own frame, its
+// field-2 pair (unless null) in the frame before, or the first free one after it. Frames
+// without data carry a null field-1 pair and filler.
 //
 // `sequence` numbers the DTVCC packets (0 to 3, 0xFF for none running) and moves on with
 // each. `start` and `end` are the span the caller looks at (both 0 for a whole stream):

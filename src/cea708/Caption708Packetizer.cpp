@@ -42,22 +42,28 @@ std::size_t Caption708Encoder::GetBlockRoom() const {
   return std::min<std::size_t>(row->MaxDTVCCDataBytes() - 1, ServiceBlockHeader::kMaxBlockSize);
 }
 
+DataChunkVector Caption708Encoder::ServiceChunks(const Caption708CommandMap& commands) const {
+  DataChunkVector chunks;
+  chunks.reserve(commands.size() + 1);
+  // The commands since the last DeleteWindows that closed a caption's commands.
+  std::size_t open = 0;
+  for (const auto& [time, chunk] : commands) {
+    chunks.push_back(chunk);
+    ++open;
+    if (IsDeleteWindows(*chunk) && open > 1) open = 0;
+  }
+  if (open == 0) return chunks;
+  // Every service ends with its windows deleted: where its last commands leave windows, all
+  // are deleted a second after them.
+  TickTime end = chunks.back()->mTime + kivmediatypes::kTickTime_OneSecond;
+  end.AlignToFrame(mFrameRate);
+  chunks.push_back(DataChunkPtr(new DataChunk(end, BinaryData(kDeleteAllWindows.begin(), kDeleteAllWindows.end()))));
+  return chunks;
+}
+
 void Caption708Encoder::PacketizeService(StreamFormat service, const Caption708CommandMap& commands) {
   TickTime lastTime(0);
-  DataChunkVector group;
-  for (const auto& [time, chunk] : commands) {
-    group.push_back(chunk);
-    if (IsDeleteWindows(*chunk) && group.size() > 1) {
-      PacketizeServiceCommands(service, group, lastTime);
-      group.clear();
-    }
-  }
-  if (group.empty()) return;
-  // Every service ends with all its windows deleted, a second after its last command.
-  TickTime end = group.back()->mTime + kivmediatypes::kTickTime_OneSecond;
-  end.AlignToFrame(mFrameRate);
-  group.push_back(DataChunkPtr(new DataChunk(end, BinaryData(kDeleteAllWindows.begin(), kDeleteAllWindows.end()))));
-  PacketizeServiceCommands(service, group, lastTime);
+  (void)PacketizeServiceCommands(service, ServiceChunks(commands), lastTime);
 }
 
 bool Caption708Encoder::PacketizeServiceCommands(StreamFormat service, const DataChunkVector& group,

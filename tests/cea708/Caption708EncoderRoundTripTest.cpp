@@ -252,11 +252,43 @@ TEST(Caption708EncoderDecodeTest, RollUpLinesAndTwoWindowPopOn) {
             "f300-f360 ru3 |line 1@0,14/15\n"
             "f360-f420 ru3 |line 2@0,14/15\n"
             "f420-f479 ru3 |line 3@0,14/15\n");
-  // Service 2's blocks share the frames with service 1's while they have room: its flip,
-  // wanted where service 1 defines its window and writes its first line, which fill those
-  // two frames of 59.94, goes out two frames late; its DeleteWindows on time.
+  // Service 2's blocks share the frames with service 1's while they have room, the
+  // services' commands placed together in time order: its flip, wanted in the frame where
+  // service 1 defines its window, goes out in the next frame of 59.94 (10.027 s, between two
+  // frames of the dump's 29.97 grid); its DeleteWindows on time.
   EXPECT_EQ(testutil::DumpCaptions(*Decode(packets, kStreamFormat_708_Service2, false)),
-            "f301-f360 popon |top@3/16,2/15 |bottom@1/16,13/15\n");
+            "10.027s-f360 popon |top@3/16,2/15 |bottom@1/16,13/15\n");
+}
+
+// At 59.94, where a frame carries 17 bytes of service data, service 1's roll-up line fills
+// the frames from its begin while the pop-on captions of services 2 to 4 want their flips
+// in the same frame: the services' commands take the frames in the order they are due, so
+// every caption shows within a frame of its begin (placed service by service, the flips
+// waited for service 1's line and service 4 showed four frames late).
+TEST(Caption708EncoderDecodeTest, ServicesDueTogetherTakeTheFramesInTurn) {
+  const FrameRate rate = kivmediatypes::kFrameRate_59_94;
+  const auto style = testutil::Anchored(Anchor::kAnchorID_BottomLeft);
+  CaptionTrackList tracks;
+  for (int s = 0; s < 4; ++s) {
+    const auto service = static_cast<StreamFormat>(kStreamFormat_708_Service1 + s);
+    auto list = std::make_shared<CaptionList>();
+    list->SetStreamFormat(service);
+    list->InsertCaption(testutil::MakeCaption(
+        TickTime(600, rate), TickTime(720, rate), s == 0 ? kCaptionType_RollUp2 : kCaptionType_PopOn,
+        {testutil::Line708(0, 14, s == 0 ? u"a first line that fills frames" : u"pop", style)}));
+    tracks.InsertCaptionList(list, service, false);
+  }
+  const DataChunkVector packets = EncodePackets(tracks, rate);
+  ExpectWellFormed(packets, rate);
+  for (int s = 0; s < 4; ++s) {
+    SCOPED_TRACE(s + 1);
+    const auto decoded = Decode(packets, static_cast<StreamFormat>(kStreamFormat_708_Service1 + s), false);
+    ASSERT_EQ(decoded->GetNumCaptions(), 1u);
+    CaptionList::CaptionVector captions;
+    decoded->GetCaptions(captions);
+    EXPECT_LE(captions[0]->GetBeginTime().ToFrame64(rate) - 600, 1);
+    EXPECT_LE(captions[0]->GetEndTime().ToFrame64(rate) - 720, 1);
+  }
 }
 
 // A pop-on caption goes at its end though a roll-up caption follows, and a paint-on caption

@@ -175,23 +175,28 @@ TEST(Caption708PacketStreamTest, SpanBookkeepingOfTheCounter) {
   EXPECT_EQ(sequence, 0xFF);
 }
 
-// At 50 to 60 frames per second a sample takes two frames, field 1 first; frames in
-// between carry a null field-1 pair, and the last sample's field-2 pair gets its frame.
+// At 50 to 60 frames per second a frame carries one field: a sample's field-1 pair goes out
+// in its own frame and its field-2 pair in the frame before it (after it only for a sample
+// of the first frame), so that a field-2 code the encoder rounded up to the sample grid is
+// not a whole sample late. Null field-2 pairs take no frame; frames without a pair carry a
+// null field-1 pair.
 TEST(Caption708PacketStreamTest, OneFieldPerFrameAtTheHighRates) {
   for (const FrameRate rate :
        {kivmediatypes::kFrameRate_50, kivmediatypes::kFrameRate_59_94, kivmediatypes::kFrameRate_60}) {
     SCOPED_TRACE(rate.GetTicksPerFrame());
-    // The field-1 pair in the sample's own frame, the field-2 pair in the next.
+    // No frame before the first: the field-2 pair follows in the next.
     auto frames = Mux({At(rate, 0, Hex("14 2C 94 2C"))}, {}, rate);
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].triplets, (std::vector<Triplet>{{0xFC, 0x14, 0x2C}}));
     EXPECT_EQ(frames[1].triplets, (std::vector<Triplet>{{0xFD, 0x94, 0x2C}}));
 
-    frames = Mux({At(rate, 0, Hex("14 20 80 80")), At(rate, 4, Hex("14 2F 80 80"))},
+    // Field 2 of the samples at frames 4 and 6 in frames 3 and 5, before their field 1.
+    frames = Mux({At(rate, 0, Hex("14 20 80 80")), At(rate, 4, Hex("14 2F 15 2C")), At(rate, 6, Hex("80 80 15 2F"))},
                  {At(rate, 2, Hex("22 8C FF")), At(rate, 5, Hex("42 8C FF"))}, rate);
-    ASSERT_EQ(frames.size(), 6u);
-    const std::vector<std::vector<Triplet>> expected{{{0xFC, 0x14, 0x20}}, {kNullField2}, {kNullField1},
-                                                     {kNullField1},        {{0xFC, 0x14, 0x2F}}, {kNullField2}};
+    ASSERT_EQ(frames.size(), 7u);
+    const std::vector<std::vector<Triplet>> expected{
+        {{0xFC, 0x14, 0x20}}, {kNullField1}, {kNullField1},        {{0xFD, 0x15, 0x2C}},
+        {{0xFC, 0x14, 0x2F}}, {{0xFD, 0x15, 0x2F}}, {kNullField1}};
     for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].CEA608(), expected[i]) << i;
     EXPECT_EQ(frames[2].DTVCC(), Hex("02 22 8C FF"));
     EXPECT_EQ(frames[5].DTVCC(), Hex("42 42 8C FF"));
@@ -213,11 +218,11 @@ TEST(Caption708PacketStreamTest, ABlockTooLargeForTheFrameIsLoggedAndLeftOut) {
   EXPECT_EQ(lines.size(), 1u);
 }
 
-// At 50 frames per second a sample takes two frames, so samples on consecutive 29.97 frames
-// (which the caption-data interface no longer makes at that rate: it encodes CEA-608 on the
-// 25 fps grid there) go out in frames 2k and 2k + 1, later than their time by about 6.7 ms
-// more with every sample. None is lost and none goes out early.
-TEST(Caption708PacketStreamTest, SamplesAt50FramesPerSecondFallBehindInsideARun) {
+// Samples on consecutive 29.97 frames at 50 frames per second (which the caption-data
+// interface no longer makes at that rate: it encodes CEA-608 on the 25 fps grid there) each
+// go out in the frame their time falls into, since their field 2 takes no frame of its own:
+// none is lost, none falls behind.
+TEST(Caption708PacketStreamTest, SamplesAt50FramesPerSecondKeepTheFrameTheyFallInto) {
   const FrameRate rate = kivmediatypes::kFrameRate_50;
   DataChunkVector samples;
   constexpr int kRun = 30;
@@ -225,15 +230,16 @@ TEST(Caption708PacketStreamTest, SamplesAt50FramesPerSecondFallBehindInsideARun)
     samples.push_back(At(kivmediatypes::kFrameRate_29_97, k, Bytes({0x14, 0x20 + k % 16, 0x80, 0x80})));
   }
   const auto frames = Mux(samples, {}, rate);
-  ASSERT_EQ(frames.size(), 2u * kRun);
+  std::size_t next = 0;
   for (int k = 0; k < kRun; ++k) {
-    const Frame& field1 = frames[2 * k];
-    EXPECT_EQ(field1.frame, 2 * k);
-    EXPECT_EQ(field1.CEA608(), (std::vector<Triplet>{{0xFC, 0x14, static_cast<std::uint8_t>(0x20 + k % 16)}}));
-    EXPECT_GE(TickTime(field1.frame, rate), samples[k]->mTime);
+    const std::int64_t frame = samples[k]->mTime.ToFrame64(rate);
+    while (next < frames.size() && frames[next].frame < frame) ++next;
+    ASSERT_LT(next, frames.size()) << k;
+    EXPECT_EQ(frames[next].frame, frame) << k;
+    EXPECT_EQ(frames[next].CEA608(), (std::vector<Triplet>{{0xFC, 0x14, static_cast<std::uint8_t>(0x20 + k % 16)}}));
+    ++next;
   }
-  const TickTime lastLate = TickTime(2 * kRun - 2, rate) - samples.back()->mTime;
-  EXPECT_EQ(lastLate.GetTicks() / (kivmediatypes::kTicksPerSecond / 1000), 192);  // ms
+  EXPECT_EQ(frames.size(), std::size_t(samples.back()->mTime.ToFrame64(rate) + 1));
 }
 
 }  // namespace

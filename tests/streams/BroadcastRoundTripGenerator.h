@@ -223,11 +223,48 @@ inline CaptionList::CaptionPtr Nearest(const CaptionList& list, const kivmediaty
   return nearest;
 }
 
+// A caption that did not come back: where, and whether what came back nearest has its text
+// and type with begin and end within three frames (`near`).
+struct LostCaption {
+  std::string rate;
+  StreamFormat format;
+  bool near = false;
+};
+
 struct ProgrammeTally {
   std::size_t sent = 0;
   std::size_t back = 0;
   std::string lost;
+  std::vector<LostCaption> losses;
 };
+
+// A loss the encoders cannot avoid: at a rate, in CEA-608 channels or CEA-708 services, the
+// caption still comes back whole within three frames.
+struct KnownLimit {
+  const char* rate;
+  bool cea608;
+  const char* reason;
+};
+
+// The losses no known limit explains, one line each; every other loss is counted under its
+// reason.
+inline std::string UnexplainedLosses(const ProgrammeTally& tally, const std::vector<KnownLimit>& limits,
+                                     std::vector<std::size_t>& perLimit) {
+  perLimit.assign(limits.size(), 0);
+  std::string out;
+  for (const LostCaption& loss : tally.losses) {
+    std::size_t i = 0;
+    while (i < limits.size() && !(loss.near && loss.rate == limits[i].rate && Is608(loss.format) == limits[i].cea608)) {
+      ++i;
+    }
+    if (i < limits.size()) {
+      ++perLimit[i];
+    } else {
+      out += "  " + loss.rate + " " + kivcore::string::UTF16to8(GetShortStreamFormatLabel(loss.format)) + "\n";
+    }
+  }
+  return out;
+}
 
 // The programmes of several formats at a rate, each from its own seed.
 inline CaptionTrackList RandomProgrammes(const std::vector<StreamFormat>& formats, const kivmediatypes::FrameRate& rate,
@@ -261,6 +298,7 @@ inline void CountCameBack(const CaptionTrackList& sent, const CaptionTrackList* 
       ++tally.back;
       return;
     }
+    tally.losses.push_back({RateName(rate), format, got && CameBack(caption, *got, 3 * Tolerance(format, rate))});
     tally.lost += "  " + RateName(rate) + " " + kivcore::string::UTF16to8(GetShortStreamFormatLabel(format)) + " " +
                   Describe(caption) + "\n";
     if (const auto nearest = got ? Nearest(*got, caption.GetBeginTime()) : nullptr) {

@@ -39,11 +39,8 @@ std::vector<StreamFormat> Join(std::vector<StreamFormat> a, const std::vector<St
 const std::vector<StreamFormat> kAll608(std::begin(kCC), std::end(kCC));
 const std::vector<StreamFormat> kAll708(std::begin(kServices), std::end(kServices));
 
-// The expected figures: raise them as the decoders and encoders improve. Below 100 today:
-// six services together at 50, 59.94 and 60 fps, where a frame carries 17 to 21 bytes of
-// service data, so a later service's first command waits a frame; and with CEA-608 beside
-// them, CC3 and CC4 at 50 fps, whose field is carried a frame after field 1 and so begins
-// up to 40 ms late.
+// The expected figures: raise them as the decoders and encoders improve. What keeps a family
+// below 100 is in kLimits: every lost caption must be one of those.
 const std::vector<Family>& Families() {
   static const std::vector<Family> families{
       {"CC1..CC4 together", kAll608, kStreamFormat_608_Any, 100},
@@ -52,17 +49,25 @@ const std::vector<Family>& Families() {
       {"CC3 alone", {kStreamFormat_608_CC3}, kStreamFormat_608_Any, 100},
       {"CC4 alone", {kStreamFormat_608_CC4}, kStreamFormat_608_Any, 100},
       {"CC1 in a CEA-708 stream", {kStreamFormat_608_CC1}, kStreamFormat_708_Any, 100},
-      {"services 1 to 6 together", kAll708, kStreamFormat_708_Any, 99.5},
+      {"services 1 to 6 together", kAll708, kStreamFormat_708_Any, 100},
       {"service 1 alone", {kStreamFormat_708_Service1}, kStreamFormat_708_Any, 100},
       {"service 2 alone", {kStreamFormat_708_Service2}, kStreamFormat_708_Any, 100},
       {"service 3 alone", {kStreamFormat_708_Service3}, kStreamFormat_708_Any, 100},
       {"service 4 alone", {kStreamFormat_708_Service4}, kStreamFormat_708_Any, 100},
       {"service 5 alone", {kStreamFormat_708_Service5}, kStreamFormat_708_Any, 100},
       {"service 6 alone", {kStreamFormat_708_Service6}, kStreamFormat_708_Any, 100},
-      {"CEA-608 and CEA-708 together", Join(kAll608, kAll708), kStreamFormat_708_Any, 97.7},
+      {"CEA-608 and CEA-708 together", Join(kAll608, kAll708), kStreamFormat_708_Any, 99.9},
   };
   return families;
 }
+
+// Where a caption may come back up to three frames off.
+const std::vector<testutil::KnownLimit> kLimits{
+    // Two channels of a field: one pair a field and sample, and a code the other channel's
+    // code holds moves a whole sample (40 ms at 50 fps, coarser than the frame allowed).
+    {"50", true, "two channels of field 2 want one sample"},
+    {"59.94", true, "two channels of field 1 want one sample"},
+};
 
 // Encodes the family's programmes at a rate and counts what comes back.
 void RoundTrip(const Family& family, const FrameRate& rate, std::uint64_t seed, testutil::ProgrammeTally& tally) {
@@ -82,6 +87,13 @@ TEST(BroadcastRoundTripTest, EveryFamilyAtEveryRate) {
     std::cout << "[round trip] " << family.name << ": " << tally.back << " of " << tally.sent << " (" << share
               << "%)\n";
     EXPECT_GE(share, family.expected) << family.name << " lost:\n" << tally.lost;
+    std::vector<std::size_t> perLimit;
+    EXPECT_EQ(testutil::UnexplainedLosses(tally, kLimits, perLimit), "") << family.name << " lost:\n" << tally.lost;
+    for (std::size_t i = 0; i < kLimits.size(); ++i) {
+      if (perLimit[i] != 0) {
+        std::cout << "    " << perLimit[i] << " at " << kLimits[i].rate << " fps: " << kLimits[i].reason << "\n";
+      }
+    }
   }
 }
 
