@@ -219,7 +219,7 @@ DataChunkVector CaptionTextFileParser::MakeNativeDataChunks(const kivmediatypes:
   }
   // The text is spent: the stream it came from is too, so no later read reaches it, and
   // on a long programme it would sit beside the chunks while they are decoded.
-  mNativeData = {};
+  std::vector<std::pair<kivmediatypes::TickTime, UTF16String>>().swap(mNativeData);
   return chunks;
 }
 
@@ -236,7 +236,7 @@ void CaptionTextFileParser::DecodeNativeDataAs(StreamFormat format, std::shared_
   }
   const boost::intrusive_ptr<EncodedStream> stream(new EncodedStream);
   stream->SetData(format, chunks);
-  chunks = {};
+  DataChunkVector().swap(chunks);
   out = stream->ConvertToCaptioningDataModel(nullptr);
 }
 
