@@ -7,8 +7,6 @@
 #include <span>
 #include <vector>
 
-#include <boost/container/small_vector.hpp>
-
 #include "kivcaptioning/Position.h"
 #include "teletext/EbuCodePages.h"
 
@@ -210,6 +208,9 @@ bool EbuN19LineParser::DecodeRow(const std::vector<std::uint8_t>& text, std::siz
   const AttributeState saved = mState;
 
   SpanList spans;
+  // The current span's text gathers here and goes to the span whole, in one piece.
+  UTF16String& spanText = mRowText;
+  spanText.clear();
   auto current = std::make_shared<CaptionTextSpan>();
   current->SetTextSpanStyleAttributes(mState.currentTextStyle);
   bool styleChanged = false;
@@ -242,8 +243,10 @@ bool EbuN19LineParser::DecodeRow(const std::vector<std::uint8_t>& text, std::siz
       continue;
     } else {
       if (styleChanged) {
-        if (pendingSpace) current->AppendCaptionText(u' ');
-        if (!current->IsEmpty()) {
+        if (pendingSpace) spanText += u' ';
+        if (!spanText.empty()) {
+          current->SetCaptionText(spanText);
+          spanText.clear();
           spans.push_back(current);
           current = std::make_shared<CaptionTextSpan>();
         }
@@ -253,25 +256,28 @@ bool EbuN19LineParser::DecodeRow(const std::vector<std::uint8_t>& text, std::siz
       }
       if (atRowStart) {
         if (c == 0x20) {
-          current->AppendCaptionText(u' ');
+          spanText += u' ';
           continue;
         }
         atRowStart = false;
       }
       const UTF16Char character = DecodeCharacter(c, text, i, stop);
-      if (character != 0) current->AppendCaptionText(character);
+      if (character != 0) spanText += character;
       continue;
     }
     // An attribute or code was applied.
     styleChanged = true;
     if (atRowStart) {
-      if (attributeSpace) current->AppendCaptionText(u' ');
+      if (attributeSpace) spanText += u' ';
     } else if (spacing) {
       pendingSpace = true;
     }
   }
 
-  if (!current->IsEmpty()) spans.push_back(current);
+  if (!spanText.empty()) {
+    current->SetCaptionText(spanText);
+    spans.push_back(current);
+  }
   if (!rowEnded) {
     // Australian rows are whole packets: their end is the end of the text.
     if (!australian) {
