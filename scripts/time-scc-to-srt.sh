@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Times SCC to SubRip through the built kivcaption-convert on a two-hour drop-frame SCC file
-# of 1,500 pop-on captions made here, checks the begin and end of captions across the
-# programme against their exact frame times, and, when ffmpeg is installed, converts the
-# same file with it in the same run and compares time and cue times.
-#   scripts/time-scc-to-srt.sh [KIVCAPTION_CONVERT]
+# of 1,500 pop-on captions made here (or PROGRAMMES of them back to back), checks the begin
+# and end of captions across the file against their exact frame times, and, when ffmpeg is
+# installed, converts the same file with it in the same run and compares time, peak memory
+# (resident set) and cue times.
+#   scripts/time-scc-to-srt.sh [KIVCAPTION_CONVERT [PROGRAMMES]]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 convert=${1:-$root/build/kivcaption-convert}
@@ -13,7 +14,8 @@ if [[ ! -x $convert ]]; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-captions=1500
+programmes=${2:-1}
+captions=$((1500 * programmes))
 
 # Caption i is loaded in the frames before frame 60 + 144 i, shown from there (EOC) and
 # erased 105 frames later (EDM); two rows of text, the words with odd parity.
@@ -44,28 +46,37 @@ awk -v n=$captions '
     }
   }' >"$work/in.scc"
 
-# The best of three runs, in seconds.
+# The best of three runs, in seconds, then the largest peak resident set of the three, in KiB.
 best() {
-  local best="" start end t
+  local best="" peak=0 start end t kib
   for _ in 1 2 3; do
     start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || return 1
+    if [[ -x /usr/bin/time ]]; then
+      /usr/bin/time -o "$work/rss" -f %M "$@" >/dev/null 2>&1 || return 1
+      kib=$(tail -n 1 "$work/rss")
+    else
+      "$@" >/dev/null 2>&1 || return 1
+      kib=0
+    fi
     end=$(date +%s%N)
     t=$((end - start))
     [[ -z $best || $t -lt $best ]] && best=$t
+    ((kib > peak)) && peak=$kib
   done
-  awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }'
+  awk -v ns="$best" -v kib="$peak" 'BEGIN { printf "%.3f %d\n", ns / 1e9, kib }'
 }
 
-own=$(best "$convert" "$work/in.scc" "$work/out.srt") || { echo "FAIL: kivcaption-convert did not convert"; exit 1; }
-printf 'kivcaption-convert: %s s for %s captions (%s bytes of SCC)\n' "$own" $captions "$(stat -c %s "$work/in.scc")"
+read -r own own_kib < <(best "$convert" "$work/in.scc" "$work/out.srt")
+[[ -n $own ]] || { echo "FAIL: kivcaption-convert did not convert"; exit 1; }
+printf 'kivcaption-convert: %s s, peak %s KiB, for %s captions (%s bytes of SCC)\n' "$own" "$own_kib" $captions \
+       "$(stat -c %s "$work/in.scc")"
 
 # The exact time of frame f at 30000/1001 frames a second, to the millisecond below.
 clock() { local ms=$(($1 * 1001 / 30)); printf '%02d:%02d:%02d,%03d' $((ms / 3600000)) $((ms / 60000 % 60)) $((ms / 1000 % 60)) $((ms % 1000)); }
 status=0
 check_cues() {
   local srt=$1 who=$2 i line
-  for i in 0 1 12 13 749 1499; do
+  for i in 0 1 12 13 749 $((captions - 1)); do
     line="$(clock $((60 + 144 * i))) --> $(clock $((165 + 144 * i)))"
     grep -qxF "$line" <(tr -d '\r' <"$srt") || { echo "  $who: caption $i lacks the cue times $line"; status=1; }
   done
@@ -74,12 +85,18 @@ check_cues "$work/out.srt" kivcaption-convert
 [[ $(grep -c -- '-->' "$work/out.srt") == "$captions" ]] || { echo "  kivcaption-convert: not $captions cues"; status=1; }
 
 if command -v ffmpeg >/dev/null; then
-  theirs=$(best ffmpeg -y -loglevel error -i "$work/in.scc" "$work/ffmpeg.srt") || { echo "ffmpeg did not convert"; exit 1; }
-  printf 'ffmpeg: %s s; kivcaption-convert takes %s of its time (goal: below 0.5)\n' "$theirs" \
-         "$(awk -v a="$own" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')"
+  read -r theirs theirs_kib < <(best ffmpeg -y -loglevel error -i "$work/in.scc" "$work/ffmpeg.srt")
+  [[ -n $theirs ]] || { echo "ffmpeg did not convert"; exit 1; }
+  printf 'ffmpeg: %s s, peak %s KiB; kivcaption-convert takes %s of its time (goal: below 0.5)' "$theirs" \
+         "$theirs_kib" "$(awk -v a="$own" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')"
+  if ((theirs_kib > 0)); then
+    printf ' and %s of its peak memory (goal: at most 1)' \
+           "$(awk -v a="$own_kib" -v b="$theirs_kib" 'BEGIN { printf "%.2f", a / b }')"
+  fi
+  echo
   check_cues "$work/ffmpeg.srt" ffmpeg
 else
   echo "ffmpeg is not installed: no side-by-side time"
 fi
-((status == 0)) && echo "cue times exact at frames across the two hours"
+((status == 0)) && echo "cue times exact at frames across the programme"
 exit $status

@@ -427,7 +427,8 @@ bool EbuN19Decoder::DecodeSubtitleGroup(const std::vector<TtiBlock>& blocks, std
 
 void EbuN19Decoder::DecodeText(const std::vector<TtiBlock>& blocks, std::span<const std::size_t> group, int row,
                                Caption& caption, TickTime begin, TickTime end) {
-  std::vector<std::uint8_t> buffer;
+  std::vector<std::uint8_t>& buffer = mTextBuffer;
+  buffer.clear();
   std::size_t position = 0;
   // Decodes the rows of the buffer; true when its last row continues in the next block.
   const auto decodeRows = [&] {

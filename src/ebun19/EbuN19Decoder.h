@@ -72,6 +72,9 @@ class EbuN19Decoder {
   float mFontScale = 0.0f;
   bool mGridMandatory = false;
   std::shared_ptr<CaptionList> mCaptionList;
+  // The text of the subtitle being decoded, its blocks joined; kept to spare a new buffer
+  // each subtitle.
+  std::vector<std::uint8_t> mTextBuffer;
 };
 
 }  // namespace kivcaptioning

@@ -33,6 +33,12 @@ struct CaptionList::Impl {
   // The copy starts without a cursor: the other's points into the other's captions.
   Impl(const Impl& other) : mCaptions(other.mCaptions) {}
   Impl& operator=(const Impl&) = delete;
+  // The captions go first, in time order, which for a list filled by a reader is the order
+  // they were made in: the tree's own order of release jumps about the heap, and on a long
+  // programme that costs more than making the captions did.
+  ~Impl() {
+    for (const detail::CaptionListEntry& entry : mCaptions) entry.caption.reset();
+  }
 
   const detail::CaptionIndex& Captions() const { return mCaptions; }
   // Every change to the captions goes through here, which forgets the cursor.

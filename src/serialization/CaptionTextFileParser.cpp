@@ -11,6 +11,7 @@
 #include <boost/intrusive_ptr.hpp>
 #include <boost/locale/utf.hpp>
 
+#include "cea608/Caption608Data.h"
 #include "kivcaptioning/EncodedStream.h"
 #include "kivcore/Logging.h"
 #include "model/CatchAtBoundary.h"
@@ -216,13 +217,26 @@ DataChunkVector CaptionTextFileParser::MakeNativeDataChunks(const kivmediatypes:
     if (!ConvertTextToBinaryData(text, bytes) && dropFailed) continue;
     chunks.push_back(new DataChunk(time - start, std::move(bytes)));
   }
+  // The text is spent: the stream it came from is too, so no later read reaches it, and
+  // on a long programme it would sit beside the chunks while they are decoded.
+  std::vector<std::pair<kivmediatypes::TickTime, UTF16String>>().swap(mNativeData);
   return chunks;
 }
 
 void CaptionTextFileParser::DecodeNativeDataAs(StreamFormat format, std::shared_ptr<CaptionTrackList>& out,
                                                const kivmediatypes::TickTime& start) {
+  DataChunkVector chunks = MakeNativeDataChunks(start, false);
+  // The stream brings CEA-608 chunks to their decoded size as it takes them, while the
+  // chunks read are all still held here; done one by one first, each chunk read goes as its
+  // replacement comes, and the stream keeps them as they are. Only chunks in strictly
+  // rising time order are done so, the order in which the stream would take them.
+  const auto rising = [](const DataChunkPtr& a, const DataChunkPtr& b) { return !(a->mTime < b->mTime); };
+  if (IsCEA608(format) && std::adjacent_find(chunks.begin(), chunks.end(), rising) == chunks.end()) {
+    Normalize608Data(chunks);
+  }
   const boost::intrusive_ptr<EncodedStream> stream(new EncodedStream);
-  stream->SetData(format, MakeNativeDataChunks(start, false));
+  stream->SetData(format, chunks);
+  DataChunkVector().swap(chunks);
   out = stream->ConvertToCaptioningDataModel(nullptr);
 }
 

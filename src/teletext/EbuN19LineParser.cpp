@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
+#include <vector>
 
 #include "kivcaptioning/Position.h"
 #include "teletext/EbuCodePages.h"
@@ -206,6 +208,9 @@ bool EbuN19LineParser::DecodeRow(const std::vector<std::uint8_t>& text, std::siz
   const AttributeState saved = mState;
 
   SpanList spans;
+  // The current span's text gathers here and goes to the span whole, in one piece.
+  UTF16String& spanText = mRowText;
+  spanText.clear();
   auto current = std::make_shared<CaptionTextSpan>();
   current->SetTextSpanStyleAttributes(mState.currentTextStyle);
   bool styleChanged = false;
@@ -238,8 +243,10 @@ bool EbuN19LineParser::DecodeRow(const std::vector<std::uint8_t>& text, std::siz
       continue;
     } else {
       if (styleChanged) {
-        if (pendingSpace) current->AppendCaptionText(u' ');
-        if (!current->IsEmpty()) {
+        if (pendingSpace) spanText += u' ';
+        if (!spanText.empty()) {
+          current->SetCaptionText(spanText);
+          spanText.clear();
           spans.push_back(current);
           current = std::make_shared<CaptionTextSpan>();
         }
@@ -249,25 +256,28 @@ bool EbuN19LineParser::DecodeRow(const std::vector<std::uint8_t>& text, std::siz
       }
       if (atRowStart) {
         if (c == 0x20) {
-          current->AppendCaptionText(u' ');
+          spanText += u' ';
           continue;
         }
         atRowStart = false;
       }
       const UTF16Char character = DecodeCharacter(c, text, i, stop);
-      if (character != 0) current->AppendCaptionText(character);
+      if (character != 0) spanText += character;
       continue;
     }
     // An attribute or code was applied.
     styleChanged = true;
     if (atRowStart) {
-      if (attributeSpace) current->AppendCaptionText(u' ');
+      if (attributeSpace) spanText += u' ';
     } else if (spacing) {
       pendingSpace = true;
     }
   }
 
-  if (!current->IsEmpty()) spans.push_back(current);
+  if (!spanText.empty()) {
+    current->SetCaptionText(spanText);
+    spans.push_back(current);
+  }
   if (!rowEnded) {
     // Australian rows are whole packets: their end is the end of the text.
     if (!australian) {
@@ -285,43 +295,56 @@ void EbuN19LineParser::FinishRow(SpanList& spans, int& row, std::shared_ptr<Capt
   auto result = std::make_shared<CaptionTextParagraph>();
   paragraph = result;
 
-  // Spaces at both ends go; the leading ones place a row without justification.
+  // Spaces at both ends go; the leading ones place a row without justification. Each
+  // span's text is taken once and set back only where it changed.
+  boost::container::small_vector<UTF16String, 4> texts;
+  for (const auto& span : spans) texts.push_back(span->GetSpanText());
+  boost::container::small_vector<bool, 4> changed(spans.size(), false);
   std::size_t first = 0;
   std::size_t last = spans.size();
   std::size_t leading = 0;
   for (; first < last; ++first) {
-    UTF16String text = spans[first]->GetSpanText();
+    UTF16String& text = texts[first];
     const std::size_t n = text.find_first_not_of(u' ');
     if (n == UTF16String::npos) {
       leading += text.size();
       continue;
     }
     leading += n;
-    if (n != 0) spans[first]->SetCaptionText(text.substr(n));
+    if (n != 0) {
+      text.erase(0, n);
+      changed[first] = true;
+    }
     break;
   }
   for (; last > first; --last) {
-    UTF16String text = spans[last - 1]->GetSpanText();
+    UTF16String& text = texts[last - 1];
     const std::size_t n = text.find_last_not_of(u' ');
     if (n == UTF16String::npos) continue;
-    if (n + 1 != text.size()) spans[last - 1]->SetCaptionText(text.substr(0, n + 1));
+    if (n + 1 != text.size()) {
+      text.resize(n + 1);
+      changed[last - 1] = true;
+    }
     break;
   }
   if (first == last) leading = 0;
 
   // No more text than the row has cells.
-  SpanList kept;
+  std::size_t keptEnd = first;
   int width = 0;
-  for (std::size_t k = first; k < last && width < mColumns; ++k) {
-    UTF16String text = spans[k]->GetSpanText();
+  for (; keptEnd < last && width < mColumns; ++keptEnd) {
+    UTF16String& text = texts[keptEnd];
     const std::size_t room = std::size_t(mColumns - width);
     if (text.size() > room) {
       text.resize(room);
-      spans[k]->SetCaptionText(text);
+      changed[keptEnd] = true;
     }
     width += int(text.size());
-    kept.push_back(spans[k]);
   }
+  for (std::size_t k = 0; k < spans.size(); ++k) {
+    if (changed[k]) spans[k]->SetCaptionText(texts[k]);
+  }
+  const std::span<const std::shared_ptr<CaptionTextSpan>> kept(spans.data() + first, keptEnd - first);
 
   ParagraphStyleAttributes style;
   if (mAnchorID != ParagraphStyleAttributes::kAnchorID_Unset) style.SetAnchorID(mAnchorID);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 #include "kivcaptioning/CaptionTextParagraph.h"
 #include "kivcaptioning/CaptionTextSpan.h"
 #include "kivcaptioning/CaptioningColor.h"
@@ -60,7 +62,8 @@ class EbuN19LineParser : public kivcore::utility::RefCountedObject {
   int GetJustification() const { return mJustification; }
 
  private:
-  using SpanList = std::vector<std::shared_ptr<CaptionTextSpan>>;
+  // A row holds a few spans: they stay inside the list while it is decoded.
+  using SpanList = boost::container::small_vector<std::shared_ptr<CaptionTextSpan>, 4>;
 
   // What a row decode changes and a failed one gives back.
   struct AttributeState {
@@ -94,6 +97,8 @@ class EbuN19LineParser : public kivcore::utility::RefCountedObject {
   bool mForegroundColorFromFile = true;
   bool mBackgroundColorFromFile = true;
   AttributeState mState;
+  // The text of the span a row decode is on, kept to spare a new buffer each row.
+  kivcore::UTF16String mRowText;
 };
 
 }  // namespace kivcaptioning
