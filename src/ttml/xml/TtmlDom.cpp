@@ -90,11 +90,29 @@ UTF16String FormatNumber(double value, int precision) {
 
 xercesc::DOMAttr* FindAttributeNode(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix,
                                     const XMLCh* local) {
-  if (!element) return nullptr;
-  if (xercesc::DOMAttr* found = element->getAttributeNodeNS(uri, local)) return found;
-  if (xercesc::DOMAttr* found = element->getAttributeNode(Qualified(prefix, local).c_str())) return found;
-  if (IsTtmlNamespace(uri)) return element->getAttributeNode(local);
-  return nullptr;
+  const xercesc::DOMNamedNodeMap* attributes = element ? element->getAttributes() : nullptr;
+  if (!attributes) return nullptr;
+  // One pass over the few attributes an element has, in the order of preference: by
+  // namespace, else by the qualified name, else by the local name for the timed-text
+  // namespace. The qualified name is compared in two parts, so nothing is allocated.
+  const bool byLocalToo = IsTtmlNamespace(uri);
+  const std::size_t prefixLength = prefix ? XMLString::stringLen(prefix) : 0;
+  xercesc::DOMNode* byQualified = nullptr;
+  xercesc::DOMNode* byLocal = nullptr;
+  for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+    xercesc::DOMNode* attribute = attributes->item(i);
+    const XMLCh* own = attribute->getLocalName();
+    const XMLCh* name = attribute->getNodeName();
+    if (XMLString::equals(attribute->getNamespaceURI(), uri) && XMLString::equals(own ? own : name, local)) {
+      return static_cast<xercesc::DOMAttr*>(attribute);
+    }
+    if (!byQualified && name && (prefixLength == 0 || XMLString::equalsN(name, prefix, prefixLength)) &&
+        XMLString::equals(name + prefixLength, local)) {
+      byQualified = attribute;
+    }
+    if (byLocalToo && !byLocal && XMLString::equals(name, local)) byLocal = attribute;
+  }
+  return static_cast<xercesc::DOMAttr*>(byQualified ? byQualified : byLocal);
 }
 
 UTF16String GetAttributeValue(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local) {
