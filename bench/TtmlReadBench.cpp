@@ -1,21 +1,30 @@
-// Reading a 10,000-caption timed-text document on each path: the older one serial and in
-// parallel, the newer one (always serial).
+// Reading a timed-text document on each path (the older one serial and in parallel, the
+// newer one always serial) at three sizes a tenfold apart, beside a plain DOM parse of the
+// same file as the reference every reading figure is judged against.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+
+#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
 
 #include "kivappsupport/Feature.h"
 #include "kivcore/Debug.h"
 #include "kivcore/KivString.h"
 #include "ttml/read/CaptionXmlFileParser.h"
 #include "ttml/xml/TtmlVocabulary.h"
+#include "ttml/xml/XercesSupport.h"
 
 namespace {
 
-constexpr int kCaptionCount = 10000;
+// A programme of 1,847 captions in about 210 KB, and ten and a hundred times that.
+constexpr int kSmall = 1847;
+constexpr int kMedium = kSmall * 10;
+constexpr int kLarge = kSmall * 100;
 
 std::string Clock(int tenths) {
   char text[32];
@@ -24,35 +33,59 @@ std::string Clock(int tenths) {
   return text;
 }
 
-// Two-line captions of two seconds each, styled and placed like a real programme.
-const std::string& DocumentPath() {
-  static const std::string path = [] {
-    std::string xml =
-        "<?xml version='1.0' encoding='UTF-8'?>\n<tt xmlns='http://www.w3.org/ns/ttml' "
-        "xmlns:tts='http://www.w3.org/ns/ttml#styling' xmlns:ttp='http://www.w3.org/ns/ttml#parameter' "
-        "ttp:frameRate='25' xml:lang='en'>\n<head><styling><style xml:id='s1' tts:color='white' "
-        "tts:fontFamily='proportionalSansSerif' tts:fontSize='100%'/><style xml:id='s2' style='s1' "
-        "tts:color='yellow'/></styling><layout><region xml:id='bottom' tts:origin='10% 70%' tts:extent='80% 20%' "
-        "tts:displayAlign='after' tts:textAlign='center'/><region xml:id='top' tts:origin='10% 10%' "
-        "tts:extent='80% 20%'/></layout></head>\n<body><div>\n";
-    for (int i = 0; i < kCaptionCount; ++i) {
-      xml += "<p region='" + std::string(i % 10 ? "bottom" : "top") + "' begin='" + Clock(i * 20) + "' end='" +
-             Clock(i * 20 + 18) + "' style='s" + std::to_string(1 + i % 2) + "'>Caption number " +
-             std::to_string(i) + " of the programme<br/><span tts:fontStyle='italic'>second line</span></p>\n";
-    }
-    xml += "</div></body></tt>\n";
-    const std::string file = (std::filesystem::temp_directory_path() / "kiv-ttml-bench.xml").string();
-    std::ofstream(file, std::ios::binary) << xml;
-    return file;
-  }();
-  return path;
+// Two-line captions, short enough that a hundred thousand fit in a day, styled and placed like a real programme.
+std::string Document(int captions) {
+  std::string xml =
+      "<?xml version='1.0' encoding='UTF-8'?>\n<tt xmlns='http://www.w3.org/ns/ttml' "
+      "xmlns:tts='http://www.w3.org/ns/ttml#styling' xmlns:ttp='http://www.w3.org/ns/ttml#parameter' "
+      "ttp:frameRate='25' xml:lang='en'>\n<head><styling><style xml:id='s1' tts:color='white' "
+      "tts:fontFamily='proportionalSansSerif' tts:fontSize='100%'/><style xml:id='s2' style='s1' "
+      "tts:color='yellow'/></styling><layout><region xml:id='b' tts:origin='10% 70%' tts:extent='80% 20%' "
+      "tts:displayAlign='after' tts:textAlign='center'/><region xml:id='t' tts:origin='10% 10%' "
+      "tts:extent='80% 20%'/></layout></head>\n<body><div>\n";
+  for (int i = 0; i < captions; ++i) {
+    xml += "<p region='" + std::string(i % 10 ? "b" : "t") + "' begin='" + Clock(i * 4) + "' end='" +
+           Clock(i * 4 + 3) + "' style='s" + std::to_string(1 + i % 2) + "'>Caption " + std::to_string(i) +
+           "<br/><span tts:fontStyle='italic'>second line</span></p>\n";
+  }
+  return xml + "</div></body></tt>\n";
+}
+
+const std::string& DocumentPath(int captions) {
+  static std::map<int, std::string> paths;
+  auto [it, made] = paths.try_emplace(captions);
+  if (made) {
+    it->second = (std::filesystem::temp_directory_path() / ("kiv-ttml-bench-" + std::to_string(captions) + ".xml"))
+                     .string();
+    std::ofstream(it->second, std::ios::binary) << Document(captions);
+  }
+  return it->second;
+}
+
+void SetBytes(benchmark::State& state, const std::string& path) {
+  state.counters["MB"] = double(std::filesystem::file_size(path)) / 1e6;
+}
+
+void BM_TtmlDomParse(benchmark::State& state) {
+  const std::string& path = DocumentPath(int(state.range(0)));
+  const kivcaptioning::XercesLibrary library(false);
+  const kivcore::UTF16String wide = kivcore::string::UTF8to16(path);
+  for (auto _ : state) {
+    xercesc::XercesDOMParser parser;
+    parser.setDoNamespaces(true);
+    xercesc::LocalFileInputSource source(wide.c_str());
+    parser.parse(source);
+    if (!parser.getDocument() || parser.getErrorCount() != 0) state.SkipWithError("parse failed");
+  }
+  SetBytes(state, path);
 }
 
 void ReadDocument(benchmark::State& state, bool newer, bool parallel) {
+  const std::string& file = DocumentPath(int(state.range(0)));
   kivappsupport::feature::SetFeatureEnabled(kivcaptioning::ttml::kUseNewXMLReadingFeature, newer);
   kivcore::debug::DebugDatabase::Instance().SetEntry(kivcaptioning::ttml::kParallelizeTTMLDecodeSetting,
                                                      parallel ? "true" : "false");
-  const kivcore::UTF16String path = kivcore::string::UTF8to16(DocumentPath());
+  const kivcore::UTF16String path = kivcore::string::UTF8to16(file);
   std::size_t captions = 0;
   for (auto _ : state) {
     kivcaptioning::W3cTtmlFileParser reader(path);
@@ -65,7 +98,9 @@ void ReadDocument(benchmark::State& state, bool newer, bool parallel) {
     (void)tracks.GetCaptionTracks(map);
     captions = map.empty() ? 0 : map.begin()->second->GetNumCaptions();
   }
+  if (captions != std::size_t(state.range(0))) state.SkipWithError(("captions lost: " + std::to_string(captions)).c_str());
   state.counters["captions"] = double(captions);
+  SetBytes(state, file);
   kivcore::debug::DebugDatabase::Instance().RemoveEntry(kivcaptioning::ttml::kParallelizeTTMLDecodeSetting);
   kivappsupport::feature::SetFeatureEnabled(kivcaptioning::ttml::kUseNewXMLReadingFeature, false);
 }
@@ -74,8 +109,14 @@ void BM_TtmlOlderSerial(benchmark::State& state) { ReadDocument(state, false, fa
 void BM_TtmlOlderParallel(benchmark::State& state) { ReadDocument(state, false, true); }
 void BM_TtmlNewer(benchmark::State& state) { ReadDocument(state, true, false); }
 
-BENCHMARK(BM_TtmlOlderSerial)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_TtmlOlderParallel)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_TtmlNewer)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Each reading figure sits beside the DOM parse of the same size in the same run.
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->Arg(kSmall)->Arg(kMedium)->Arg(kLarge);
+}
+
+BENCHMARK(BM_TtmlDomParse)->Apply(Sizes)->Iterations(3);
+BENCHMARK(BM_TtmlOlderSerial)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_TtmlOlderParallel)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_TtmlNewer)->Apply(Sizes)->Iterations(1);
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST(TtmlDocumentReaderTest, BadInputIsRefusedQuicklyAndSafely) {
       {"billion laughs", kBillionLaughs, kNotWellFormed},
       {"external entity", "<!DOCTYPE tt [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><tt>&e;</tt>", kNotWellFormed},
       {"external DTD", "<!DOCTYPE tt SYSTEM 'http://127.0.0.1:9/tt.dtd'><tt/>", kNotWellFormed},
-      {"10,000-deep nesting", Nested(10000), kNotWellFormed},
+      {"10,000-deep nesting", Nested(10000), "nest deeper than 256"},
       {"not XML", "this is not a document", kNotWellFormed},
       {"empty", "", "is empty"},
       {"control character", "<tt>\x01</tt>", kNotWellFormed},

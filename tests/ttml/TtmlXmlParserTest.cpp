@@ -29,8 +29,23 @@ TEST_F(TtmlXmlParserTest, NestingUpToTheLimitIsADocumentAndOneDeeperIsNone) {
   ASSERT_TRUE(mParser.IsReady());
   EXPECT_NE(mParser.ParseText(U(Nested(kMaxTtmlElementDepth))), nullptr);
   EXPECT_EQ(mParser.ParseText(U(Nested(kMaxTtmlElementDepth + 1))), nullptr);
+  EXPECT_NE(mParser.ExceededLimitReason().find("nest deeper than 256"), std::string::npos);
   // A refused parse leaves the parser as good as new.
   EXPECT_NE(mParser.ParseText(u"<tt/>"), nullptr);
+}
+
+TEST_F(TtmlXmlParserTest, ElementsUpToTheCountLimitAreADocumentAndOneMoreIsNone) {
+  // A root holding as many empty elements as the limit allows beside it.
+  std::string xml = "<tt>";
+  for (std::size_t i = 1; i < kMaxTtmlElements; ++i) xml += "<br/>";
+  xml += "</tt>";
+  std::vector<std::uint8_t> bytes(xml.begin(), xml.end());
+  EXPECT_NE(mParser.ParseBytes(bytes), nullptr);
+  EXPECT_EQ(mParser.ExceededLimitReason(), "");
+  bytes.insert(bytes.begin() + 4, {'<', 'b', 'r', '/', '>'});
+  EXPECT_EQ(mParser.ParseBytes(bytes), nullptr);
+  EXPECT_EQ(mParser.ExceededLimitReason(), "it has more than 2000000 elements");
+  EXPECT_FALSE(mErrors.HadFatalError());
 }
 
 TEST_F(TtmlXmlParserTest, AFatalErrorIsNoDocumentWhateverWasBuiltBeforeIt) {

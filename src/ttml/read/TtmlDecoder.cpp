@@ -3,6 +3,8 @@
 #include <functional>
 #include <list>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "kivappsupport/Feature.h"
@@ -40,7 +42,16 @@ void AttachNodeUserData(DOMNode* node, NodeUserData* data) {
 }
 
 namespace {
+
+// A time line cut finer than the cap is refused with its reason, never dropped quietly.
+void RefuseTooManyWindows(const TimePointSet& points) {
+  if (points.size() <= kMaxTtmlCaptionWindows + 1) return;
+  throw std::runtime_error("timed-text file refused: it has " + std::to_string(points.size() - 1) +
+                           " caption windows, more than " + std::to_string(kMaxTtmlCaptionWindows));
+}
+
 const NodeUserData kDetachedNodeUserData{};
+
 }  // namespace
 
 void DetachNodeUserData(DOMNode* node) {
@@ -236,7 +247,7 @@ bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcor
   TimePointSet points;
   AnnotateTimedNodes(*this, mRoot, TickTime(0), kTtmlRootWindowEnd, kTimeContainer_Parallel, points, unused, owner,
                      true);
-  if (points.size() > kMaxTtmlCaptionWindows + 1) return false;
+  RefuseTooManyWindows(points);
   for (DOMElement* region : regionElements) {
     if (!unused.count(GetXmlId(region))) continue;
     if (DOMNode* parent = region->getParentNode()) parent->removeChild(region)->release();
@@ -253,6 +264,8 @@ bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcor
   const ActiveChildIndex index(mRoot);
   if (kivcore::debug::GetDebugDatabaseBool(kivcore::debug::DebugDatabase::Instance(),
                                            ttml::kParallelizeTTMLDecodeSetting, true)) {
+    // The shared lookup tables are built here, before the tasks read them.
+    (void)ttml::NamedColorTable();
     std::mutex sourceLock;
     HeadCopies heads(head, sourceLock);
     const TtmlDecoder decoder(*this);
@@ -290,7 +303,7 @@ bool TtmlDecoder::DecodeSerially(kivcore::ProgressCallbacks* progress) {
 
   TimePointSet points{TickTime(0), kTtmlRootWindowEnd};
   CollectTimePoints(*this, mRoot, TickTime(0), kTtmlRootWindowEnd, points);
-  if (points.size() > kMaxTtmlCaptionWindows + 1) return false;
+  RefuseTooManyWindows(points);
   CreateCaptionWindows(points, *mCaptionList);
   mCaptionList->GetCaptions(mWindows);
   struct ForgetWindows {

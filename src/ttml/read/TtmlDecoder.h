@@ -27,8 +27,9 @@ enum TtmlDocumentKind : std::int32_t {
   kTtmlDocumentKind_EBU = 2,
 };
 
-// More caption windows than this make a document too costly to decode; it is refused.
-inline constexpr std::size_t kMaxTtmlCaptionWindows = 100000;
+// More caption windows than this make a document too costly to decode; it is refused. A
+// real programme under the input size cap (about 110 bytes a caption) stays under it.
+inline constexpr std::size_t kMaxTtmlCaptionWindows = 1000000;
 
 class TtmlDecoder {
  public:
@@ -39,7 +40,8 @@ class TtmlDecoder {
   ~TtmlDecoder() = default;
 
   // Fills `list`. False without a document or root, when the decoding failed or was
-  // stopped; the list is then as it came in.
+  // stopped; the list is then as it came in. Throws std::runtime_error, the list again as
+  // it came in, for a document with more than kMaxTtmlCaptionWindows windows.
   [[nodiscard]] bool Decode(std::shared_ptr<CaptionList> list, kivcore::ProgressCallbacks* progress);
 
   bool HasTimedTextRoot() const;

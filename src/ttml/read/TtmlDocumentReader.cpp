@@ -92,8 +92,10 @@ xercesc::DOMDocument* TtmlDocumentReader::ParseFile(std::unique_ptr<TtmlXmlParse
   xercesc::DOMDocument* document = detail::CatchAtBoundary<detail::QuietXmlLibraryPassOthers>(
       kParseContext, static_cast<xercesc::DOMDocument*>(nullptr), [&] { return parser->ParseBytes(bytes); });
   if (!document) {
-    why = bytes.empty() ? "the file is empty"
-                        : "the file is not well-formed XML (cut short or damaged) or exceeds the parse limits";
+    const std::string limit = parser->ExceededLimitReason();
+    why = bytes.empty()      ? "the file is empty"
+          : !limit.empty() ? "the file is too large to parse: " + limit
+                           : "the file is not well-formed XML (cut short or damaged)";
   }
   return document;
 }

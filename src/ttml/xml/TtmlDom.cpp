@@ -34,7 +34,9 @@ bool HasBarePrefix(const DOMNode* node, const XMLCh* prefix) {
 
 constexpr std::size_t kMaxCopyDepth = 300;
 
-bool HasItems(const DOMNodeList* list) { return list && list->getLength() > 0; }
+// Asks for the first item only: the length of a list found by tag name walks the whole
+// tree below the root, and this runs for every lookup of the first such element.
+bool HasItems(const DOMNodeList* list) { return list && list->item(0) != nullptr; }
 
 template <class Root>
 DOMNodeList* FindElements(const Root* root, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local) {
@@ -47,10 +49,35 @@ DOMNodeList* FindElements(const Root* root, const XMLCh* uri, const XMLCh* prefi
   return list;
 }
 
-DOMElement* FirstElement(const DOMNodeList* list) {
-  if (!HasItems(list)) return nullptr;
-  DOMNode* node = list->item(0);
-  return node && node->getNodeType() == DOMNode::ELEMENT_NODE ? static_cast<DOMElement*>(node) : nullptr;
+// The first element FindElements would list, found in one walk in document order below
+// `root` (a match by namespace first, else by qualified name, else by local name for the
+// timed-text namespace). Lists by tag name would walk the tree once for each kind of match,
+// and a lookup of an element that is not there walks it whole.
+DOMElement* FindFirst(const DOMNode* root, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local) {
+  if (!root) return nullptr;
+  const UTF16String qualified = Qualified(prefix, local);
+  const bool byLocalToo = IsTtmlNamespace(uri);
+  DOMElement* byQualified = nullptr;
+  DOMElement* byLocal = nullptr;
+  DOMNode* node = root->getFirstChild();
+  while (node) {
+    if (node->getNodeType() == DOMNode::ELEMENT_NODE) {
+      auto* element = static_cast<DOMElement*>(node);
+      if (XMLString::equals(element->getNamespaceURI(), uri) && XMLString::equals(element->getLocalName(), local)) {
+        return element;
+      }
+      const XMLCh* name = element->getNodeName();
+      if (!byQualified && XMLString::equals(name, qualified.c_str())) byQualified = element;
+      if (byLocalToo && !byLocal && XMLString::equals(name, local)) byLocal = element;
+    }
+    if (DOMNode* child = node->getFirstChild()) {
+      node = child;
+      continue;
+    }
+    while (node != root && !node->getNextSibling()) node = node->getParentNode();
+    node = node == root ? nullptr : node->getNextSibling();
+  }
+  return byQualified ? byQualified : byLocal;
 }
 
 UTF16String FormatNumber(double value, int precision) {
@@ -63,11 +90,29 @@ UTF16String FormatNumber(double value, int precision) {
 
 xercesc::DOMAttr* FindAttributeNode(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix,
                                     const XMLCh* local) {
-  if (!element) return nullptr;
-  if (xercesc::DOMAttr* found = element->getAttributeNodeNS(uri, local)) return found;
-  if (xercesc::DOMAttr* found = element->getAttributeNode(Qualified(prefix, local).c_str())) return found;
-  if (IsTtmlNamespace(uri)) return element->getAttributeNode(local);
-  return nullptr;
+  const xercesc::DOMNamedNodeMap* attributes = element ? element->getAttributes() : nullptr;
+  if (!attributes) return nullptr;
+  // One pass over the few attributes an element has, in the order of preference: by
+  // namespace, else by the qualified name, else by the local name for the timed-text
+  // namespace. The qualified name is compared in two parts, so nothing is allocated.
+  const bool byLocalToo = IsTtmlNamespace(uri);
+  const std::size_t prefixLength = prefix ? XMLString::stringLen(prefix) : 0;
+  xercesc::DOMNode* byQualified = nullptr;
+  xercesc::DOMNode* byLocal = nullptr;
+  for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+    xercesc::DOMNode* attribute = attributes->item(i);
+    const XMLCh* own = attribute->getLocalName();
+    const XMLCh* name = attribute->getNodeName();
+    if (XMLString::equals(attribute->getNamespaceURI(), uri) && XMLString::equals(own ? own : name, local)) {
+      return static_cast<xercesc::DOMAttr*>(attribute);
+    }
+    if (!byQualified && name && (prefixLength == 0 || XMLString::equalsN(name, prefix, prefixLength)) &&
+        XMLString::equals(name + prefixLength, local)) {
+      byQualified = attribute;
+    }
+    if (byLocalToo && !byLocal && XMLString::equals(name, local)) byLocal = attribute;
+  }
+  return static_cast<xercesc::DOMAttr*>(byQualified ? byQualified : byLocal);
 }
 
 UTF16String GetAttributeValue(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local) {
@@ -99,12 +144,12 @@ DOMNodeList* FindElementsInElement(const DOMElement* element, const XMLCh* uri, 
 
 DOMElement* FindFirstElementInDocument(const xercesc::DOMDocument* document, const XMLCh* uri, const XMLCh* prefix,
                                        const XMLCh* local) {
-  return FirstElement(FindElementsInDocument(document, uri, prefix, local));
+  return FindFirst(document, uri, prefix, local);
 }
 
 DOMElement* FindFirstElementInElement(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix,
                                       const XMLCh* local) {
-  return FirstElement(FindElementsInElement(element, uri, prefix, local));
+  return FindFirst(element, uri, prefix, local);
 }
 
 bool NodeMatchesName(const DOMNode* node, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local) {

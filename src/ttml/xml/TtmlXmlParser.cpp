@@ -19,10 +19,9 @@ xercesc::DOMLSParserFilter::FilterAction TtmlParseLimits::startElement(xercesc::
   for (const xercesc::DOMNode* node = element; node && depth <= kMaxTtmlElementDepth; node = node->getParentNode()) {
     if (node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE) ++depth;
   }
-  if (++mElements > kMaxTtmlElements || depth > kMaxTtmlElementDepth) {
-    mExceeded = true;
-    return FILTER_INTERRUPT;
-  }
+  if (depth > kMaxTtmlElementDepth) mExceeded = Limit::kDepth;
+  if (++mElements > kMaxTtmlElements) mExceeded = Limit::kCount;
+  if (Exceeded()) return FILTER_INTERRUPT;
   return FILTER_ACCEPT;
 }
 
@@ -68,6 +67,18 @@ xercesc::DOMDocument* TtmlXmlParser::Parse(xercesc::DOMLSInput* input) {
   // The library hands back what it built before a fatal error; that is no document.
   if (mErrors.HadFatalError() || mLimits.Exceeded()) return nullptr;
   return document;
+}
+
+std::string TtmlXmlParser::ExceededLimitReason() const {
+  switch (mLimits.ExceededLimit()) {
+    case TtmlParseLimits::Limit::kDepth:
+      return "its elements nest deeper than " + std::to_string(kMaxTtmlElementDepth);
+    case TtmlParseLimits::Limit::kCount:
+      return "it has more than " + std::to_string(kMaxTtmlElements) + " elements";
+    case TtmlParseLimits::Limit::kNone:
+      break;
+  }
+  return {};
 }
 
 xercesc::DOMDocument* TtmlXmlParser::ParseBytes(const std::vector<std::uint8_t>& bytes) {

@@ -5,6 +5,7 @@
 // on input size, element nesting and element count; a fatal error means no document.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <xercesc/dom/DOM.hpp>
@@ -17,7 +18,9 @@ namespace kivcaptioning {
 
 inline constexpr std::size_t kMaxTtmlInputBytes = 32u << 20;
 inline constexpr std::size_t kMaxTtmlElementDepth = 256;
-inline constexpr std::size_t kMaxTtmlElements = 500000;
+// Guards memory, not size: a real programme spends 40 bytes or more an element, so a file
+// under the size cap stays well under this count (half a million stopped a 21 MB programme).
+inline constexpr std::size_t kMaxTtmlElements = 2000000;
 inline constexpr XMLSize_t kMaxTtmlEntityExpansions = 1000;
 
 // Records the fatal errors of a parse and stops it at the first; warnings and plain errors
@@ -38,12 +41,14 @@ class TtmlParseLimits : public xercesc::DOMLSParserFilter {
   FilterAction acceptNode(xercesc::DOMNode*) override { return FILTER_ACCEPT; }
   FilterAction startElement(xercesc::DOMElement* element) override;
   xercesc::DOMNodeFilter::ShowType getWhatToShow() const override { return xercesc::DOMNodeFilter::SHOW_ELEMENT; }
-  void Reset() { mElements = 0; mExceeded = false; }
-  bool Exceeded() const { return mExceeded; }
+  enum class Limit { kNone, kDepth, kCount };
+  void Reset() { mElements = 0; mExceeded = Limit::kNone; }
+  bool Exceeded() const { return mExceeded != Limit::kNone; }
+  Limit ExceededLimit() const { return mExceeded; }
 
  private:
   std::size_t mElements = 0;
-  bool mExceeded = false;
+  Limit mExceeded = Limit::kNone;
 };
 
 // One parser with the reader's configuration and the safety settings. Holds what the
@@ -62,6 +67,8 @@ class TtmlXmlParser {
   // or when a limit is exceeded. XML and DOM exceptions of the library pass through.
   xercesc::DOMDocument* ParseBytes(const std::vector<std::uint8_t>& bytes);
   xercesc::DOMDocument* ParseText(const kivcore::UTF16String& text);
+  // Why the last parse gave no document when a limit stopped it; empty otherwise.
+  std::string ExceededLimitReason() const;
 
  private:
   xercesc::DOMDocument* Parse(xercesc::DOMLSInput* input);
