@@ -8,6 +8,8 @@
 #include "cea608/Caption608Decoder.h"
 #include "cea608/Caption608Encoder.h"
 #include "kivcaptioning/CaptionTrackList.h"
+#include "kivcaptioning/CaptioningData.h"
+#include "kivcaptioning/EncodedStream.h"
 
 namespace {
 
@@ -60,6 +62,25 @@ void BM_Encode608Programme(benchmark::State& state) {
   state.counters["bytes/caption"] = static_cast<double>(bytes) / kCaptionCount;
 }
 BENCHMARK(BM_Encode608Programme)->Unit(benchmark::kMillisecond);
+
+// The same programme as the host encodes it: through EncodeCaptions into a stream, whose
+// release is part of the cost.
+void BM_EncodeCaptions608Programme(benchmark::State& state) {
+  const CaptionTrackList tracks = BuildProgramme();
+  std::size_t chunks = 0;
+  for (auto _ : state) {
+    EncodedStream stream;
+    EncodeCaptions(tracks, kStreamFormat_608_CC1, kivmediatypes::kFrameRate_29_97, stream);
+    chunks = stream.GetNumberOfDataChunks();
+    benchmark::DoNotOptimize(chunks);
+  }
+  if (chunks == 0) state.SkipWithError("encoding failed");
+  state.SetItemsProcessed(state.iterations() * kCaptionCount);
+  state.counters["captions/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kCaptionCount),
+                                                    benchmark::Counter::kIsRate);
+  state.counters["chunks"] = static_cast<double>(chunks);
+}
+BENCHMARK(BM_EncodeCaptions608Programme)->Unit(benchmark::kMillisecond);
 
 // The same programme up to the field's pairs, without the one reference-counted chunk per
 // frame that the result is made of.

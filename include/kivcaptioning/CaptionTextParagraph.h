@@ -138,6 +138,8 @@ class KIVCAPTIONING_API CaptionTextParagraph {
   SpanPtr GetCaptionTextSpan(std::size_t index) const;
   SpanPtr GetLastCaptionTextSpan() const;
   void GetCaptionTextSpans(SpanList& spans) const;
+  // The spans in place, null entries included; valid while the paragraph is unchanged.
+  const SpanList& CaptionTextSpans() const noexcept { return mCaptionTextSpans; }
   std::size_t GetNumSpans() const { return mCaptionTextSpans.size(); }
 
   // UTF-16 units of the non-null spans.
@@ -148,6 +150,7 @@ class KIVCAPTIONING_API CaptionTextParagraph {
   ParagraphStyleAttributes GetParagraphStyleAttributes() const { return mParagraphStyleAttributes; }
   void SetParagraphStyleAttributes(const ParagraphStyleAttributes& style) { mParagraphStyleAttributes = style; }
   Position GetCaptionPosition() const { return mOffset; }
+  const Position& CaptionPosition() const noexcept { return mOffset; }
   void SetCaptionPosition(const Position& position) { mOffset = position; }
   int GetParagraphLineWidth() const { return mLineWidth; }
   void SetParagraphLineWidth(int width) { mLineWidth = width; }

@@ -135,6 +135,8 @@ class KIVCAPTIONING_API CaptionTextSpan {
   bool HasSameContent(const std::shared_ptr<CaptionTextSpan>& other) const;
 
   kivcore::UTF16String GetSpanText() const { return mSpanText; }
+  // The text in place, for readers that go through many spans; valid while the span is.
+  const kivcore::UTF16String& SpanText() const noexcept { return mSpanText; }
   void SetCaptionText(const kivcore::UTF16String& text) { mSpanText = text; }
   void AppendCaptionText(const kivcore::UTF16String& text) { mSpanText += text; }
   void AppendCaptionText(kivcore::UTF16Char c) { mSpanText += c; }
@@ -145,6 +147,7 @@ class KIVCAPTIONING_API CaptionTextSpan {
   void SetIsLineBreak();
 
   TextSpanAttributes GetTextSpanStyleAttributes() const { return mTextSpanStyleAttributes; }
+  const TextSpanAttributes& TextSpanStyleAttributes() const noexcept { return mTextSpanStyleAttributes; }
   void SetTextSpanStyleAttributes(const TextSpanAttributes& attributes) { mTextSpanStyleAttributes = attributes; }
 
   // index is the span's place in its paragraph, so equal spans at different places differ.

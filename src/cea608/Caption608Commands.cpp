@@ -144,16 +144,18 @@ Caption608Encoder::LegalStyle Caption608Encoder::GetLegalStyle(const TextSpanAtt
 void Caption608Encoder::ParagraphToCommands(const std::shared_ptr<CaptionTextParagraph>& paragraph,
                                             Caption608Commands& commands, int rowOverride) {
   if (!paragraph || paragraph->IsEmpty(true)) return;
-  const Position position = paragraph->GetCaptionPosition();
+  const Position& position = paragraph->CaptionPosition();
   int row = ValueWithScale(position.GetY(), k608Rows, true);
   int column = ValueWithScale(position.GetX(), k608Columns, true);
   if (rowOverride != -1) row = rowOverride;
   row = std::clamp(row, 0, k608Rows - 1);
   column = std::clamp(column, 0, k608Columns - 1);
 
-  CaptionTextParagraph::SpanPtr span = paragraph->GetCaptionTextSpan(0);
-  TextSpanAttributes style = span ? span->GetTextSpanStyleAttributes() : TextSpanAttributes();
-  const bool underline = style.IsUnderlined();
+  // The model is read in place: a caption's spans, texts and styles are not copied.
+  const CaptionTextParagraph::SpanList& spans = paragraph->CaptionTextSpans();
+  static const TextSpanAttributes kNoStyle;
+  const TextSpanAttributes* style = spans[0] ? &spans[0]->TextSpanStyleAttributes() : &kNoStyle;
+  const bool underline = style->IsUnderlined();
   AppendIndent(commands, row, column, underline);
   // The row starts white on black, not italic, with the first span's underline.
   static const LegalStyle kRowStart = [] {
@@ -172,18 +174,17 @@ void Caption608Encoder::ParagraphToCommands(const std::shared_ptr<CaptionTextPar
     cursor = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(cursor) + cells, k608Columns - 1));
   };
 
-  const std::size_t spans = paragraph->GetNumSpans();
-  for (std::size_t i = 0; i < spans; ++i) {
-    if (i > 0) span = paragraph->GetCaptionTextSpan(i);
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const CaptionTextParagraph::SpanPtr& span = spans[i];
     if (!span || span->IsEmpty()) continue;
-    if (i > 0) style = span->GetTextSpanStyleAttributes();
-    const kivcore::UTF16String text = span->GetSpanText();
-    if (style.GetForegroundColor().IsTransparent() && style.GetBackgroundColor().IsTransparent()) {
+    if (i > 0) style = &span->TextSpanStyleAttributes();
+    const kivcore::UTF16String& text = span->SpanText();
+    if (style->GetForegroundColor().IsTransparent() && style->GetBackgroundColor().IsTransparent()) {
       commands.insert(commands.end(), text.size(), Caption608Command::Control(kCaption608Code_TransparentSpace));
       advance(text.size());
       continue;
     }
-    const LegalStyle legal = GetLegalStyle(style, mLegalColors);
+    const LegalStyle legal = GetLegalStyle(*style, mLegalColors);
     mStyleChanges.clear();
     AppendStyleChange(tracked, legal, mStyleChanges);
     // Each style code takes a cell: leading spaces of the text give theirs first, then the

@@ -25,13 +25,13 @@ bool NormalizedBytes(const BinaryData& data, bool& field2, BinaryData& out) {
   return true;
 }
 
-void NormalizeChunk(DataChunkPtr& chunk, bool& field2) {
+}  // namespace
+
+void Normalize608Chunk(DataChunkPtr& chunk, bool& field2) {
   if (!chunk) return;
   BinaryData bytes;
   if (NormalizedBytes(chunk->mData, field2, bytes)) chunk = new DataChunk(chunk->mTime, std::move(bytes));
 }
-
-}  // namespace
 
 bool Is608LonePairInField2(const BinaryData& data, bool& field2) {
   if (data.size() >= 2) {
@@ -44,12 +44,12 @@ bool Is608LonePairInField2(const BinaryData& data, bool& field2) {
 
 void Normalize608Data(DataChunkMap& chunks) {
   bool field2 = false;
-  for (auto& [time, chunk] : chunks) NormalizeChunk(chunk, field2);
+  for (auto& [time, chunk] : chunks) Normalize608Chunk(chunk, field2);
 }
 
 void Normalize608Data(DataChunkVector& chunks) {
   bool field2 = false;
-  for (DataChunkPtr& chunk : chunks) NormalizeChunk(chunk, field2);
+  for (DataChunkPtr& chunk : chunks) Normalize608Chunk(chunk, field2);
 }
 
 void Remove608NullPair(BinaryData& data) {

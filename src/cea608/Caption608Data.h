@@ -10,6 +10,8 @@ namespace kivcaptioning {
 // new chunk and the old one is left as it was.
 void Normalize608Data(DataChunkMap& chunks);
 void Normalize608Data(DataChunkVector& chunks);
+// One chunk of such a walk in time order; `field2` starts false and moves on with each chunk.
+void Normalize608Chunk(DataChunkPtr& chunk, bool& field2);
 
 // The field normalisation gives a lone pair (a chunk of other than 4 or 8 bytes): field 2
 // from a field-2 control code on, until a field-1 control code. `field2` is the side of the

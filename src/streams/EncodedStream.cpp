@@ -18,6 +18,24 @@ bool IsOP47Data(const DataChunkPtr& chunk) {
   return data && data->size() >= 5 && (*data)[2] == 0x43 && (*data)[3] == 0x02;
 }
 
+// Chunks in strictly rising time (as the encoders give them) go in at the end of the map and
+// are normalised on the way, in the order the walk over the whole map would take; anything
+// else is left to that walk, from an empty map again.
+bool InsertNormalizedInOrder(const DataChunkVector& chunks, DataChunkMap& map) {
+  bool field2 = false;
+  for (const DataChunkPtr& chunk : chunks) {
+    if (!chunk) continue;
+    if (!map.empty() && !(std::prev(map.end())->first < chunk->mTime)) {
+      map.clear();
+      return false;
+    }
+    DataChunkPtr normalized = chunk;
+    Normalize608Chunk(normalized, field2);
+    map.emplace_hint(map.end(), chunk->mTime, std::move(normalized));
+  }
+  return true;
+}
+
 }  // namespace
 
 EncodedStream::~EncodedStream() = default;
@@ -28,6 +46,7 @@ void EncodedStream::SetData(StreamFormat format, const DataChunkVector& chunks) 
   if (IsAustralianCaption(format) && !chunks.empty() && IsOP47Data(chunks.front())) {
     mStreamFormat = kStreamFormat_OP_47;
   }
+  if (IsCEA608(mStreamFormat) && mDataChunks.empty() && InsertNormalizedInOrder(chunks, mDataChunks)) return;
   const bool scan708 = IsCEA708(mStreamFormat);
   for (const DataChunkPtr& chunk : chunks) {
     if (!chunk) continue;
@@ -39,7 +58,7 @@ void EncodedStream::SetData(StreamFormat format, const DataChunkVector& chunks) 
                                                     (has708 ? kDataFormat708Flavor_708Only : 0));
       mWideAspectRatio = mWideAspectRatio || wide;
     }
-    mDataChunks.emplace(chunk->mTime, chunk);
+    mDataChunks.emplace_hint(mDataChunks.end(), chunk->mTime, chunk);
   }
   if (IsCEA608(mStreamFormat)) Normalize608Data(mDataChunks);
 }

@@ -220,6 +220,23 @@ TEST(EncodedStreamTest, CEA608StreamsHoldTwoFieldSamples) {
   EXPECT_EQ(chunks[0]->mData, Hex("94 20"));
 }
 
+// Lone pairs take their field from the last control code before them in time, whatever
+// order they arrive in; the first chunk for a time wins before the side is decided.
+TEST(EncodedStreamTest, CEA608LonePairsTakeTheirFieldInTimeOrder) {
+  const BinaryData letters = Hex("C1 C2");
+  EncodedStream stream;
+  stream.SetData(kStreamFormat_608_Any, {Chunk(Seconds(1), letters), Chunk(Seconds(0), Hex("15 2C")),
+                                         Chunk(Seconds(3), letters), Chunk(Seconds(2), Hex("94 20")),
+                                         Chunk(Seconds(1), Hex("94 20"))});
+  DataChunkVector chunks;
+  stream.GetData(chunks);
+  ASSERT_EQ(chunks.size(), 4u);
+  EXPECT_EQ(chunks[0]->mData, Hex("80 80 15 2C"));
+  EXPECT_EQ(chunks[1]->mData, Hex("80 80 C1 C2"));
+  EXPECT_EQ(chunks[2]->mData, Hex("94 20 80 80"));
+  EXPECT_EQ(chunks[3]->mData, Hex("C1 C2 80 80"));
+}
+
 TEST(EncodedStreamTest, CopiesShareChunksNeverTheirBytes) {
   EncodedStream stream;
   const DataChunkPtr chunk = Chunk(Seconds(1), Packet("708 wide"));
