@@ -8,6 +8,7 @@
 #include "cea608/Caption608Decoder.h"
 #include "cea608/Caption608Encoder.h"
 #include "kivcaptioning/CaptionTrackList.h"
+#include "kivcaptioning/EncodedStream.h"
 
 namespace {
 
@@ -117,6 +118,30 @@ void BM_Decode608Programme(benchmark::State& state) {
   state.counters["chunks"] = static_cast<double>(chunks.size());
 }
 BENCHMARK(BM_Decode608Programme)->Unit(benchmark::kMillisecond);
+
+// The same programme as a host decodes it: an encoded stream turned back into its tracks,
+// every CEA-608 channel tried.
+void BM_Decode608ProgrammeStream(benchmark::State& state) {
+  DataChunkVector chunks;
+  if (!Encode608Captions(BuildProgramme(), kivmediatypes::kFrameRate_29_97, chunks)) {
+    state.SkipWithError("encoding failed");
+    return;
+  }
+  EncodedStream stream;
+  stream.SetData(kStreamFormat_608_CC1, chunks);
+  std::size_t decoded = 0;
+  for (auto _ : state) {
+    const std::shared_ptr<CaptionTrackList> tracks = stream.ConvertToCaptioningDataModel(nullptr);
+    const std::shared_ptr<CaptionList> list = tracks ? tracks->GetCaptionList(kStreamFormat_608_CC1) : nullptr;
+    decoded = list ? list->GetNumCaptions() : 0;
+    benchmark::DoNotOptimize(tracks.get());
+  }
+  if (decoded != kCaptionCount) state.SkipWithError("captions lost");
+  state.SetItemsProcessed(state.iterations() * kCaptionCount);
+  state.counters["captions/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kCaptionCount),
+                                                    benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Decode608ProgrammeStream)->Unit(benchmark::kMillisecond);
 
 // A frame sample of two CC1 bytes, field 2 empty.
 DataChunkPtr Sample(std::int64_t frame, std::uint8_t b1, std::uint8_t b2) {

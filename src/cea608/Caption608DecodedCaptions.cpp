@@ -128,15 +128,11 @@ void Caption608Decoder::Flush() { EmitCaption(); }
 void Caption608Decoder::RowToParagraph(const RowPtr& row, int rowIndex, ParagraphPtr& out) const {
   out.reset();
   if (!row) return;
-  std::vector<CaptioningRenderableModelRow::CellPtr>& cells = mScratch.cells;
-  row->GetCells(cells);
+  const std::vector<CaptioningRenderableModelRow::CellPtr>& cells = row->GetCellSlots();
   const std::size_t columns = std::min(cells.size(), static_cast<std::size_t>(k608Columns));
   std::size_t first = 0;
   while (first < columns && !cells[first]) ++first;
-  if (first == columns) {
-    cells.clear();
-    return;
-  }
+  if (first == columns) return;
 
   out = std::make_shared<CaptionTextParagraph>();
   out->SetCaptionPosition(
@@ -150,7 +146,6 @@ void Caption608Decoder::RowToParagraph(const RowPtr& row, int rowIndex, Paragrap
     }
   }
   spans.Finish();
-  cells.clear();
   // Leading spaces (the cell of a code sent before the text) move a pop-on or paint-on
   // line right; a roll-up line keeps its column.
   const std::size_t leading = out->RemoveLeadingSpaces(false);
@@ -166,15 +161,13 @@ void Caption608Decoder::RowToParagraph(const RowPtr& row, int rowIndex, Paragrap
 
 void Caption608Decoder::WindowToParagraphs(const WindowPtr& window, std::vector<ParagraphPtr>& out) const {
   if (!window) return;
-  std::vector<RowPtr>& rows = mScratch.rows;
-  window->GetRows(rows);
+  const std::vector<RowPtr>& rows = window->GetRowSlots();
   for (std::size_t r = 0; r < rows.size(); ++r) {
     if (!rows[r]) continue;
     ParagraphPtr paragraph;
     RowToParagraph(rows[r], static_cast<int>(r), paragraph);
     if (paragraph) out.push_back(std::move(paragraph));
   }
-  rows.clear();
 }
 
 void Caption608Decoder::ScreenToCaption(CaptionPtr& out) const {
