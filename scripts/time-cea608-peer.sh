@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times CEA-608 decoding of one programme against libcaption on the same byte pairs: 10,000
 # pop-on captions of two full 32-column rows on CC1, one every 2.16 s (the programme of
-# bench/Caption608Bench.cpp). The library encodes it once; its field-1 pairs go to a file
+# bench/Caption608Programme.h). The library encodes it once; its field-1 pairs go to a file
 # that both drivers read. The library decodes the pairs through
 # EncodedStream::ConvertToCaptioningDataModel; libcaption plays each pair through
 # caption_frame_decode and reads every finished caption out as text. Each side runs five
@@ -39,6 +39,7 @@ cat >"$work/ours.cpp" <<'EOF'
 #include <string>
 #include <vector>
 
+#include "Caption608Programme.h"
 #include "kivcaptioning/CaptioningData.h"
 #include "kivcaptioning/CaptionTrackList.h"
 #include "kivcaptioning/EncodedStream.h"
@@ -48,33 +49,8 @@ using kivmediatypes::TickTime;
 
 namespace {
 
-constexpr std::int64_t kCaptionCount = 10000;
-constexpr std::int64_t kTicksPerMs = kivmediatypes::kTicksPerSecond / 1000;
-
-std::shared_ptr<CaptionTextParagraph> Row(int row, std::int64_t index) {
-  kivcore::UTF16String text(32, u' ');
-  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(u'a' + (index + i) % 26);
-  auto span = std::make_shared<CaptionTextSpan>();
-  span->SetCaptionText(text);
-  auto paragraph = std::make_shared<CaptionTextParagraph>();
-  paragraph->AppendCaptionTextSpan(span);
-  paragraph->SetCaptionPosition(Position(boost::rational<int>(0), boost::rational<int>(row, 15)));
-  return paragraph;
-}
-
 int Write(const char* path) {
-  auto list = std::make_shared<CaptionList>();
-  list->SetStreamFormat(kStreamFormat_608_CC1);
-  for (std::int64_t i = 0; i < kCaptionCount; ++i) {
-    auto caption = std::make_shared<Caption>();
-    caption->AppendCaptionTextParagraph(Row(13, i));
-    caption->AppendCaptionTextParagraph(Row(14, i));
-    caption->SetBeginTime(TickTime((1000 + i * 2160) * kTicksPerMs));
-    caption->SetEndTime(TickTime((1000 + i * 2160 + 2000) * kTicksPerMs));
-    list->InsertCaption(caption);
-  }
-  CaptionTrackList tracks;
-  tracks.InsertCaptionList(list, kStreamFormat_608_CC1, false);
+  const CaptionTrackList tracks = kivbench::BuildProgramme();
   EncodedStream stream;
   EncodeCaptions(tracks, kStreamFormat_608_CC1, kivmediatypes::kFrameRate_29_97, stream);
   DataChunkVector chunks;
@@ -187,7 +163,7 @@ int main(int argc, char** argv) {
 }
 EOF
 
-c++ -O2 -std=c++20 -DNDEBUG -I"$root/include" -I"$root/platform/include" "$work/ours.cpp" -o "$work/ours" \
+c++ -O2 -std=c++20 -DNDEBUG -I"$root/bench" -I"$root/include" -I"$root/platform/include" "$work/ours.cpp" -o "$work/ours" \
   -L"$build" -Wl,-rpath,"$build" -lkivcaptioning -lkivplatform
 cc -O2 -I"$peer/caption" "$work/peer.c" -o "$work/peer" "$peerBuild/libcaption.a" -lm
 "$work/ours" write "$work/pairs.bin"
