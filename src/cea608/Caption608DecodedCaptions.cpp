@@ -27,6 +27,11 @@ TextSpanAttributes GapStyle(TextSpanAttributes style) {
   return style;
 }
 
+bool ShowsNothing(const TextSpanAttributes& style) {
+  return style.GetForegroundColor().IsTransparent() && style.GetBackgroundColor().IsTransparent() &&
+         style.GetForegroundEdgeColor().IsTransparent();
+}
+
 // Spans built cell by cell: a cell joins the last span when its style is the span's.
 class SpanBuilder {
  public:
@@ -56,8 +61,14 @@ class SpanBuilder {
     span->SetCaptionText(mText);
     span->SetTextSpanStyleAttributes(mStyle);
     mParagraph.AppendCaptionTextSpan(span);
+    mLastSpan = span.get();
+    mLastShowsNothing = ShowsNothing(mStyle);
     mText.clear();
   }
+  // Whether the span appended last is `span` and shows nothing; a style read off the span
+  // would copy its font name.
+  bool IsLastAndShowsNothing(const CaptionTextSpan* span) const { return span == mLastSpan && mLastShowsNothing; }
+  bool IsLast(const CaptionTextSpan* span) const { return span == mLastSpan; }
 
  private:
   void Add(const TextSpanAttributes& style) {
@@ -67,16 +78,13 @@ class SpanBuilder {
   }
 
   CaptionTextParagraph& mParagraph;
+  const CaptionTextSpan* mLastSpan = nullptr;
+  bool mLastShowsNothing = false;
   TextAttributes mCellAttributes;
   bool mFromCell = false;
   TextSpanAttributes mStyle;
   kivcore::UTF16String mText;
 };
-
-bool ShowsNothing(const TextSpanAttributes& style) {
-  return style.GetForegroundColor().IsTransparent() && style.GetBackgroundColor().IsTransparent() &&
-         style.GetForegroundEdgeColor().IsTransparent();
-}
 
 }  // namespace
 
@@ -156,7 +164,10 @@ void Caption608Decoder::RowToParagraph(const RowPtr& row, int rowIndex, Paragrap
   }
   // Empty cells at the end of the row are no text.
   const auto last = out->GetLastCaptionTextSpan();
-  if (last && ShowsNothing(last->GetTextSpanStyleAttributes())) out->RemoveCaptionTextSpan(last);
+  if (!last) return;
+  const bool showsNothing =
+      spans.IsLast(last.get()) ? spans.IsLastAndShowsNothing(last.get()) : ShowsNothing(last->GetTextSpanStyleAttributes());
+  if (showsNothing) out->RemoveCaptionTextSpan(last);
 }
 
 void Caption608Decoder::WindowToParagraphs(const WindowPtr& window, std::vector<ParagraphPtr>& out) const {
