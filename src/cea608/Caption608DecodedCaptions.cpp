@@ -3,6 +3,8 @@
 // and display code call.
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "cea608/Caption608Decoder.h"
@@ -32,6 +34,8 @@ bool ShowsNothing(const TextSpanAttributes& style) {
          style.GetForegroundEdgeColor().IsTransparent();
 }
 
+static_assert(std::is_trivially_copyable_v<TextAttributes>);
+
 // Spans built cell by cell: a cell joins the last span when its style is the span's.
 class SpanBuilder {
  public:
@@ -40,7 +44,10 @@ class SpanBuilder {
   void AddCell(const CaptioningRenderableModelCell& cell) {
     const TextAttributes& attributes = cell.GetTextAttributes();
     // Converting a style costs a font name; a run of cells of one style converts it once.
-    if (!mFromCell || !(attributes == mCellAttributes)) {
+    // Cells of a run hold copies of one pen, so the bytes mostly match and the comparison
+    // of each colour is seldom needed.
+    if (!mFromCell || (std::memcmp(&attributes, &mCellAttributes, sizeof attributes) != 0 &&
+                       !(attributes == mCellAttributes))) {
       mCellAttributes = attributes;
       Add(TextSpanAttributes(attributes));
       mFromCell = true;

@@ -157,7 +157,7 @@ void CaptioningRenderableModelRow::Release(CellPtr& cell) {
 void CaptioningRenderableModelRow::CreateCell(int column) {
   if (column < 0 || column >= mColumnCount) return;
   CellPtr& slot = mCells[static_cast<std::size_t>(column)];
-  Release(slot);
+  if (slot) Release(slot);
   // A spare is held by this row alone, so reusing it changes no other holder's cell.
   if (!mSpareCells.empty()) {
     slot = std::move(mSpareCells.back());
@@ -180,7 +180,9 @@ void CaptioningRenderableModelRow::DeleteCell(int column) {
 }
 
 void CaptioningRenderableModelRow::DeleteAllCells() {
-  for (CellPtr& cell : mCells) Release(cell);
+  for (CellPtr& cell : mCells) {
+    if (cell) Release(cell);
+  }
 }
 
 std::shared_ptr<CaptioningRenderableModelRow> CaptioningRenderableModelRow::Clone() const {
