@@ -1,5 +1,4 @@
-// CEA-608 encoding and decoding of a six-hour programme: 10,000 pop-on captions of two full
-// 32-column rows on CC1, one every 2.16 seconds; and decoding of streams of 100,000 and
+// CEA-608 encoding and decoding of a six-hour programme (Caption608Programme.h); and decoding of streams of 100,000 and
 // 1,000,000 frames, which should take ten times as long as each other.
 #include <benchmark/benchmark.h>
 
@@ -7,6 +6,7 @@
 
 #include "cea608/Caption608Decoder.h"
 #include "cea608/Caption608Encoder.h"
+#include "Caption608Programme.h"
 #include "kivcaptioning/CaptionTrackList.h"
 #include "kivcaptioning/CaptioningData.h"
 #include "kivcaptioning/EncodedStream.h"
@@ -14,37 +14,9 @@
 namespace {
 
 using namespace kivcaptioning;
+using kivbench::BuildProgramme;
+using kivbench::kCaptionCount;
 using kivmediatypes::TickTime;
-
-constexpr std::int64_t kCaptionCount = 10000;
-constexpr std::int64_t kTicksPerMs = kivmediatypes::kTicksPerSecond / 1000;
-
-std::shared_ptr<CaptionTextParagraph> MakeRow(int row, std::int64_t index) {
-  kivcore::UTF16String text(32, u' ');
-  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(u'a' + (index + i) % 26);
-  auto span = std::make_shared<CaptionTextSpan>();
-  span->SetCaptionText(text);
-  auto paragraph = std::make_shared<CaptionTextParagraph>();
-  paragraph->AppendCaptionTextSpan(span);
-  paragraph->SetCaptionPosition(Position(boost::rational<int>(0), boost::rational<int>(row, 15)));
-  return paragraph;
-}
-
-CaptionTrackList BuildProgramme() {
-  auto list = std::make_shared<CaptionList>();
-  list->SetStreamFormat(kStreamFormat_608_CC1);
-  for (std::int64_t i = 0; i < kCaptionCount; ++i) {
-    auto caption = std::make_shared<Caption>();
-    caption->AppendCaptionTextParagraph(MakeRow(13, i));
-    caption->AppendCaptionTextParagraph(MakeRow(14, i));
-    caption->SetBeginTime(TickTime((1000 + i * 2160) * kTicksPerMs));
-    caption->SetEndTime(TickTime((1000 + i * 2160 + 2000) * kTicksPerMs));
-    list->InsertCaption(caption);
-  }
-  CaptionTrackList tracks;
-  tracks.InsertCaptionList(list, kStreamFormat_608_CC1, false);
-  return tracks;
-}
 
 void BM_Encode608Programme(benchmark::State& state) {
   const CaptionTrackList tracks = BuildProgramme();
@@ -138,6 +110,30 @@ void BM_Decode608Programme(benchmark::State& state) {
   state.counters["chunks"] = static_cast<double>(chunks.size());
 }
 BENCHMARK(BM_Decode608Programme)->Unit(benchmark::kMillisecond);
+
+// The same programme as a host decodes it: an encoded stream turned back into its tracks,
+// every CEA-608 channel tried.
+void BM_Decode608ProgrammeStream(benchmark::State& state) {
+  DataChunkVector chunks;
+  if (!Encode608Captions(BuildProgramme(), kivmediatypes::kFrameRate_29_97, chunks)) {
+    state.SkipWithError("encoding failed");
+    return;
+  }
+  EncodedStream stream;
+  stream.SetData(kStreamFormat_608_CC1, chunks);
+  std::size_t decoded = 0;
+  for (auto _ : state) {
+    const std::shared_ptr<CaptionTrackList> tracks = stream.ConvertToCaptioningDataModel(nullptr);
+    const std::shared_ptr<CaptionList> list = tracks ? tracks->GetCaptionList(kStreamFormat_608_CC1) : nullptr;
+    decoded = list ? list->GetNumCaptions() : 0;
+    benchmark::DoNotOptimize(tracks.get());
+  }
+  if (decoded != kCaptionCount) state.SkipWithError("captions lost");
+  state.SetItemsProcessed(state.iterations() * kCaptionCount);
+  state.counters["captions/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kCaptionCount),
+                                                    benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Decode608ProgrammeStream)->Unit(benchmark::kMillisecond);
 
 // A frame sample of two CC1 bytes, field 2 empty.
 DataChunkPtr Sample(std::int64_t frame, std::uint8_t b1, std::uint8_t b2) {

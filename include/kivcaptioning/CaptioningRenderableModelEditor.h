@@ -100,9 +100,10 @@ class KIVCAPTIONING_API CaptioningRenderableModelEditor {
 
   CaptioningRenderableModelEditor() = default;
 
-  // The three guards: a model; a current window; and the painting-style-valid flag.
-  WindowPtr CurrentWindow() const;
-  WindowPtr ValidWindow() const;
+  // The three guards: a model; a current window; and the painting-style-valid flag. The
+  // model holds the window, so no count is taken on it.
+  CaptioningRenderableModelWindow* CurrentWindow() const;
+  CaptioningRenderableModelWindow* ValidWindow() const;
   // One pen move along (or across) the print direction, forward or back.
   void MovePen(bool along, bool forward, bool wrap);
   // What a change of direction does first: the text goes and the pen starts again.

@@ -108,19 +108,32 @@ class KIVCAPTIONING_API CaptioningRenderableModelRow {
   CellPtr GetCell(int column) const;
   // One entry per column, null for an empty one.
   void GetCells(std::vector<CellPtr>& cells) const { cells = mCells; }
+  // The same without a copy: valid until the row next changes.
+  const std::vector<CellPtr>& GetCellSlots() const { return mCells; }
   // Replaces the slot with a new default cell; a column outside the row is ignored.
   void CreateCell(int column);
   void DeleteCell(int column);
   void DeleteAllCells();
 
-  // A copy with its own cells; the copy constructor shares them.
+  // Copies share the cells, never the spare ones; Clone copies the cells too.
+  CaptioningRenderableModelRow(const CaptioningRenderableModelRow& other);
+  CaptioningRenderableModelRow& operator=(const CaptioningRenderableModelRow& other);
   std::shared_ptr<CaptioningRenderableModelRow> Clone() const;
   // index is the row's slot in its window; the column count is not mixed.
   kivcore::utility::Guid CalculateHash(std::uint64_t index) const;
 
  private:
+  friend class CaptioningRenderableModelEditor;
+
+  // The cell in the column, made when the slot is empty; null outside the row.
+  CaptioningRenderableModelCell* CellForWriting(int column);
+  // A cell leaving its slot is kept for the next one made when nothing else holds it, so
+  // that text written over and over does not allocate a cell per character.
+  void Release(CellPtr& cell);
+
   int mColumnCount;
   std::vector<CellPtr> mCells;
+  std::vector<CellPtr> mSpareCells;
 };
 
 class KIVCAPTIONING_API CaptioningRenderableModelWindow {
@@ -190,6 +203,8 @@ class KIVCAPTIONING_API CaptioningRenderableModelWindow {
   // Null for an empty slot, an index outside the grid, and any open-subtitle window.
   RowPtr GetRow(int row) const;
   void GetRows(std::vector<RowPtr>& rows) const { rows = mRows; }
+  // The same without a copy: valid until the window next changes.
+  const std::vector<RowPtr>& GetRowSlots() const { return mRows; }
   // Replaces the slot with a new empty row; an index outside the grid is ignored.
   void CreateRow(int row);
 
@@ -230,6 +245,11 @@ class KIVCAPTIONING_API CaptioningRenderableModelWindow {
 
   // Only 0 to 7: the window's slot in its model.
   void SetWindowID(int id);
+  // GetRow without a count taken on the row.
+  CaptioningRenderableModelRow* RowAt(int row) const {
+    if (IsOpenCaptions(mStreamFormat) || row < 0 || static_cast<std::size_t>(row) >= mRows.size()) return nullptr;
+    return mRows[static_cast<std::size_t>(row)].get();
+  }
   CaptionPen& GetPen() { return mPen; }
 
   int mWindowID = -1;

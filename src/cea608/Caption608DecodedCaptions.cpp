@@ -3,6 +3,8 @@
 // and display code call.
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "cea608/Caption608Decoder.h"
@@ -27,6 +29,13 @@ TextSpanAttributes GapStyle(TextSpanAttributes style) {
   return style;
 }
 
+bool ShowsNothing(const TextSpanAttributes& style) {
+  return style.GetForegroundColor().IsTransparent() && style.GetBackgroundColor().IsTransparent() &&
+         style.GetForegroundEdgeColor().IsTransparent();
+}
+
+static_assert(std::is_trivially_copyable_v<TextAttributes>);
+
 // Spans built cell by cell: a cell joins the last span when its style is the span's.
 class SpanBuilder {
  public:
@@ -35,7 +44,10 @@ class SpanBuilder {
   void AddCell(const CaptioningRenderableModelCell& cell) {
     const TextAttributes& attributes = cell.GetTextAttributes();
     // Converting a style costs a font name; a run of cells of one style converts it once.
-    if (!mFromCell || !(attributes == mCellAttributes)) {
+    // Cells of a run hold copies of one pen, so the bytes mostly match and the comparison
+    // of each colour is seldom needed.
+    if (!mFromCell || (std::memcmp(&attributes, &mCellAttributes, sizeof attributes) != 0 &&
+                       !(attributes == mCellAttributes))) {
       mCellAttributes = attributes;
       Add(TextSpanAttributes(attributes));
       mFromCell = true;
@@ -56,8 +68,14 @@ class SpanBuilder {
     span->SetCaptionText(mText);
     span->SetTextSpanStyleAttributes(mStyle);
     mParagraph.AppendCaptionTextSpan(span);
+    mLastSpan = span.get();
+    mLastShowsNothing = ShowsNothing(mStyle);
     mText.clear();
   }
+  // Whether the span appended last is `span` and shows nothing; a style read off the span
+  // would copy its font name.
+  bool IsLastAndShowsNothing(const CaptionTextSpan* span) const { return span == mLastSpan && mLastShowsNothing; }
+  bool IsLast(const CaptionTextSpan* span) const { return span == mLastSpan; }
 
  private:
   void Add(const TextSpanAttributes& style) {
@@ -67,16 +85,13 @@ class SpanBuilder {
   }
 
   CaptionTextParagraph& mParagraph;
+  const CaptionTextSpan* mLastSpan = nullptr;
+  bool mLastShowsNothing = false;
   TextAttributes mCellAttributes;
   bool mFromCell = false;
   TextSpanAttributes mStyle;
   kivcore::UTF16String mText;
 };
-
-bool ShowsNothing(const TextSpanAttributes& style) {
-  return style.GetForegroundColor().IsTransparent() && style.GetBackgroundColor().IsTransparent() &&
-         style.GetForegroundEdgeColor().IsTransparent();
-}
 
 }  // namespace
 
@@ -128,15 +143,11 @@ void Caption608Decoder::Flush() { EmitCaption(); }
 void Caption608Decoder::RowToParagraph(const RowPtr& row, int rowIndex, ParagraphPtr& out) const {
   out.reset();
   if (!row) return;
-  std::vector<CaptioningRenderableModelRow::CellPtr>& cells = mScratch.cells;
-  row->GetCells(cells);
+  const std::vector<CaptioningRenderableModelRow::CellPtr>& cells = row->GetCellSlots();
   const std::size_t columns = std::min(cells.size(), static_cast<std::size_t>(k608Columns));
   std::size_t first = 0;
   while (first < columns && !cells[first]) ++first;
-  if (first == columns) {
-    cells.clear();
-    return;
-  }
+  if (first == columns) return;
 
   out = std::make_shared<CaptionTextParagraph>();
   out->SetCaptionPosition(
@@ -150,7 +161,6 @@ void Caption608Decoder::RowToParagraph(const RowPtr& row, int rowIndex, Paragrap
     }
   }
   spans.Finish();
-  cells.clear();
   // Leading spaces (the cell of a code sent before the text) move a pop-on or paint-on
   // line right; a roll-up line keeps its column.
   const std::size_t leading = out->RemoveLeadingSpaces(false);
@@ -161,20 +171,21 @@ void Caption608Decoder::RowToParagraph(const RowPtr& row, int rowIndex, Paragrap
   }
   // Empty cells at the end of the row are no text.
   const auto last = out->GetLastCaptionTextSpan();
-  if (last && ShowsNothing(last->GetTextSpanStyleAttributes())) out->RemoveCaptionTextSpan(last);
+  if (!last) return;
+  const bool showsNothing =
+      spans.IsLast(last.get()) ? spans.IsLastAndShowsNothing(last.get()) : ShowsNothing(last->GetTextSpanStyleAttributes());
+  if (showsNothing) out->RemoveCaptionTextSpan(last);
 }
 
 void Caption608Decoder::WindowToParagraphs(const WindowPtr& window, std::vector<ParagraphPtr>& out) const {
   if (!window) return;
-  std::vector<RowPtr>& rows = mScratch.rows;
-  window->GetRows(rows);
+  const std::vector<RowPtr>& rows = window->GetRowSlots();
   for (std::size_t r = 0; r < rows.size(); ++r) {
     if (!rows[r]) continue;
     ParagraphPtr paragraph;
     RowToParagraph(rows[r], static_cast<int>(r), paragraph);
     if (paragraph) out.push_back(std::move(paragraph));
   }
-  rows.clear();
 }
 
 void Caption608Decoder::ScreenToCaption(CaptionPtr& out) const {

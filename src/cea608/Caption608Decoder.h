@@ -174,8 +174,6 @@ class Caption608Decoder {
 
   // Buffers reused from one screen read to the next; they hold nothing between calls.
   struct Scratch {
-    std::vector<CaptioningRenderableModelRow::CellPtr> cells;
-    std::vector<RowPtr> rows;
     std::vector<int> order;
     std::vector<ParagraphPtr> paragraphs;
   };

@@ -1,7 +1,7 @@
 #include "kivcaptioning/CaptioningRenderableModel.h"
 
+#include <array>
 #include <cstddef>
-#include <map>
 #include <utility>
 
 #include "kivcore/Hash.h"
@@ -85,12 +85,24 @@ CaptioningRenderableModel::WindowPtr CaptioningRenderableModel::GetWindow(int id
 }
 
 void CaptioningRenderableModel::GetWindowRenderOrder(std::vector<int>& order) const {
+  // Highest priority first; of equal priorities the later slot first. Eight slots at most, so
+  // an insertion sort in place beats any map.
   order.clear();
-  std::multimap<int, int> byPriority;
+  std::array<int, kMaxWindows> priorities{};
   for (const auto& window : mWindows) {
-    if (window) byPriority.emplace(window->GetWindowPriority(), window->GetWindowID());
+    if (!window) continue;
+    const int priority = window->GetWindowPriority();
+    std::size_t at = order.size();
+    order.push_back(window->GetWindowID());
+    // Slots come in ascending order, so a new window goes before every equal priority.
+    while (at > 0 && priorities[at - 1] <= priority) {
+      order[at] = order[at - 1];
+      priorities[at] = priorities[at - 1];
+      --at;
+    }
+    order[at] = window->GetWindowID();
+    priorities[at] = priority;
   }
-  for (auto it = byPriority.rbegin(); it != byPriority.rend(); ++it) order.push_back(it->second);
 }
 
 std::shared_ptr<CaptioningRenderableModel> CaptioningRenderableModel::Clone() const {

@@ -44,12 +44,12 @@ bool IsVertical(int direction) { return direction == 2 || direction == 3; }
 
 CaptioningRenderableModelEditor::CaptioningRenderableModelEditor(ModelPtr model) : mModel(std::move(model)) {}
 
-CaptioningRenderableModelEditor::WindowPtr CaptioningRenderableModelEditor::CurrentWindow() const {
-  return mModel ? mModel->mCurrentWindow : nullptr;
+CaptioningRenderableModelWindow* CaptioningRenderableModelEditor::CurrentWindow() const {
+  return mModel ? mModel->mCurrentWindow.get() : nullptr;
 }
 
-CaptioningRenderableModelEditor::WindowPtr CaptioningRenderableModelEditor::ValidWindow() const {
-  return mModel && mModel->mPaintingStyleValid ? mModel->mCurrentWindow : nullptr;
+CaptioningRenderableModelWindow* CaptioningRenderableModelEditor::ValidWindow() const {
+  return mModel && mModel->mPaintingStyleValid ? mModel->mCurrentWindow.get() : nullptr;
 }
 
 // Window choice and window state
@@ -246,18 +246,14 @@ bool CaptioningRenderableModelEditor::SetCharacter(const kivcore::UTF16Char& c, 
   // Open subtitles keep their text in open rows, never in cells.
   if (IsOpenCaptions(mModel->GetStreamFormat())) return true;
   const CaptionPen& pen = window->GetPen();
-  auto row = window->GetRow(pen.GetYPosition());
+  CaptioningRenderableModelRow* row = window->RowAt(pen.GetYPosition());
   if (!row) {
     window->CreateRow(pen.GetYPosition());
-    row = window->GetRow(pen.GetYPosition());
+    row = window->RowAt(pen.GetYPosition());
     if (!row) return false;
   }
-  auto cell = row->GetCell(pen.GetXPosition());
-  if (!cell) {
-    row->CreateCell(pen.GetXPosition());
-    cell = row->GetCell(pen.GetXPosition());
-    if (!cell) return false;
-  }
+  CaptioningRenderableModelCell* cell = row->CellForWriting(pen.GetXPosition());
+  if (!cell) return false;
   cell->SetCharacter(c, attributes);
   IncrementPenXLocation(false);
   return true;
@@ -282,14 +278,14 @@ void CaptioningRenderableModelEditor::BackSpace() {
   if (!window) return;
   DecrementPenXLocation(false);
   const CaptionPen& pen = window->GetPen();
-  if (const auto row = window->GetRow(pen.GetYPosition())) row->DeleteCell(pen.GetXPosition());
+  if (CaptioningRenderableModelRow* const row = window->RowAt(pen.GetYPosition())) row->DeleteCell(pen.GetXPosition());
 }
 
 void CaptioningRenderableModelEditor::DeleteToEndOfRow() {
   const auto window = ValidWindow();
   if (!window) return;
   const CaptionPen& pen = window->GetPen();
-  const auto row = window->GetRow(pen.GetYPosition());
+  CaptioningRenderableModelRow* const row = window->RowAt(pen.GetYPosition());
   if (!row) return;
   for (int column = pen.GetXPosition(); column < mModel->GetMaxColumns(); ++column) row->DeleteCell(column);
 }
@@ -300,7 +296,7 @@ void CaptioningRenderableModelEditor::HorizontalCarriageReturn() {
   kivcore::geom::PointT<int> leftTop;
   window->GetWindowLeftTopPoint(leftTop);
   SetPenXLocation(leftTop.x);
-  if (const auto row = window->GetRow(window->GetPen().GetYPosition())) row->DeleteAllCells();
+  if (CaptioningRenderableModelRow* const row = window->RowAt(window->GetPen().GetYPosition())) row->DeleteAllCells();
 }
 
 void CaptioningRenderableModelEditor::CarriageReturn() {

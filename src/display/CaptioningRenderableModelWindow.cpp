@@ -136,17 +136,54 @@ CaptioningRenderableModelRow::CellPtr CaptioningRenderableModelRow::GetCell(int 
   return mCells[static_cast<std::size_t>(column)];
 }
 
+CaptioningRenderableModelRow::CaptioningRenderableModelRow(const CaptioningRenderableModelRow& other)
+    : mColumnCount(other.mColumnCount), mCells(other.mCells) {}
+
+CaptioningRenderableModelRow& CaptioningRenderableModelRow::operator=(const CaptioningRenderableModelRow& other) {
+  if (this == &other) return *this;
+  mColumnCount = other.mColumnCount;
+  mCells = other.mCells;
+  return *this;
+}
+
+void CaptioningRenderableModelRow::Release(CellPtr& cell) {
+  if (!cell) return;
+  if (cell.use_count() == 1 && mSpareCells.size() < mCells.size()) {
+    mSpareCells.push_back(std::move(cell));
+  }
+  cell.reset();
+}
+
 void CaptioningRenderableModelRow::CreateCell(int column) {
   if (column < 0 || column >= mColumnCount) return;
-  mCells[static_cast<std::size_t>(column)] = std::make_shared<CaptioningRenderableModelCell>();
+  CellPtr& slot = mCells[static_cast<std::size_t>(column)];
+  if (slot) Release(slot);
+  // A spare is held by this row alone, so reusing it changes no other holder's cell.
+  if (!mSpareCells.empty()) {
+    slot = std::move(mSpareCells.back());
+    mSpareCells.pop_back();
+    *slot = CaptioningRenderableModelCell();
+  } else {
+    slot = std::make_shared<CaptioningRenderableModelCell>();
+  }
+}
+
+CaptioningRenderableModelCell* CaptioningRenderableModelRow::CellForWriting(int column) {
+  if (column < 0 || column >= mColumnCount) return nullptr;
+  if (!mCells[static_cast<std::size_t>(column)]) CreateCell(column);
+  return mCells[static_cast<std::size_t>(column)].get();
 }
 
 void CaptioningRenderableModelRow::DeleteCell(int column) {
   if (column < 0 || column >= mColumnCount) return;
-  mCells[static_cast<std::size_t>(column)].reset();
+  Release(mCells[static_cast<std::size_t>(column)]);
 }
 
-void CaptioningRenderableModelRow::DeleteAllCells() { mCells.assign(static_cast<std::size_t>(mColumnCount), nullptr); }
+void CaptioningRenderableModelRow::DeleteAllCells() {
+  for (CellPtr& cell : mCells) {
+    if (cell) Release(cell);
+  }
+}
 
 std::shared_ptr<CaptioningRenderableModelRow> CaptioningRenderableModelRow::Clone() const {
   auto copy = std::make_shared<CaptioningRenderableModelRow>(*this);

@@ -121,6 +121,43 @@ TEST(CaptioningRenderableModelRowTest, SlotsAndDeepClone) {
   EXPECT_EQ(CaptioningRenderableModelRow(-3).GetCell(0), nullptr);
 }
 
+// A row reuses the cells it frees, but never one that someone else still holds, and a
+// reused cell starts blank.
+TEST(CaptioningRenderableModelRowTest, FreedCellsComeBackBlankAndHeldOnesStay) {
+  CaptioningRenderableModelRow row(3);
+  TextAttributes italic;
+  italic.SetItalic(true);
+  for (int column = 0; column < 3; ++column) {
+    row.CreateCell(column);
+    row.GetCell(column)->SetCharacter(static_cast<char16_t>(u'a' + column), italic);
+  }
+  const CaptioningRenderableModelRow::CellPtr held = row.GetCell(1);
+  const CaptioningRenderableModelRow copy = row;  // shares every cell
+  row.DeleteAllCells();
+  for (int column = 0; column < 3; ++column) {
+    row.CreateCell(column);
+    const auto cell = row.GetCell(column);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->GetCharacter(), u' ');
+    EXPECT_EQ(cell->GetTextAttributes(), TextAttributes());
+    EXPECT_NE(cell, held);
+    cell->SetCharacter(u'z', TextAttributes());
+  }
+  EXPECT_EQ(held->GetCharacter(), u'b');
+  for (int column = 0; column < 3; ++column) {
+    EXPECT_EQ(copy.GetCell(column)->GetCharacter(), static_cast<char16_t>(u'a' + column));
+  }
+  // Freed while nothing else holds them: the row's own again, blank.
+  CaptioningRenderableModelRow alone(2);
+  alone.CreateCell(0);
+  alone.GetCell(0)->SetCharacter(u'q', italic);
+  alone.DeleteCell(0);
+  alone.CreateCell(1);
+  EXPECT_EQ(alone.GetCell(0), nullptr);
+  EXPECT_EQ(alone.GetCell(1)->GetCharacter(), u' ');
+  EXPECT_FALSE(alone.GetCell(1)->GetTextAttributes().IsItalic());
+}
+
 TEST(CaptioningRenderableModelWindowTest, DefaultsAndCheckedSetters) {
   W window = Window608();
   EXPECT_EQ(window.GetWindowID(), -1);
