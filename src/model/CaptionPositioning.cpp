@@ -49,6 +49,7 @@ struct BlockLayout {
   std::array<std::int64_t, kAnchorCount> left{};
   std::array<std::int64_t, kAnchorCount> top{};
   bool hasFree = false;
+  bool hasAnchored = false;
 };
 
 BlockLayout MeasureBlocks(const Caption::ParagraphList& paragraphs, int columns, int rows, StreamFormat format) {
@@ -58,6 +59,7 @@ BlockLayout MeasureBlocks(const Caption::ParagraphList& paragraphs, int columns,
     const Anchor anchor = AnchorOf(*paragraph);
     if (anchor == ParagraphStyleAttributes::kAnchorID_FreePositioned) layout.hasFree = true;
     if (!detail::IsGridAnchor(anchor)) continue;
+    layout.hasAnchored = true;
     const std::int64_t w = std::min(paragraph->GetParagraphLineWidth(), columns);
     layout.width[anchor] = std::max(layout.width[anchor], w);
     layout.height[anchor] += paragraph->GetParagraphLineHeight();
@@ -222,30 +224,34 @@ bool Caption::UpdatePositionsFromAnchorID(int columns, int rows, StreamFormat fo
 
   bool changed = false;
   std::array<std::int64_t, kAnchorCount> nextRow = layout.top;
-  for (const auto& paragraph : mCaptionTextParagraphs) {
-    if (!paragraph) continue;
-    const Anchor anchor = AnchorOf(*paragraph);
-    if (!detail::IsGridAnchor(anchor)) continue;
-    const std::int64_t w = std::min(paragraph->GetParagraphLineWidth(), columns);
-    const std::int64_t t = nextRow[anchor];
-    std::int64_t x = 0;
-    switch (paragraph->GetParagraphStyleAttributes().GetTextAlignment()) {
-      case ParagraphStyleAttributes::kTextAlignment_Left:
-        x = layout.left[anchor];
-        break;
-      case ParagraphStyleAttributes::kTextAlignment_Center:
-        x = layout.left[anchor] + (layout.width[anchor] - w) / 2;
-        break;
-      case ParagraphStyleAttributes::kTextAlignment_Right:
-        x = layout.left[anchor] + layout.width[anchor] - w;
-        break;
+  // A caption of free lines alone skips this walk: each one over a long caption's lines
+  // costs as much as the layout itself once they leave the caches.
+  if (layout.hasAnchored) {
+    for (const auto& paragraph : mCaptionTextParagraphs) {
+      if (!paragraph) continue;
+      const Anchor anchor = AnchorOf(*paragraph);
+      if (!detail::IsGridAnchor(anchor)) continue;
+      const std::int64_t w = std::min(paragraph->GetParagraphLineWidth(), columns);
+      const std::int64_t t = nextRow[anchor];
+      std::int64_t x = 0;
+      switch (paragraph->GetParagraphStyleAttributes().GetTextAlignment()) {
+        case ParagraphStyleAttributes::kTextAlignment_Left:
+          x = layout.left[anchor];
+          break;
+        case ParagraphStyleAttributes::kTextAlignment_Center:
+          x = layout.left[anchor] + (layout.width[anchor] - w) / 2;
+          break;
+        case ParagraphStyleAttributes::kTextAlignment_Right:
+          x = layout.left[anchor] + layout.width[anchor] - w;
+          break;
+      }
+      const Position position(detail::GridFraction(x, columns), detail::GridFraction(t, rows));
+      if (position != paragraph->GetCaptionPosition()) {
+        paragraph->SetCaptionPosition(position);
+        changed = true;
+      }
+      nextRow[anchor] = t + paragraph->GetParagraphLineHeight();
     }
-    const Position position(detail::GridFraction(x, columns), detail::GridFraction(t, rows));
-    if (position != paragraph->GetCaptionPosition()) {
-      paragraph->SetCaptionPosition(position);
-      changed = true;
-    }
-    nextRow[anchor] = t + paragraph->GetParagraphLineHeight();
   }
 
   if (!layout.hasFree) return changed;
