@@ -80,6 +80,23 @@ bool IsTrackSelected(const DOMElement* body) {
                                     ttml::kTrue);
 }
 
+// Whether a p, br or body lies anywhere below the element, by the test the layout makes.
+bool HoldsLineElement(const DOMElement* element) {
+  std::vector<const DOMElement*> pending{element};
+  while (!pending.empty()) {
+    const DOMElement* next = pending.back();
+    pending.pop_back();
+    bool found = false;
+    ForEachChildElement(next, [&](const DOMElement* child) {
+      found = found || IsTtmlElement(child, ttml::kP) || IsTtmlElement(child, ttml::kBr) ||
+              IsTtmlElement(child, ttml::kBody);
+      pending.push_back(child);
+    });
+    if (found) return true;
+  }
+  return false;
+}
+
 // Copies of the source's head for the parallel tasks, each held by one task at a time: the
 // head, the same in every caption's copy, is then read from the source once per thread
 // rather than once per caption, under the lock that every read of the source takes (the
@@ -128,14 +145,14 @@ class HeadCopies {
 // `captions` are the list's, taken before the tasks start, so that no task moves the list's
 // cursor. `sourceLock`, when given, is held for every read of `document`, and `head` is then
 // the task's own copy of the source's head. All else the caption needs is in its private copy.
+// `headHoldsLines` tells whether the head has content of its own (a p, br or body), without
+// which a window whose body copy holds no p or br shows nothing and is left empty at once.
 void PopulateCaptionObjectFromTTMLDomTree(int index, const TtmlDecoder& decoder, const std::shared_ptr<CaptionList>& list,
                                           const CaptionList::CaptionVector& captions,
                                           const xercesc::DOMDocument* document, const DOMElement* head,
-                                          const DOMElement* body, const ActiveChildIndex& children,
-                                          const ttml::StyleAttributeList& styles, kivcore::ProgressCallbacks* progress,
-                                          std::mutex* sourceLock) {
-  // Declared before the private document, so that the anonymous region's interval outlives it.
-  NodeUserDataOwner owner;
+                                          bool headHoldsLines, const DOMElement* body,
+                                          const ActiveChildIndex& children, const ttml::StyleAttributeList& styles,
+                                          kivcore::ProgressCallbacks* progress, std::mutex* sourceLock) {
   DOMDocumentPtr copy;
   (void)detail::CatchAtBoundary<detail::QuietDomExceptions>(kPopulateContext, [&] {
     if (progress && progress->IsCancelRequested()) return;
@@ -144,8 +161,10 @@ void PopulateCaptionObjectFromTTMLDomTree(int index, const TtmlDecoder& decoder,
     if (!caption) return;
     const TickTime begin = caption->GetBeginTime();
     const TickTime end = caption->GetEndTime();
-    copy = CloneXmlDomDocument(decoder, document, head, body, begin, end, &children, sourceLock);
-    if (copy && DistributeBodyToRegions(decoder, copy.get(), begin, end, owner)) {
+    bool lines = true;
+    copy = CloneXmlDomDocument(decoder, document, head, body, begin, end, &children, sourceLock,
+                               headHoldsLines ? nullptr : &lines);
+    if (lines && copy && DistributeBodyToRegions(decoder, copy.get(), begin, end)) {
       copy->normalize();
       if (BuildComputedStyleSets(decoder, copy->getDocumentElement(), styles)) {
         bool positioned = false;
@@ -258,6 +277,7 @@ bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcor
   const DOMElement* head = FindFirstElementInDocument(mDocument, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kHead);
   const DOMElement* body = FindBody(mRoot);
   list->SetSelected(IsTrackSelected(body));
+  const bool headHoldsLines = HoldsLineElement(head);
 
   CaptionList::CaptionVector captions;
   list->GetCaptions(captions);
@@ -271,15 +291,15 @@ bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcor
     const TtmlDecoder decoder(*this);
     const std::function<void(std::size_t)> task = [&](std::size_t i) {
       HeadCopies::Copy* own = heads.Acquire();
-      PopulateCaptionObjectFromTTMLDomTree(int(i), decoder, list, captions, mDocument, own->head, body, index, styles,
-                                           progress, &sourceLock);
+      PopulateCaptionObjectFromTTMLDomTree(int(i), decoder, list, captions, mDocument, own->head, headHoldsLines, body,
+                                           index, styles, progress, &sourceLock);
       heads.Release(own);
     };
     kivcore::threads::ExecuteCPUBoundTaskOnAllProcessors(task, captions.size());
   } else {
     for (std::size_t i = 0; i < captions.size(); ++i) {
-      PopulateCaptionObjectFromTTMLDomTree(int(i), *this, list, captions, mDocument, head, body, index, styles, progress,
-                                           nullptr);
+      PopulateCaptionObjectFromTTMLDomTree(int(i), *this, list, captions, mDocument, head, headHoldsLines, body, index,
+                                           styles, progress, nullptr);
     }
   }
   // A stopped read keeps nothing: the caller restores the list.

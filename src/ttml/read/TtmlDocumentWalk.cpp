@@ -22,7 +22,6 @@ using xercesc::DOMNode;
 namespace {
 
 constexpr std::size_t kMaxWalkDepth = kMaxTtmlElementDepth + 8;
-constexpr TickTime kAnonymousRegionEnd{86400LL * kivmediatypes::kTicksPerSecond};
 constexpr char kCloneContext[] = "kivcaptioning::`anonymous-namespace'::CloneXmlDomDocument";
 
 bool IsNamed(const DOMNode* node, const XMLCh* local) { return IsTtmlElement(node, local); }
@@ -128,6 +127,13 @@ bool HasBodyBelow(const DOMElement* element) {
   return FindFirstElementInElement(element, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kBody) != nullptr;
 }
 
+bool IsBelow(const DOMNode* node, const DOMNode* ancestor) {
+  for (const DOMNode* up = node ? node->getParentNode() : nullptr; up; up = up->getParentNode()) {
+    if (up == ancestor) return true;
+  }
+  return false;
+}
+
 // Text outside p and span is element-content white space to TTML (only p and span hold
 // text), which the library can only tell with a schema; it is never laid out.
 bool IsElementContentWhitespace(const xercesc::DOMText* text, const DOMNode* parent) {
@@ -137,31 +143,105 @@ bool IsElementContentWhitespace(const xercesc::DOMText* text, const DOMNode* par
 // Containers with fewer element children are scanned child by child.
 constexpr std::size_t kIndexedChildCount = 16;
 
-void CopyElement(const TtmlDecoder& decoder, const DOMElement* source, DOMNode* destination,
-                 xercesc::DOMDocument* document, TickTime begin, TickTime end, const ActiveChildIndex* index,
-                 std::size_t depth) {
-  if (depth > kMaxWalkDepth) return;
-  DOMNode* copy = CopyNode(document, source, false);
-  if (const NodeUserData* data = GetNodeUserData(source)) AttachNodeUserData(copy, const_cast<NodeUserData*>(data));
-  destination->appendChild(copy);
-  std::vector<const DOMElement*> active;
-  if (index && index->Find(source, begin, end, active)) {
-    for (const DOMElement* child : active) CopyElement(decoder, child, copy, document, begin, end, index, depth + 1);
-    return;
-  }
-  for (const DOMNode* child = source->getFirstChild(); child; child = child->getNextSibling()) {
-    if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
-      const auto* element = static_cast<const DOMElement*>(child);
-      if (IsNodeActiveInWindow(decoder, element, begin, end) || IsNamed(element, ttml::kStyle)) {
-        CopyElement(decoder, element, copy, document, begin, end, index, depth + 1);
+// What a window's copy of the body takes from the source, gathered while the source is read
+// and built into the copy afterwards, so that only the gathering needs the source to itself.
+// Names are the source's pooled strings, which no read changes; values are copied, since the
+// library writes into a text's buffer when it is read. The copy carries no
+// intervals: all it holds is active in the window, and a document without user data is
+// released without a walk over its nodes.
+class BodyCopyPlan {
+ public:
+  BodyCopyPlan(const TtmlDecoder& decoder, TickTime begin, TickTime end, const ActiveChildIndex* index)
+      : mDecoder(decoder), mBegin(begin), mEnd(end), mIndex(index) {}
+
+  // The source element and the part of its subtree active in the window.
+  void Gather(const DOMElement* source) { GatherElement(source, kNoParent, 0); }
+  // Whether a p or br is among what was gathered.
+  bool HoldsLines() const { return mHoldsLines; }
+  void Build(xercesc::DOMDocument* document, DOMNode* destination) const {
+    std::vector<DOMNode*> made(mNodes.size(), nullptr);
+    for (std::size_t i = 0; i < mNodes.size(); ++i) {
+      const Planned& planned = mNodes[i];
+      DOMNode* parent = planned.parent == kNoParent ? destination : made[planned.parent];
+      if (!parent) continue;
+      DOMNode* copy = nullptr;
+      if (planned.element) {
+        DOMElement* element = document->createElementNS(planned.uri, planned.name);
+        for (std::size_t a = planned.firstAttribute; a < planned.firstAttribute + planned.attributeCount; ++a) {
+          const Attribute& attribute = mAttributes[a];
+          element->setAttributeNS(attribute.uri, attribute.name, mValues[attribute.value].c_str());
+        }
+        copy = element;
+      } else {
+        copy = document->createTextNode(mValues[planned.value].c_str());
       }
-    } else if (child->getNodeType() == DOMNode::TEXT_NODE) {
-      if (!IsElementContentWhitespace(static_cast<const xercesc::DOMText*>(child), source)) {
-        copy->appendChild(CopyNode(document, child, false));
+      made[i] = parent->appendChild(copy);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kNoParent = ~std::size_t(0);
+  struct Planned {
+    std::size_t parent;
+    bool element;
+    const XMLCh* uri;
+    const XMLCh* name;
+    std::size_t value;
+    std::size_t firstAttribute;
+    std::size_t attributeCount;
+  };
+  struct Attribute {
+    const XMLCh* uri;
+    const XMLCh* name;
+    std::size_t value;
+  };
+
+  std::size_t Keep(const XMLCh* value) {
+    mValues.push_back(ToUTF16(value));
+    return mValues.size() - 1;
+  }
+
+  void GatherElement(const DOMElement* source, std::size_t parent, std::size_t depth) {
+    if (depth > kMaxWalkDepth) return;
+    mHoldsLines = mHoldsLines || IsNamed(source, ttml::kP) || IsNamed(source, ttml::kBr);
+    const std::size_t self = mNodes.size();
+    Planned planned{parent, true, source->getNamespaceURI(), source->getNodeName(), 0, mAttributes.size(), 0};
+    if (const xercesc::DOMNamedNodeMap* attributes = source->getAttributes()) {
+      planned.attributeCount = attributes->getLength();
+      for (XMLSize_t i = 0; i < planned.attributeCount; ++i) {
+        const DOMNode* attribute = attributes->item(i);
+        mAttributes.push_back({attribute->getNamespaceURI(), attribute->getNodeName(), Keep(attribute->getNodeValue())});
+      }
+    }
+    mNodes.push_back(planned);
+    std::vector<const DOMElement*> active;
+    if (mIndex && mIndex->Find(source, mBegin, mEnd, active)) {
+      for (const DOMElement* child : active) GatherElement(child, self, depth + 1);
+      return;
+    }
+    for (const DOMNode* child = source->getFirstChild(); child; child = child->getNextSibling()) {
+      if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
+        const auto* element = static_cast<const DOMElement*>(child);
+        if (IsNodeActiveInWindow(mDecoder, element, mBegin, mEnd) || IsNamed(element, ttml::kStyle)) {
+          GatherElement(element, self, depth + 1);
+        }
+      } else if (child->getNodeType() == DOMNode::TEXT_NODE) {
+        if (!IsElementContentWhitespace(static_cast<const xercesc::DOMText*>(child), source)) {
+          mNodes.push_back({self, false, nullptr, nullptr, Keep(child->getNodeValue()), 0, 0});
+        }
       }
     }
   }
-}
+
+  const TtmlDecoder& mDecoder;
+  TickTime mBegin;
+  TickTime mEnd;
+  const ActiveChildIndex* mIndex;
+  bool mHoldsLines = false;
+  std::vector<Planned> mNodes;
+  std::vector<Attribute> mAttributes;
+  std::vector<UTF16String> mValues;
+};
 
 }  // namespace
 
@@ -346,24 +426,30 @@ bool ActiveChildIndex::Find(const DOMElement* parent, TickTime begin, TickTime e
 
 DOMDocumentPtr CloneXmlDomDocument(const TtmlDecoder& decoder, const xercesc::DOMDocument* source,
                                    const DOMElement* head, const DOMElement* body, TickTime begin, TickTime end,
-                                   const ActiveChildIndex* index, std::mutex* sourceLock) {
+                                   const ActiveChildIndex* index, std::mutex* sourceLock, bool* holdsLines) {
+  if (holdsLines) *holdsLines = false;
   if (!source) return {};
   DOMDocumentPtr document = CreateEmptyDocument();
   if (!document) return document;
   // Whatever fails, the document built so far is the result.
   (void)detail::CatchAtBoundary<detail::QuietXmlLibrary>(kCloneContext, [&] {
-    DOMElement* root = nullptr;
+    BodyCopyPlan plan(decoder, begin, end, index);
+    bool prefixed = false;
     {
       std::unique_lock<std::mutex> lock;
       if (sourceLock) lock = std::unique_lock(*sourceLock);
       const DOMElement* sourceRoot = source->getDocumentElement();
       if (!sourceRoot) return;
       const XMLCh* sourcePrefix = sourceRoot->getPrefix();
-      root = CreateTtmlElement(document, ttml::kTt, sourcePrefix && *sourcePrefix);
-      document->appendChild(root);
-      if (body && (IsNamed(body, ttml::kStyle) || IsNodeActiveInWindow(decoder, body, begin, end))) {
-        CopyElement(decoder, body, root, document.get(), begin, end, index, 0);
-      }
+      prefixed = sourcePrefix && *sourcePrefix;
+      if (body && (IsNamed(body, ttml::kStyle) || IsNodeActiveInWindow(decoder, body, begin, end))) plan.Gather(body);
+    }
+    DOMElement* root = CreateTtmlElement(document, ttml::kTt, prefixed);
+    document->appendChild(root);
+    plan.Build(document.get(), root);
+    if (holdsLines) {
+      *holdsLines = plan.HoldsLines();
+      if (!plan.HoldsLines()) return;
     }
     SetPrefixedAttribute(root, ttml::kXMLNSNamespace, ttml::kXMLNSPrefix, u"tts", ttml::kTTSNamespace);
     SetPrefixedAttribute(root, ttml::kXMLNSNamespace, ttml::kXMLNSPrefix, u"ttm", ttml::kTTMNamespace);
@@ -374,12 +460,15 @@ DOMDocumentPtr CloneXmlDomDocument(const TtmlDecoder& decoder, const xercesc::DO
 }
 
 bool DistributeBodyToRegions(const TtmlDecoder& decoder, xercesc::DOMDocument* document, TickTime begin,
-                             TickTime end, NodeUserDataOwner& owner) {
+                             TickTime end) {
   DOMElement* body = FindFirstElementInDocument(document, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kBody);
   if (!body) return false;
   const bool prefix = decoder.mDocumentKind == kTtmlDocumentKind_EBU;
   std::vector<DOMElement*> regions =
       ToElements(FindElementsInDocument(document, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kRegion));
+  // The region made for a document without any lasts the whole day, so it is active in every
+  // window.
+  const DOMElement* anonymous = nullptr;
   if (regions.empty()) {
     DOMElement* root = document->getDocumentElement();
     DOMElement* head = nullptr;
@@ -399,21 +488,34 @@ bool DistributeBodyToRegions(const TtmlDecoder& decoder, xercesc::DOMDocument* d
       SetPrefixedAttribute(region, ttml::kXMLNamespace, ttml::kXMLPrefix, ttml::kId, ttml::kRegionAnonymous);
       SetTtmlAttribute(region, ttml::kBegin, u"0.00s", prefix);
       SetTtmlAttribute(region, ttml::kEnd, u"86400.00s", prefix);
-      owner.Attach(region, NodeUserData{TickTime(0), kAnonymousRegionEnd});
+      anonymous = region;
       SetTtmlAttribute(body, ttml::kRegionAttr, ttml::kRegionAnonymous, prefix);
       regions = ToElements(FindElementsInDocument(document, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kRegion));
     }
   }
+  std::vector<bool> active(regions.size(), false);
+  std::size_t last = regions.size();
+  for (std::size_t i = 0; i < regions.size(); ++i) {
+    active[i] = regions[i] == anonymous || IsNodeActiveInWindow(decoder, regions[i], begin, end);
+    if (active[i]) last = i;
+  }
+  // The body goes away once every region has its copy, so the last region may take the body
+  // itself when that changes nothing else: it sits right below the root, outside every region.
+  const DOMElement* root = document->getDocumentElement();
+  bool moved = false;
   std::vector<DOMElement*> emptyRegions;
-  for (DOMElement* region : regions) {
-    if (IsNodeActiveInWindow(decoder, region, begin, end)) {
+  for (std::size_t i = 0; i < regions.size(); ++i) {
+    DOMElement* region = regions[i];
+    if (active[i]) {
       const UTF16String id = GetXmlId(region);
-      auto* copy = static_cast<DOMElement*>(region->appendChild(body->cloneNode(true)));
-      (void)PruneRegionContent(decoder, copy, begin, end, id, false);
+      const bool take = i == last && body->getParentNode() == root && !IsBelow(region, body);
+      auto* copy = static_cast<DOMElement*>(region->appendChild(take ? body : body->cloneNode(true)));
+      moved = take;
+      (void)PruneRegionContent(copy, id);
     }
     if (!HasBodyBelow(region)) emptyRegions.push_back(region);
   }
-  if (DOMNode* parent = body->getParentNode()) parent->removeChild(body)->release();
+  if (DOMNode* parent = moved ? nullptr : body->getParentNode()) parent->removeChild(body)->release();
   StripTimingAttributes(document->getDocumentElement());
   for (DOMElement* region : emptyRegions) {
     if (HasBodyBelow(region)) continue;
@@ -422,22 +524,16 @@ bool DistributeBodyToRegions(const TtmlDecoder& decoder, xercesc::DOMDocument* d
   return true;
 }
 
-bool PruneRegionContent(const TtmlDecoder& decoder, DOMElement* element, TickTime begin, TickTime end,
-                        const UTF16String& regionId, bool skipRegionTest, std::size_t depth) {
+bool PruneRegionContent(DOMElement* element, const UTF16String& regionId, std::size_t depth) {
   if (!element) return false;
   if (depth <= kMaxWalkDepth) {
-    for (DOMElement* child : ChildElements(element)) {
-      (void)PruneRegionContent(decoder, child, begin, end, regionId, skipRegionTest, depth + 1);
-    }
+    for (DOMElement* child : ChildElements(element)) (void)PruneRegionContent(child, regionId, depth + 1);
   }
   if (IsNamed(element, ttml::kStyle)) return false;
-  bool remove = !IsNodeActiveInWindow(decoder, element, begin, end);
-  if (!skipRegionTest && !remove) {
-    // An element of another region stays while content of this region is left below it, so
-    // that a paragraph may name another region than its division.
-    remove = !IsContentElement(element) ||
-             (FindRegionID(element, false, false) != regionId && !HasContentBelow(element));
-  }
+  // An element of another region stays while content of this region is left below it, so
+  // that a paragraph may name another region than its division.
+  const bool remove = !IsContentElement(element) ||
+                      (FindRegionID(element, false, false) != regionId && !HasContentBelow(element));
   if (!remove) return false;
   if (DOMNode* parent = element->getParentNode()) parent->removeChild(element)->release();
   return true;

@@ -87,17 +87,21 @@ class ActiveChildIndex {
 
 // `index`, when given, is the source's own. `sourceLock`, when given, is held for every read
 // of the source, whose reads write into it; `head` may then be a copy of the source's head
-// held by the caller alone.
+// held by the caller alone. `holdsLines`, when given, receives whether a p or br was copied;
+// when none was, the copy is left without its head and attributes, for a caller whose head
+// holds no content either and whose window therefore shows nothing.
 DOMDocumentPtr CloneXmlDomDocument(const TtmlDecoder& decoder, const xercesc::DOMDocument* source,
                                    const xercesc::DOMElement* head, const xercesc::DOMElement* body,
                                    kivmediatypes::TickTime begin, kivmediatypes::TickTime end,
-                                   const ActiveChildIndex* index = nullptr, std::mutex* sourceLock = nullptr);
-// False when the document has no body. `owner` keeps the interval of an anonymous region.
+                                   const ActiveChildIndex* index = nullptr, std::mutex* sourceLock = nullptr,
+                                   bool* holdsLines = nullptr);
+// False when the document has no body. The document is a window's copy, whose body holds
+// only what is active in the window.
 bool DistributeBodyToRegions(const TtmlDecoder& decoder, xercesc::DOMDocument* document,
-                             kivmediatypes::TickTime begin, kivmediatypes::TickTime end, NodeUserDataOwner& owner);
-bool PruneRegionContent(const TtmlDecoder& decoder, xercesc::DOMElement* element, kivmediatypes::TickTime begin,
-                        kivmediatypes::TickTime end, const kivcore::UTF16String& regionId, bool skipRegionTest,
-                        std::size_t depth = 0);
+                             kivmediatypes::TickTime begin, kivmediatypes::TickTime end);
+// Removes from a region's copy of a window's body whatever is no content of that region;
+// true when `element` itself was removed.
+bool PruneRegionContent(xercesc::DOMElement* element, const kivcore::UTF16String& regionId, std::size_t depth = 0);
 void StripTimingAttributes(xercesc::DOMElement* element, std::size_t depth = 0);
 // Region references outside the head that name no region of `defined` are removed: content
 // that names a region the document does not define shows as if it named none.

@@ -132,8 +132,9 @@ bool BuildComputedStyleSets(const TtmlDecoder& decoder, DOMElement* element, con
                                              ttml::kSpan,  ttml::kRegion, ttml::kBr};
   bool styled = false;
   for (const XMLCh* name : kStyled) styled = styled || IsNamed(element, name);
+  DOMElement* set = nullptr;
   if (styled) {
-    DOMElement* set = CreateTtmlElement(element->getOwnerDocument(), ttml::kStyle,
+    set = CreateTtmlElement(element->getOwnerDocument(), ttml::kStyle,
                                         decoder.mDocumentKind == kTtmlDocumentKind_EBU);
     SetPrefixedAttribute(set, ttml::kXMLNamespace, ttml::kXMLPrefix, ttml::kId, ttml::kComputedStyleSet);
     element->appendChild(set);
@@ -155,7 +156,10 @@ bool BuildComputedStyleSets(const TtmlDecoder& decoder, DOMElement* element, con
   std::vector<DOMElement*> children;
   ForEachChildElement(element, [&](DOMElement* child) { children.push_back(child); });
   if (IsNamed(element, ttml::kStyling)) std::reverse(children.begin(), children.end());
-  for (DOMElement* child : children) (void)BuildComputedStyleSets(decoder, child, defaults, depth + 1);
+  for (DOMElement* child : children) {
+    // The set made here is read by nothing that would see a set of its own.
+    if (child != set) (void)BuildComputedStyleSets(decoder, child, defaults, depth + 1);
+  }
   return true;
 }
 
