@@ -28,7 +28,8 @@ bool NormalizedBytes(const BinaryData& data, bool& field2, BinaryData& out) {
 }  // namespace
 
 void Normalize608Chunk(DataChunkPtr& chunk, bool& field2) {
-  if (!chunk) return;
+  // Whole samples, nearly every chunk of a stream, stay as they are and move no field.
+  if (!chunk || chunk->mData.size() == 4 || chunk->mData.size() == 8) return;
   BinaryData bytes;
   if (NormalizedBytes(chunk->mData, field2, bytes)) chunk = new DataChunk(chunk->mTime, std::move(bytes));
 }
