@@ -57,19 +57,19 @@ void RowsOf(const Caption& caption, Caption608Encoder::Rows& rows) {
 int RowLength(const Caption608Commands& commands, std::size_t from) {
   int column = 0;
   int longest = 0;
-  for (std::size_t i = from; i < commands.size(); ++i) {
-    const Caption608Command& c = commands[i];
-    if (c.mKind == Caption608Command::kKind_Character) {
+  const Caption608Command* const end = commands.data() + commands.size();
+  for (const Caption608Command* c = commands.data() + from; c != end; ++c) {
+    if (c->mKind == Caption608Command::kKind_Character) {
       ++column;
-    } else if (c.mKind == Caption608Command::kKind_PreambleAddressCode) {
+    } else if (c->mKind == Caption608Command::kKind_PreambleAddressCode) {
       longest = std::max(longest, column);
-      column = c.mPAC.mColor == kCaption608Color_White && !c.mPAC.mItalics ? c.mPAC.mColumn : 0;
-    } else if (c.mCode >= kCaption608Code_TO1 && c.mCode <= kCaption608Code_TO3) {
-      column += c.mCode - kCaption608Code_TO1 + 1;
-    } else if (c.mCode == kCaption608Code_BS) {
+      column = c->mPAC.mColor == kCaption608Color_White && !c->mPAC.mItalics ? c->mPAC.mColumn : 0;
+    } else if (c->mCode >= kCaption608Code_TO1 && c->mCode <= kCaption608Code_TO3) {
+      column += c->mCode - kCaption608Code_TO1 + 1;
+    } else if (c->mCode == kCaption608Code_BS) {
       longest = std::max(longest, column);
       column = std::max(column - 1, 0);
-    } else if (c.mCode >= kCaption608Code_MidRowFirst) {
+    } else if (c->mCode >= kCaption608Code_MidRowFirst) {
       ++column;  // mid-row, background and attribute codes and transparent spaces take a cell
     }
   }
