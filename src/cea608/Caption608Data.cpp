@@ -27,9 +27,7 @@ bool NormalizedBytes(const BinaryData& data, bool& field2, BinaryData& out) {
 
 }  // namespace
 
-void Normalize608Chunk(DataChunkPtr& chunk, bool& field2) {
-  // Whole samples, nearly every chunk of a stream, stay as they are and move no field.
-  if (!chunk || chunk->mData.size() == 4 || chunk->mData.size() == 8) return;
+void detail::Normalize608ChunkOfOtherSize(DataChunkPtr& chunk, bool& field2) {
   BinaryData bytes;
   if (NormalizedBytes(chunk->mData, field2, bytes)) chunk = new DataChunk(chunk->mTime, std::move(bytes));
 }
