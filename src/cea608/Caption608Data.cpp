@@ -27,8 +27,7 @@ bool NormalizedBytes(const BinaryData& data, bool& field2, BinaryData& out) {
 
 }  // namespace
 
-void Normalize608Chunk(DataChunkPtr& chunk, bool& field2) {
-  if (!chunk) return;
+void detail::Normalize608ChunkOfOtherSize(DataChunkPtr& chunk, bool& field2) {
   BinaryData bytes;
   if (NormalizedBytes(chunk->mData, field2, bytes)) chunk = new DataChunk(chunk->mTime, std::move(bytes));
 }

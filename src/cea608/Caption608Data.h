@@ -11,7 +11,15 @@ namespace kivcaptioning {
 void Normalize608Data(DataChunkMap& chunks);
 void Normalize608Data(DataChunkVector& chunks);
 // One chunk of such a walk in time order; `field2` starts false and moves on with each chunk.
-void Normalize608Chunk(DataChunkPtr& chunk, bool& field2);
+// Whole samples, nearly every chunk of a stream, stay as they are and move no field, so they
+// are passed over here without a call.
+namespace detail {
+void Normalize608ChunkOfOtherSize(DataChunkPtr& chunk, bool& field2);
+}  // namespace detail
+inline void Normalize608Chunk(DataChunkPtr& chunk, bool& field2) {
+  if (!chunk || chunk->mData.size() == 4 || chunk->mData.size() == 8) return;
+  detail::Normalize608ChunkOfOtherSize(chunk, field2);
+}
 
 // The field normalisation gives a lone pair (a chunk of other than 4 or 8 bytes): field 2
 // from a field-2 control code on, until a field-1 control code. `field2` is the side of the

@@ -52,32 +52,28 @@ void RowsOf(const Caption& caption, Caption608Encoder::Rows& rows) {
   }
 }
 
-// Longest row the commands from `from` draw, in cells, as a decoder's pen moves.
+// Longest row the commands from `from` draw, in cells, as a decoder's pen moves. The pen only
+// moves left at a PAC or a backspace, so the longest row is looked at there and at the end.
 int RowLength(const Caption608Commands& commands, std::size_t from) {
   int column = 0;
   int longest = 0;
-  for (std::size_t i = from; i < commands.size(); ++i) {
-    const Caption608Command& c = commands[i];
-    switch (c.mKind) {
-      case Caption608Command::kKind_PreambleAddressCode:
-        column = c.mPAC.mColor == kCaption608Color_White && !c.mPAC.mItalics ? c.mPAC.mColumn : 0;
-        break;
-      case Caption608Command::kKind_Character:
-        ++column;
-        break;
-      case Caption608Command::kKind_ControlCode:
-        if (c.mCode >= kCaption608Code_TO1 && c.mCode <= kCaption608Code_TO3) {
-          column += c.mCode - kCaption608Code_TO1 + 1;
-        } else if (c.mCode == kCaption608Code_BS) {
-          column = std::max(column - 1, 0);
-        } else if (c.mCode >= kCaption608Code_MidRowFirst) {
-          ++column;  // mid-row, background and attribute codes and transparent spaces take a cell
-        }
-        break;
+  const Caption608Command* const end = commands.data() + commands.size();
+  for (const Caption608Command* c = commands.data() + from; c != end; ++c) {
+    if (c->mKind == Caption608Command::kKind_Character) {
+      ++column;
+    } else if (c->mKind == Caption608Command::kKind_PreambleAddressCode) {
+      longest = std::max(longest, column);
+      column = c->mPAC.mColor == kCaption608Color_White && !c->mPAC.mItalics ? c->mPAC.mColumn : 0;
+    } else if (c->mCode >= kCaption608Code_TO1 && c->mCode <= kCaption608Code_TO3) {
+      column += c->mCode - kCaption608Code_TO1 + 1;
+    } else if (c->mCode == kCaption608Code_BS) {
+      longest = std::max(longest, column);
+      column = std::max(column - 1, 0);
+    } else if (c->mCode >= kCaption608Code_MidRowFirst) {
+      ++column;  // mid-row, background and attribute codes and transparent spaces take a cell
     }
-    longest = std::max(longest, column);
   }
-  return longest;
+  return std::max(longest, column);
 }
 
 // Whether the frames from `frame` on are free and kept for no channel.

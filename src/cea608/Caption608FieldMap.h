@@ -37,7 +37,7 @@ class Caption608FieldMap {
     if (!page.IsUsed(slot)) ++mSize;
     const std::uint64_t bit = std::uint64_t(1) << (slot % 64);
     page.used[slot / 64] |= bit;
-    SetBit(page.second[slot / 64], bit, dataChannel == 1);
+    SetBits(page.second[slot / 64], bit, dataChannel == 1);
     page.pairs[slot] = pair;
     Note(frame, dataChannel);
   }
@@ -58,7 +58,7 @@ class Caption608FieldMap {
     const std::size_t slot = Slot(frame);
     const std::uint64_t bit = std::uint64_t(1) << (slot % 64);
     page.reserved[slot / 64] |= bit;
-    SetBit(page.reservedSecond[slot / 64], bit, dataChannel == 1);
+    SetBits(page.reservedSecond[slot / 64], bit, dataChannel == 1);
     Note(frame, dataChannel);
   }
   void Release(std::int64_t frame) {
@@ -102,10 +102,7 @@ class Caption608FieldMap {
     for (std::int64_t base = WordBase(from); base + 63 >= lowest; base -= 64) {
       std::uint64_t bits = WordBits(base, free, lowest, from);
       const auto count = static_cast<std::size_t>(std::popcount(bits));
-      if (count >= n) {
-        for (; n > 1; --n) bits &= ~(std::uint64_t(1) << (63 - std::countl_zero(bits)));
-        return base + 63 - std::countl_zero(bits);
-      }
+      if (count >= n) return base + NthHighest(bits, count, n);
       n -= count;
     }
     return kNoFrame;
@@ -115,10 +112,7 @@ class Caption608FieldMap {
     for (std::int64_t base = WordBase(from); base <= highest; base += 64) {
       std::uint64_t bits = WordBits(base, free, from, highest);
       const auto count = static_cast<std::size_t>(std::popcount(bits));
-      if (count >= n) {
-        for (; n > 1; --n) bits &= bits - 1;
-        return base + std::countr_zero(bits);
-      }
+      if (count >= n) return base + NthLowest(bits, count, n);
       n -= count;
     }
     return kNoFrame;
@@ -141,15 +135,28 @@ class Caption608FieldMap {
       const std::size_t word = Slot(base) / 64;
       std::uint64_t free = ~page.used[word];
       if (base < first) free &= ~std::uint64_t(0) << (first - base);
-      for (; free != 0 && count > 0; free &= free - 1, --count) {
-        const auto bit = static_cast<std::size_t>(std::countr_zero(free));
-        page.used[word] |= std::uint64_t(1) << bit;
-        SetBit(page.second[word], std::uint64_t(1) << bit, dataChannel == 1);
-        page.pairs[word * 64 + bit] = *pairs++;
-        frame = base + static_cast<std::int64_t>(bit);
-        if (lowest == kNoFrame) lowest = frame;
-        ++mSize;
+      if (free == 0) continue;
+      // Run by run of free frames next to each other, as a field mostly has them.
+      Caption608Pair* slots = &page.pairs[word * 64];
+      std::uint64_t taken = 0;
+      int last = 0;
+      while (free != 0 && count > 0) {
+        const int start = std::countr_zero(free);
+        const auto run = static_cast<std::size_t>(std::countr_zero(~(free >> start)));
+        const std::size_t n = std::min(run, count);
+        std::copy_n(pairs, n, slots + start);
+        const std::uint64_t bits = n == 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << n) - 1) << start;
+        taken |= bits;
+        free &= ~bits;
+        last = start + static_cast<int>(n) - 1;
+        pairs += n;
+        count -= n;
+        mSize += n;
       }
+      page.used[word] |= taken;
+      SetBits(page.second[word], taken, dataChannel == 1);
+      if (lowest == kNoFrame) lowest = base + std::countr_zero(taken);
+      frame = base + last;
     }
     if (frame != kNoFrame) {
       Note(lowest, dataChannel);
@@ -177,14 +184,16 @@ class Caption608FieldMap {
       }
       const Page* pa = ia != a.mPages.end() && ia->first == key ? (ia++)->second.get() : nullptr;
       const Page* pb = ib != b.mPages.end() && ib->first == key ? (ib++)->second.get() : nullptr;
+      const std::int64_t first = key * static_cast<std::int64_t>(kPageSize);
       for (std::size_t word = 0; word < kWords; ++word) {
-        std::uint64_t used = (pa ? pa->used[word] : 0) | (pb ? pb->used[word] : 0);
-        while (used != 0) {
+        const std::uint64_t usedA = pa ? pa->used[word] : 0;
+        const std::uint64_t usedB = pb ? pb->used[word] : 0;
+        for (std::uint64_t used = usedA | usedB; used != 0; used &= used - 1) {
           const auto bit = static_cast<std::size_t>(std::countr_zero(used));
-          used &= used - 1;
           const std::size_t slot = word * 64 + bit;
-          f(key * static_cast<std::int64_t>(kPageSize) + static_cast<std::int64_t>(slot), PairAt(pa, slot),
-            PairAt(pb, slot));
+          constexpr Caption608Pair kNull{k608NullByte, k608NullByte};
+          f(first + static_cast<std::int64_t>(slot), (usedA >> bit) & 1 ? pa->pairs[slot] : kNull,
+            (usedB >> bit) & 1 ? pb->pairs[slot] : kNull);
         }
       }
     }
@@ -219,12 +228,29 @@ class Caption608FieldMap {
     return bits;
   }
 
-  static void SetBit(std::uint64_t& word, std::uint64_t bit, bool on) {
+  static void SetBits(std::uint64_t& word, std::uint64_t bits, bool on) {
     if (on) {
-      word |= bit;
+      word |= bits;
     } else {
-      word &= ~bit;
+      word &= ~bits;
     }
+  }
+  // Whether the set bits (at least one) lie next to each other.
+  static bool IsOneRun(std::uint64_t bits) { return (bits & (bits + (bits & (~bits + 1)))) == 0; }
+  // The bit of the n-th highest or lowest of `count` set bits (n from 1 to count); a run of
+  // bits answers at once, else the shorter way round is walked.
+  static int NthHighest(std::uint64_t bits, std::size_t count, std::size_t n) {
+    if (IsOneRun(bits)) return 63 - std::countl_zero(bits) - static_cast<int>(n - 1);
+    return NthLowest(bits, count, count - n + 1);
+  }
+  static int NthLowest(std::uint64_t bits, std::size_t count, std::size_t n) {
+    if (IsOneRun(bits)) return std::countr_zero(bits) + static_cast<int>(n - 1);
+    if (n - 1 <= count - n) {
+      for (; n > 1; --n) bits &= bits - 1;
+      return std::countr_zero(bits);
+    }
+    for (std::size_t k = count - n; k > 0; --k) bits &= ~(std::uint64_t(1) << (63 - std::countl_zero(bits)));
+    return 63 - std::countl_zero(bits);
   }
   std::uint64_t MarkedBits(std::int64_t base) const {
     const Page* page = FindPage(base >> kPageBits);

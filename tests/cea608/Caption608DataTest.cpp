@@ -48,6 +48,15 @@ TEST(Caption608DataTest, NormalizeSizes) {
   EXPECT_EQ(chunks[5]->mData, (BinaryData{1, 2, 3, 4}));
 }
 
+TEST(Caption608DataTest, WholeSamplesBetweenLonePairsLeaveTheirFieldAsItWas) {
+  // A whole sample carries no lone pair, so the lone pair after it stays in field 2 even
+  // though the sample holds a field-1 code.
+  DataChunkVector chunks{Chunk(0, {0x15, 0x2C}), Chunk(1, {0x94, 0x20, 0x80, 0x80}),
+                         Chunk(2, {0x94, 0x20, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}), Chunk(3, {0x41, 0x42})};
+  Normalize608Data(chunks);
+  EXPECT_EQ(chunks[3]->mData, (BinaryData{0x80, 0x80, 0x41, 0x42}));
+}
+
 TEST(Caption608DataTest, NormalizeMapInTimeOrderAndLeavesSharedChunks) {
   const DataChunkPtr shared = Chunk(10, {0x15, 0x20});
   DataChunkMap map{{TickTime(20), Chunk(20, {0x41, 0x42})}, {TickTime(10), shared}};

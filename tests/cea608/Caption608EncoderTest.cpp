@@ -168,7 +168,7 @@ std::int64_t ReferenceStartTime(std::int64_t count, std::int64_t lookBackWhole, 
 }
 
 bool ReferenceMerge(std::int64_t lookBack, const Caption608Pairs& before, const Caption608Pairs& after,
-                    std::int64_t frame, Caption608FieldMap& field, std::int64_t& latest) {
+                    std::int64_t frame, Caption608FieldMap& field, std::int64_t& latest, int dataChannel) {
   if (before.empty() && after.empty()) return true;
   std::int64_t t0 = frame - 1;
   if (!before.empty()) t0 -= std::min<std::int64_t>(0, t0 - static_cast<std::int64_t>(before.size() - 1));
@@ -186,14 +186,14 @@ bool ReferenceMerge(std::int64_t lookBack, const Caption608Pairs& before, const 
     if (!free || skipped >= lookBack) return false;
     frames.push_back(t--);
   }
-  for (std::size_t i = 0; i < frames.size(); ++i) field.Set(frames[i], before[before.size() - 1 - i]);
+  for (std::size_t i = 0; i < frames.size(); ++i) field.Set(frames[i], before[before.size() - 1 - i], dataChannel);
   std::int64_t last = frames.empty() ? Caption608FieldMap::kNoFrame : frames.front();
   t = t0;
   for (const Caption608Pair& pair : after) {
     do {
       ++t;
     } while (!field.IsFree(t));
-    field.Set(t, pair);
+    field.Set(t, pair, dataChannel);
     last = t;
   }
   latest = last;
@@ -205,7 +205,9 @@ bool ReferenceMerge(std::int64_t lookBack, const Caption608Pairs& before, const 
                                       std::int64_t to) {
   if (a.Size() != b.Size() || a.LatestFrame() != b.LatestFrame()) return ::testing::AssertionFailure() << "sizes";
   for (std::int64_t f = from; f <= to; ++f) {
-    if (a.IsFree(f) != b.IsFree(f) || a.Get(f) != b.Get(f)) return ::testing::AssertionFailure() << "frame " << f;
+    if (a.IsFree(f) != b.IsFree(f) || a.Get(f) != b.Get(f) || a.DataChannelAt(f) != b.DataChannelAt(f)) {
+      return ::testing::AssertionFailure() << "frame " << f;
+    }
   }
   return ::testing::AssertionSuccess();
 }
@@ -241,15 +243,56 @@ TEST(Caption608EncoderTest, FrameWalksMatchTheFrameByFrameWalks) {
               ReferenceStartTime(count, lookBackWhole, previousEnd, display, limit, a))
         << "round " << round;
 
-    const Caption608Pairs before(static_cast<std::size_t>(random(45)), Caption608Pair{0xC1, 0xC2});
-    const Caption608Pairs after(static_cast<std::size_t>(random(4)), Caption608Pair{0x94, 0x2F});
+    // Pairs that differ, so that one out of order or in the wrong frame shows.
+    const auto numbered = [](std::size_t count, std::uint8_t first) {
+      Caption608Pairs pairs;
+      for (std::size_t i = 0; i < count; ++i) pairs.push_back({first, static_cast<std::uint8_t>(i)});
+      return pairs;
+    };
+    const Caption608Pairs before = numbered(static_cast<std::size_t>(random(45)), 0xC1);
+    const Caption608Pairs after = numbered(static_cast<std::size_t>(random(4)), 0x94);
     std::int64_t latestA = -7;
     std::int64_t latestB = -7;
     const bool placedA = encoder.MergeDataChunk(channel, before, after, display, a, latestA);
-    const bool placedB = ReferenceMerge(encoder.LookBackFrames(channel), before, after, display, b, latestB);
+    const bool placedB = ReferenceMerge(encoder.LookBackFrames(channel), before, after, display, b, latestB, own);
     ASSERT_EQ(placedA, placedB) << "round " << round;
     EXPECT_EQ(latestA, latestB) << "round " << round;
     ASSERT_TRUE(SameFrames(a, b, origin - 100, origin + 500)) << "round " << round;
+  }
+}
+
+TEST(Caption608EncoderTest, FieldMapFindsTheNthFrameAsAWalkFrameByFrameDoes) {
+  std::uint64_t seed = 777;
+  const auto random = [&seed](std::int64_t n) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::int64_t>((seed >> 33) % static_cast<std::uint64_t>(n));
+  };
+  for (int round = 0; round < 200; ++round) {
+    // Runs and scattered frames, across word edges.
+    Caption608FieldMap field;
+    const std::int64_t origin = 64 * random(40) + random(64);
+    for (std::int64_t f = origin; f < origin + 200;) {
+      const std::int64_t run = 1 + random(random(2) == 0 ? 3 : 70);
+      if (random(2) == 0) {
+        for (std::int64_t k = f; k < f + run; ++k) field.Set(k, {0x20, 0x20});
+      }
+      f += run;
+    }
+    const std::int64_t from = origin + random(200);
+    for (const bool free : {true, false}) {
+      std::size_t n = 0;
+      for (std::int64_t f = from; f >= origin - 10; --f) {
+        if (field.IsFree(f) != free) continue;
+        ASSERT_EQ(field.FindNthDown(from, origin - 10, ++n, free), f) << "round " << round << " n " << n;
+      }
+      EXPECT_EQ(field.FindNthDown(from, origin - 10, n + 1, free), Caption608FieldMap::kNoFrame);
+      n = 0;
+      for (std::int64_t f = from; f <= origin + 210; ++f) {
+        if (field.IsFree(f) != free) continue;
+        ASSERT_EQ(field.FindNthUp(from, origin + 210, ++n, free), f) << "round " << round << " n " << n;
+      }
+      EXPECT_EQ(field.FindNthUp(from, origin + 210, n + 1, free), Caption608FieldMap::kNoFrame);
+    }
   }
 }
 
