@@ -143,19 +143,19 @@ void Caption608Decoder::Flush() { EmitCaption(); }
 void Caption608Decoder::RowToParagraph(const RowPtr& row, int rowIndex, ParagraphPtr& out) const {
   out.reset();
   if (!row) return;
-  const std::vector<CaptioningRenderableModelRow::CellPtr>& cells = row->GetCellSlots();
-  const std::size_t columns = std::min(cells.size(), static_cast<std::size_t>(k608Columns));
-  std::size_t first = 0;
-  while (first < columns && !cells[first]) ++first;
+  if (row->IsBlank()) return;
+  const int columns = std::min(row->GetColumnCount(), k608Columns);
+  int first = 0;
+  while (first < columns && !row->GetCell(first)) ++first;
   if (first == columns) return;
 
   out = std::make_shared<CaptionTextParagraph>();
   out->SetCaptionPosition(
-      Position(boost::rational<int>(static_cast<int>(first), k608Columns), boost::rational<int>(rowIndex, k608Rows)));
+      Position(boost::rational<int>(first, k608Columns), boost::rational<int>(rowIndex, k608Rows)));
   SpanBuilder spans(*out);
-  for (std::size_t c = first; c < columns; ++c) {
-    if (cells[c]) {
-      spans.AddCell(*cells[c]);
+  for (int c = first; c < columns; ++c) {
+    if (const CaptioningRenderableModelCell* cell = row->GetCell(c)) {
+      spans.AddCell(*cell);
     } else {
       spans.AddGap();
     }

@@ -252,9 +252,7 @@ bool CaptioningRenderableModelEditor::SetCharacter(const kivcore::UTF16Char& c, 
     row = window->RowAt(pen.GetYPosition());
     if (!row) return false;
   }
-  CaptioningRenderableModelCell* cell = row->CellForWriting(pen.GetXPosition());
-  if (!cell) return false;
-  cell->SetCharacter(c, attributes);
+  if (!row->WriteCell(pen.GetXPosition(), c, attributes)) return false;
   IncrementPenXLocation(false);
   return true;
 }

@@ -108,11 +108,6 @@ void CaptionPen::DecrementYPosition(bool wrap) {
 
 // CaptioningRenderableModelCell
 
-void CaptioningRenderableModelCell::SetCharacter(const kivcore::UTF16Char& c, const TextAttributes& attributes) {
-  mCharacter = c;
-  mTextAttributes = attributes;
-}
-
 std::shared_ptr<CaptioningRenderableModelCell> CaptioningRenderableModelCell::Clone() const {
   return std::make_shared<CaptioningRenderableModelCell>(*this);
 }
@@ -129,68 +124,41 @@ kivcore::utility::Guid CaptioningRenderableModelCell::CalculateHash(std::uint64_
 // CaptioningRenderableModelRow
 
 CaptioningRenderableModelRow::CaptioningRenderableModelRow(int columns)
-    : mColumnCount(std::max(columns, 0)), mCells(static_cast<std::size_t>(mColumnCount)) {}
+    : mColumnCount(std::max(columns, 0)),
+      mCells(static_cast<std::size_t>(mColumnCount)),
+      mFilled(static_cast<std::size_t>(mColumnCount)) {}
 
-CaptioningRenderableModelRow::CellPtr CaptioningRenderableModelRow::GetCell(int column) const {
-  if (column < 0 || column >= mColumnCount) return nullptr;
-  return mCells[static_cast<std::size_t>(column)];
-}
-
-CaptioningRenderableModelRow::CaptioningRenderableModelRow(const CaptioningRenderableModelRow& other)
-    : mColumnCount(other.mColumnCount), mCells(other.mCells) {}
-
-CaptioningRenderableModelRow& CaptioningRenderableModelRow::operator=(const CaptioningRenderableModelRow& other) {
-  if (this == &other) return *this;
-  mColumnCount = other.mColumnCount;
-  mCells = other.mCells;
-  return *this;
-}
-
-void CaptioningRenderableModelRow::Release(CellPtr& cell) {
-  if (!cell) return;
-  if (cell.use_count() == 1 && mSpareCells.size() < mCells.size()) {
-    mSpareCells.push_back(std::move(cell));
+void CaptioningRenderableModelRow::GetCells(std::vector<CellPtr>& cells) const {
+  cells.resize(mCells.size());
+  for (std::size_t column = 0; column < mCells.size(); ++column) {
+    cells[column] = mFilled[column] != 0 ? &mCells[column] : nullptr;
   }
-  cell.reset();
 }
 
 void CaptioningRenderableModelRow::CreateCell(int column) {
   if (column < 0 || column >= mColumnCount) return;
-  CellPtr& slot = mCells[static_cast<std::size_t>(column)];
-  if (slot) Release(slot);
-  // A spare is held by this row alone, so reusing it changes no other holder's cell.
-  if (!mSpareCells.empty()) {
-    slot = std::move(mSpareCells.back());
-    mSpareCells.pop_back();
-    *slot = CaptioningRenderableModelCell();
-  } else {
-    slot = std::make_shared<CaptioningRenderableModelCell>();
-  }
-}
-
-CaptioningRenderableModelCell* CaptioningRenderableModelRow::CellForWriting(int column) {
-  if (column < 0 || column >= mColumnCount) return nullptr;
-  if (!mCells[static_cast<std::size_t>(column)]) CreateCell(column);
-  return mCells[static_cast<std::size_t>(column)].get();
+  const auto slot = static_cast<std::size_t>(column);
+  if (mFilled[slot] == 0) ++mCellCount;
+  mFilled[slot] = 1;
+  mCells[slot] = CaptioningRenderableModelCell();
 }
 
 void CaptioningRenderableModelRow::DeleteCell(int column) {
   if (column < 0 || column >= mColumnCount) return;
-  Release(mCells[static_cast<std::size_t>(column)]);
+  const auto slot = static_cast<std::size_t>(column);
+  if (mFilled[slot] == 0) return;
+  mFilled[slot] = 0;
+  --mCellCount;
 }
 
 void CaptioningRenderableModelRow::DeleteAllCells() {
-  for (CellPtr& cell : mCells) {
-    if (cell) Release(cell);
-  }
+  if (mCellCount == 0) return;
+  std::fill(mFilled.begin(), mFilled.end(), std::uint8_t{0});
+  mCellCount = 0;
 }
 
 std::shared_ptr<CaptioningRenderableModelRow> CaptioningRenderableModelRow::Clone() const {
-  auto copy = std::make_shared<CaptioningRenderableModelRow>(*this);
-  for (auto& cell : copy->mCells) {
-    if (cell) cell = cell->Clone();
-  }
-  return copy;
+  return std::make_shared<CaptioningRenderableModelRow>(*this);
 }
 
 kivcore::utility::Guid CaptioningRenderableModelRow::CalculateHash(std::uint64_t index) const {
@@ -198,7 +166,7 @@ kivcore::utility::Guid CaptioningRenderableModelRow::CalculateHash(std::uint64_t
   UpdateHashText(state, "CaptioningRenderableModelRow");
   UpdateHashValue(state, index);
   for (std::size_t column = 0; column < mCells.size(); ++column) {
-    if (mCells[column]) UpdateHashGuid(state, mCells[column]->CalculateHash(column));
+    if (mFilled[column] != 0) UpdateHashGuid(state, mCells[column].CalculateHash(column));
   }
   return state.Result();
 }
