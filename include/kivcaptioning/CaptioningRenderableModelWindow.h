@@ -62,17 +62,51 @@ class KIVCAPTIONING_API CaptionPen {
   void SetMaxRows(int rows) { mMaxRows = rows; }
 
   // A position outside the pen's range changes nothing.
-  void SetXPosition(int x);
-  void SetYPosition(int y);
+  void SetXPosition(int x) {
+    if (x >= 0 && x < mMaxColumns) mX = x;
+  }
+  void SetYPosition(int y) {
+    if (y >= 0 && y < mMaxRows) mY = y;
+  }
   void ResetXPosition() { mX = 0; }
   void ResetYPosition() { mY = 0; }
 
   // With wrap the pen runs on to the next (or previous) row and round the grid; without it
   // the pen stops at the first or last column or row.
-  void IncrementXPosition(bool wrap);
-  void DecrementXPosition(bool wrap);
-  void IncrementYPosition(bool wrap);
-  void DecrementYPosition(bool wrap);
+  void IncrementXPosition(bool wrap) {
+    if (!wrap) {
+      if (mX < mMaxColumns - 1) ++mX;
+      return;
+    }
+    if (++mX >= mMaxColumns) {
+      mX = 0;
+      if (++mY >= mMaxRows) mY = 0;
+    }
+  }
+  void DecrementXPosition(bool wrap) {
+    if (!wrap) {
+      if (mX > 0) --mX;
+      return;
+    }
+    if (--mX < 0) {
+      mX = mMaxColumns - 1;
+      if (--mY < 0) mY = mMaxRows - 1;
+    }
+  }
+  void IncrementYPosition(bool wrap) {
+    if (!wrap) {
+      if (mY < mMaxRows - 1) ++mY;
+      return;
+    }
+    if (++mY >= mMaxRows) mY = 0;
+  }
+  void DecrementYPosition(bool wrap) {
+    if (!wrap) {
+      if (mY > 0) --mY;
+      return;
+    }
+    if (--mY < 0) mY = mMaxRows - 1;
+  }
 
  private:
   int mX = 0;
@@ -269,7 +303,7 @@ class KIVCAPTIONING_API CaptioningRenderableModelWindow {
   void SetWindowID(int id);
   // GetRow without a count taken on the row.
   CaptioningRenderableModelRow* RowAt(int row) const {
-    if (IsOpenCaptions(mStreamFormat) || row < 0 || static_cast<std::size_t>(row) >= mRows.size()) return nullptr;
+    if (mOpenCaptions || row < 0 || static_cast<std::size_t>(row) >= mRows.size()) return nullptr;
     return mRows[static_cast<std::size_t>(row)].get();
   }
   CaptionPen& GetPen() { return mPen; }
@@ -294,6 +328,8 @@ class KIVCAPTIONING_API CaptioningRenderableModelWindow {
   ScrollDirection mScrollDirection = kScrollDirection_BottomToTop;
   PaintingStyle mPaintingStyle = kPaintingStyle_None;
   StreamFormat mStreamFormat;
+  // IsOpenCaptions of the format, asked once.
+  bool mOpenCaptions;
   int mGridRowCount;
   int mGridColumnCount;
   kivcore::geom::PointT<int> mCaptionDrawAreaSize;

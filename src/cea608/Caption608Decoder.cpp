@@ -57,6 +57,9 @@ void Caption608Decoder::SetModel(ModelPtr model) {
 
 void Caption608Decoder::SetChannel(StreamFormat channel) {
   mChannel = channel;
+  mOwnDataChannel = Get608DataChannel(channel);
+  mFieldIndex = Get608FieldIndex(channel);
+  mSamplePairOffset = WindowsOf(channel).count > 0 ? 2 * mFieldIndex : -1;
   HideCaptionWindows();
   const Caption608ChannelWindows windows = WindowsOf(channel);
   for (int w = windows.first; w < windows.first + windows.count; ++w) RestoreWindowVisibility(w);
@@ -76,8 +79,8 @@ void Caption608Decoder::ProcessDataChunk(const DataChunk& chunk) {
   const std::size_t size = data.size();
   // A frame sample carries field 1 then field 2; a channel reads only its own field, so
   // that no other field's characters land in its windows.
-  if ((size == 4 || size == 8) && WindowsOf(mChannel).count > 0) {
-    const std::size_t field = 2 * static_cast<std::size_t>(Get608FieldIndex(mChannel));
+  if ((size == 4 || size == 8) && mSamplePairOffset >= 0) {
+    const auto field = static_cast<std::size_t>(mSamplePairOffset);
     for (std::size_t sample = 0; sample < size; sample += 4) PlayPair(data[sample + field], data[sample + field + 1]);
     return;
   }
@@ -180,7 +183,7 @@ void Caption608Decoder::PlayControl(std::uint8_t b1, std::uint8_t b2) {
   Caption608Command command;
   StreamFormat named = kStreamFormat_Undefined;
   // A miscellaneous control code names its field as well as its data channel.
-  if (!Decode608CodeWord(b1, b2, command, named) || Get608FieldIndex(named) != Get608FieldIndex(mChannel)) return;
+  if (!Decode608CodeWord(b1, b2, command, named) || Get608FieldIndex(named) != mFieldIndex) return;
   const auto code = static_cast<Caption608Code>(command.mCode);
   switch (code) {
     case kCaption608Code_RCL:

@@ -40,6 +40,8 @@ enum class Caption608PairClass : std::uint8_t {
 };
 
 constexpr Caption608PairClass Classify608Pair(std::uint8_t b1, std::uint8_t b2) {
+  // Text, the most of any stream: no code family starts at 0x20 or above.
+  if (b1 >= 0x20) return Caption608PairClass::kBasicCharacters;
   if (Is608MidRowCode(b1, b2)) return Caption608PairClass::kMidRow;
   if (Is608MiscControlCode(b1, b2)) return Caption608PairClass::kControl;
   if (Is608XDSControlCode(b1)) return Caption608PairClass::kXDS;
@@ -54,6 +56,7 @@ constexpr Caption608PairClass Classify608Pair(std::uint8_t b1, std::uint8_t b2) 
 static_assert(Classify608Pair(0x14, 0x2C) == Caption608PairClass::kControl &&
               Classify608Pair(0x1F, 0x22) == Caption608PairClass::kControl &&
               Classify608Pair(0x00, 0x41) == Caption608PairClass::kBasicCharacters &&
+              Classify608Pair(0x41, 0x14) == Caption608PairClass::kBasicCharacters &&
               Classify608Pair(0x10, 0x7F) == Caption608PairClass::kPreambleAddress &&
               Classify608Pair(0x17, 0x24) == Caption608PairClass::kReserved &&
               Classify608Pair(0x05, 0x01) == Caption608PairClass::kXDS &&
@@ -156,11 +159,16 @@ class Caption608Decoder {
   kivmediatypes::TickTime ProvisionalEnd() const;
   // The visible window drawn last.
   WindowPtr ScreenWindow() const;
-  int OwnDataChannel() const { return Get608DataChannel(mChannel); }
+  int OwnDataChannel() const { return mOwnDataChannel; }
 
   ModelPtr mModel;
   std::shared_ptr<CaptioningRenderableModelEditor> mEditor;
   StreamFormat mChannel = kStreamFormat_Undefined;
+  // Facts of the channel, asked once: its data channel and field, and where its pair lies
+  // in a frame sample (none for a channel that reads every pair).
+  int mOwnDataChannel = 0;
+  int mFieldIndex = 0;
+  int mSamplePairOffset = -1;
   bool mIsResetPoint = false;
   std::int32_t mResetWeight = 1;
   std::shared_ptr<CaptionList> mCaptionList;

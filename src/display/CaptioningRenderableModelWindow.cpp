@@ -60,52 +60,6 @@ CaptionPen::CaptionPen()
     : mMaxColumns(GetCaptionColumns(kStreamFormat_Undefined, false)),
       mMaxRows(GetCaptionRows(kStreamFormat_Undefined)) {}
 
-void CaptionPen::SetXPosition(int x) {
-  if (x >= 0 && x < mMaxColumns) mX = x;
-}
-
-void CaptionPen::SetYPosition(int y) {
-  if (y >= 0 && y < mMaxRows) mY = y;
-}
-
-void CaptionPen::IncrementXPosition(bool wrap) {
-  if (!wrap) {
-    if (mX < mMaxColumns - 1) ++mX;
-    return;
-  }
-  if (++mX >= mMaxColumns) {
-    mX = 0;
-    if (++mY >= mMaxRows) mY = 0;
-  }
-}
-
-void CaptionPen::DecrementXPosition(bool wrap) {
-  if (!wrap) {
-    if (mX > 0) --mX;
-    return;
-  }
-  if (--mX < 0) {
-    mX = mMaxColumns - 1;
-    if (--mY < 0) mY = mMaxRows - 1;
-  }
-}
-
-void CaptionPen::IncrementYPosition(bool wrap) {
-  if (!wrap) {
-    if (mY < mMaxRows - 1) ++mY;
-    return;
-  }
-  if (++mY >= mMaxRows) mY = 0;
-}
-
-void CaptionPen::DecrementYPosition(bool wrap) {
-  if (!wrap) {
-    if (mY > 0) --mY;
-    return;
-  }
-  if (--mY < 0) mY = mMaxRows - 1;
-}
-
 // CaptioningRenderableModelCell
 
 std::shared_ptr<CaptioningRenderableModelCell> CaptioningRenderableModelCell::Clone() const {
@@ -178,6 +132,7 @@ CaptioningRenderableModelWindow::CaptioningRenderableModelWindow(StreamFormat fo
                                                                  kivcore::geom::PointT<int> drawAreaSize)
     : mCaptionsAreaRatio(captionsAreaRatio),
       mStreamFormat(format),
+      mOpenCaptions(IsOpenCaptions(format)),
       mGridRowCount(rows),
       mGridColumnCount(columns),
       mCaptionDrawAreaSize(drawAreaSize) {
@@ -213,12 +168,12 @@ void CaptioningRenderableModelWindow::SetAnchorPosition(int horizontal, int vert
 // Rows
 
 CaptioningRenderableModelWindow::RowPtr CaptioningRenderableModelWindow::GetRow(int row) const {
-  if (IsOpenCaptions(mStreamFormat) || row < 0 || static_cast<std::size_t>(row) >= mRows.size()) return nullptr;
+  if (mOpenCaptions || row < 0 || static_cast<std::size_t>(row) >= mRows.size()) return nullptr;
   return mRows[static_cast<std::size_t>(row)];
 }
 
 void CaptioningRenderableModelWindow::CreateRow(int row) {
-  if (IsOpenCaptions(mStreamFormat) && mCaptionDrawAreaSize.y != 0) return;
+  if (mOpenCaptions && mCaptionDrawAreaSize.y != 0) return;
   if (row < 0 || static_cast<std::size_t>(row) >= mRows.size()) return;
   mRows[static_cast<std::size_t>(row)] = std::make_shared<CaptioningRenderableModelRow>(mGridColumnCount);
 }
@@ -229,7 +184,7 @@ CaptioningRenderableModelWindow::OpenRowPtr CaptioningRenderableModelWindow::Get
 }
 
 std::uint64_t CaptioningRenderableModelWindow::CreateOpenRow(Position position, const ParagraphStyleAttributes&) {
-  if (!IsOpenCaptions(mStreamFormat)) return kNoOpenRow;
+  if (!mOpenCaptions) return kNoOpenRow;
   const int horizontalStart = ScaleNearest(position.GetX(), mCaptionDrawAreaSize.x);
   const int verticalStart = ScaleNearest(position.GetY(), mCaptionDrawAreaSize.y);
   const std::uint64_t key = mOpenRows.size();
