@@ -92,6 +92,13 @@ void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {
   b2 = Without608Parity(b2);
   if (b1 == 0 && b2 == 0) return;
   const Caption608PairClass type = Classify608Pair(b1, b2);
+  // Text, the most of any stream, takes no part in the repeat rule but ends a repeat.
+  if (type == Caption608PairClass::kBasicCharacters) {
+    mLastControlPair = {};
+    if (b1 >= 0x20) PlaceCharacter(Get608BasicCharacter(b1));
+    if (b2 >= 0x20) PlaceCharacter(Get608BasicCharacter(b2));
+    return;
+  }
   // Only the second of two equal control pairs in a row is a repeat: any other pair between
   // them, text included, makes the next one new.
   const Caption608Pair pair{b1, b2};
@@ -134,13 +141,10 @@ void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {
       mEditor->BackSpace();
       PlaceCharacter(Get608ExtendedCharacter(b1, b2));
       return;
-    case Caption608PairClass::kBasicCharacters:
-      if (b1 >= 0x20) PlaceCharacter(Get608BasicCharacter(b1));
-      if (b2 >= 0x20) PlaceCharacter(Get608BasicCharacter(b2));
-      return;
     case Caption608PairClass::kPreambleAddress:
       if (ResumeIfOwn(d)) PlayPreambleAddress(Decode608PreambleAddressCode(b1, b2));
       return;
+    case Caption608PairClass::kBasicCharacters:  // played above
     case Caption608PairClass::kReserved:
     case Caption608PairClass::kIgnored:
       return;
@@ -166,8 +170,13 @@ void Caption608Decoder::YieldToOtherChannel() {
   mEditor->SetPaintingStyleValid(false);
 }
 
+// A placed character means a valid current window, so only the mode is left to ask of
+// MarkCaptionStart.
 void Caption608Decoder::PlaceCharacter(char16_t character) {
-  if (mEditor->SetCharacter(character) && mCaptionStartTime == kivmediatypes::kTickTime_Invalid) MarkCaptionStart();
+  if (mEditor->SetCharacter(character) && mCaptionStartTime == kivmediatypes::kTickTime_Invalid &&
+      Is608RollUpOrPaintOnMode(Mode())) {
+    mCaptionStartTime = mChunkTime;
+  }
 }
 
 // Codes

@@ -86,6 +86,11 @@ constexpr bool Is608RollUpMode(PaintingStyle mode) {
   return mode == kPaintingStyle_RollUp2 || mode == kPaintingStyle_RollUp3 || mode == kPaintingStyle_RollUp4;
 }
 
+// The modes whose captions are built line by line, from the first character placed.
+constexpr bool Is608RollUpOrPaintOnMode(PaintingStyle mode) {
+  return Is608RollUpMode(mode) || mode == kPaintingStyle_PaintOn;
+}
+
 // Plays the pairs of one channel; used by one function at a time, never copied. Give it a
 // model and a channel, optionally an end time, then chunks in time order.
 class Caption608Decoder {
@@ -157,8 +162,8 @@ class Caption608Decoder {
   bool InCaptionBuildingState() const;
   CaptionType CaptionTypeOfMode() const;
   kivmediatypes::TickTime ProvisionalEnd() const;
-  // The visible window drawn last.
-  WindowPtr ScreenWindow() const;
+  // The visible window drawn last; null when none is visible.
+  const WindowPtr& ScreenWindow() const;
   int OwnDataChannel() const { return mOwnDataChannel; }
 
   ModelPtr mModel;
@@ -180,10 +185,48 @@ class Caption608Decoder {
   // The last pair of a repeat-rule class acted on; a null pair when the last was another.
   Caption608Pair mLastControlPair;
 
+  // A row read as plain texts and styles before any span object is made, so that leading
+  // spaces and an empty tail come off first and each span is then built once. Its buffers
+  // are kept from one row to the next.
+  class RowSpans {
+   public:
+    void Clear() {
+      mFirst = 0;
+      mCount = 0;
+      mFromCell = false;
+    }
+    void AddCell(const CaptioningRenderableModelCell& cell);
+    // An empty cell after the first character.
+    void AddGap();
+    // Strips leading spaces as a paragraph does and returns their count; the spans left
+    // start at First().
+    std::size_t RemoveLeadingSpaces();
+    // Drops the last span when it shows nothing.
+    void RemoveEmptyTail();
+    void AppendTo(CaptionTextParagraph& paragraph) const;
+    std::size_t First() const { return mFirst; }
+
+   private:
+    void Add(const TextSpanAttributes& style);
+
+    std::vector<TextSpanAttributes> mStyles;
+    std::vector<kivcore::UTF16String> mTexts;
+    std::size_t mFirst = 0;
+    std::size_t mCount = 0;
+    // The style of the cell before, while the cell before was not empty.
+    TextAttributes mRunAttributes;
+    bool mFromCell = false;
+    // The last conversion of a cell style, which every row of that style shares.
+    TextAttributes mConvertedFrom;
+    TextSpanAttributes mConverted;
+    bool mHaveConverted = false;
+    kivcore::UTF16String mTrimmed;
+  };
+
   // Buffers reused from one screen read to the next; they hold nothing between calls.
   struct Scratch {
-    std::vector<int> order;
     std::vector<ParagraphPtr> paragraphs;
+    RowSpans row;
   };
   mutable Scratch mScratch;
 };
