@@ -35,6 +35,9 @@ bool ShowsNothing(const TextSpanAttributes& style) {
 
 static_assert(std::is_trivially_copyable_v<TextAttributes>);
 
+// Copies padding too, which an assignment need not, so that SameBytes holds for the copy.
+void CopyBytes(const TextAttributes& from, TextAttributes& to) { std::memcpy(&to, &from, sizeof from); }
+
 // Word by word, without a call: most cells of a row hold the bytes of one pen.
 bool SameBytes(const TextAttributes& a, const TextAttributes& b) {
   static_assert(sizeof(TextAttributes) % sizeof(std::uint64_t) == 0);
@@ -107,12 +110,11 @@ void Caption608Decoder::RowSpans::Add(const TextSpanAttributes& style) {
   if (mCount > 0 && style == mStyles[mCount - 1]) return;
   if (mCount == mStyles.size()) {
     mStyles.push_back(style);
-    mTexts.emplace_back();
-    mTexts.back().reserve(static_cast<std::size_t>(k608Columns));
+    mRanges.emplace_back();
   } else {
     mStyles[mCount] = style;
-    mTexts[mCount].clear();
   }
+  mRanges[mCount] = {mLength, 0};
   ++mCount;
 }
 
@@ -123,15 +125,15 @@ void Caption608Decoder::RowSpans::AddCell(const CaptioningRenderableModelCell& c
   if (!mFromCell || (!SameBytes(attributes, mRunAttributes) && !(attributes == mRunAttributes))) {
     // Converting a style costs a font name: the last conversion serves until the style changes.
     if (!mHaveConverted || !SameBytes(attributes, mConvertedFrom)) {
-      mConvertedFrom = attributes;
+      CopyBytes(attributes, mConvertedFrom);
       mConverted = TextSpanAttributes(attributes);
       mHaveConverted = true;
     }
-    mRunAttributes = attributes;
+    CopyBytes(attributes, mRunAttributes);
     Add(mConverted);
     mFromCell = true;
   }
-  mTexts[mCount - 1] += cell.GetCharacter();
+  Append(cell.GetCharacter());
 }
 
 void Caption608Decoder::RowSpans::AddGap() {
@@ -139,7 +141,7 @@ void Caption608Decoder::RowSpans::AddGap() {
     Add(GapStyle(mStyles[mCount - 1]));
     mFromCell = false;
   }
-  mTexts[mCount - 1] += u' ';
+  Append(u' ');
 }
 
 // As CaptionTextParagraph::RemoveLeadingSpaces(false): blank spans before the first one with
@@ -147,14 +149,17 @@ void Caption608Decoder::RowSpans::AddGap() {
 std::size_t Caption608Decoder::RowSpans::RemoveLeadingSpaces() {
   std::size_t blank = 0;
   for (std::size_t i = mFirst; i < mCount; ++i) {
-    mTrimmed = mTexts[i];
-    kivcore::string::LeftTrim(mTrimmed);
-    if (mTrimmed.empty()) {
-      blank += mTexts[i].size();
+    Range& range = mRanges[i];
+    mBuffer.assign(mText.data() + range.start, range.length);
+    kivcore::string::LeftTrim(mBuffer);
+    if (mBuffer.empty()) {
+      blank += range.length;
       continue;
     }
-    const std::size_t removed = mTexts[i].size() - mTrimmed.size();
-    if (removed != 0) mTexts[i].swap(mTrimmed);
+    // The trim takes a prefix: what is left is the end of the span.
+    const std::size_t removed = range.length - mBuffer.size();
+    range.start += removed;
+    range.length -= removed;
     mFirst = i;
     return removed + blank;
   }
@@ -165,10 +170,11 @@ void Caption608Decoder::RowSpans::RemoveEmptyTail() {
   if (mCount > mFirst && ShowsNothing(mStyles[mCount - 1])) --mCount;
 }
 
-void Caption608Decoder::RowSpans::AppendTo(CaptionTextParagraph& paragraph) const {
+void Caption608Decoder::RowSpans::AppendTo(CaptionTextParagraph& paragraph) {
   for (std::size_t i = mFirst; i < mCount; ++i) {
     auto span = std::make_shared<CaptionTextSpan>();
-    span->SetCaptionText(mTexts[i]);
+    mBuffer.assign(mText.data() + mRanges[i].start, mRanges[i].length);
+    span->SetCaptionText(mBuffer);
     span->SetTextSpanStyleAttributes(mStyles[i]);
     paragraph.AppendCaptionTextSpan(span);
   }

@@ -79,12 +79,16 @@ void Caption608Decoder::ProcessDataChunk(const DataChunk& chunk) {
   const std::size_t size = data.size();
   // A frame sample carries field 1 then field 2; a channel reads only its own field, so
   // that no other field's characters land in its windows.
+  // Null pairs fill most of a field: they are passed over before any call.
+  const auto play = [this](std::uint8_t b1, std::uint8_t b2) {
+    if (((b1 | b2) & 0x7F) != 0) PlayPair(b1, b2);
+  };
   if ((size == 4 || size == 8) && mSamplePairOffset >= 0) {
     const auto field = static_cast<std::size_t>(mSamplePairOffset);
-    for (std::size_t sample = 0; sample < size; sample += 4) PlayPair(data[sample + field], data[sample + field + 1]);
+    for (std::size_t sample = 0; sample < size; sample += 4) play(data[sample + field], data[sample + field + 1]);
     return;
   }
-  for (std::size_t i = 0; i + 1 < size; i += 2) PlayPair(data[i], data[i + 1]);
+  for (std::size_t i = 0; i + 1 < size; i += 2) play(data[i], data[i + 1]);
 }
 
 void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {

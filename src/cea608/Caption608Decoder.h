@@ -10,6 +10,7 @@
 //   slot 5      text mode of data channel 2 (Text 2, Text 4)
 //   slot 6      XDS
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -193,24 +194,37 @@ class Caption608Decoder {
     void Clear() {
       mFirst = 0;
       mCount = 0;
+      mLength = 0;
       mFromCell = false;
     }
     void AddCell(const CaptioningRenderableModelCell& cell);
     // An empty cell after the first character.
     void AddGap();
-    // Strips leading spaces as a paragraph does and returns their count; the spans left
-    // start at First().
+    // Strips leading spaces as a paragraph does and returns their count.
     std::size_t RemoveLeadingSpaces();
     // Drops the last span when it shows nothing.
     void RemoveEmptyTail();
-    void AppendTo(CaptionTextParagraph& paragraph) const;
-    std::size_t First() const { return mFirst; }
+    void AppendTo(CaptionTextParagraph& paragraph);
 
    private:
+    // A span's characters in the row's text.
+    struct Range {
+      std::size_t start = 0;
+      std::size_t length = 0;
+    };
     void Add(const TextSpanAttributes& style);
+    void Append(char16_t c) {
+      mText[mLength++] = c;
+      ++mRanges[mCount - 1].length;
+    }
 
+    // The row's characters, at most one a column read.
+    std::array<char16_t, k608Columns> mText{};
+    std::size_t mLength = 0;
+    // Span i has style mStyles[i] and characters mRanges[i]; the spans from mFirst to
+    // mCount are the row's.
     std::vector<TextSpanAttributes> mStyles;
-    std::vector<kivcore::UTF16String> mTexts;
+    std::vector<Range> mRanges;
     std::size_t mFirst = 0;
     std::size_t mCount = 0;
     // The style of the cell before, while the cell before was not empty.
@@ -220,7 +234,7 @@ class Caption608Decoder {
     TextAttributes mConvertedFrom;
     TextSpanAttributes mConverted;
     bool mHaveConverted = false;
-    kivcore::UTF16String mTrimmed;
+    kivcore::UTF16String mBuffer;
   };
 
   // Buffers reused from one screen read to the next; they hold nothing between calls.
