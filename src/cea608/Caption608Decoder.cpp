@@ -45,12 +45,14 @@ PaintingStyle ModeOf(Caption608Code code) {
 Caption608Decoder::Caption608Decoder()
     : mModel(std::make_shared<CaptioningRenderableModel>()),
       mEditor(std::make_shared<CaptioningRenderableModelEditor>(mModel)),
+      mPen(&mEditor->GetTextAttributes()),
       mCaptionList(std::make_shared<CaptionList>()) {}
 
 void Caption608Decoder::SetModel(ModelPtr model) {
   mModel = std::move(model);
   mEditor = std::make_shared<CaptioningRenderableModelEditor>(mModel);
-  mEditor->GetTextAttributes().SetGenericFontFamilyID(TextAttributes::kGenericFontFamily_MonospacedWithoutSerifs);
+  mPen = &mEditor->GetTextAttributes();
+  mPen->SetGenericFontFamilyID(TextAttributes::kGenericFontFamily_MonospacedWithoutSerifs);
   if (mModel) mCaptionList->SetStreamFormat(mModel->GetStreamFormat());
   mLastControlPair = {};
 }
@@ -99,6 +101,8 @@ void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {
   // Text, the most of any stream, takes no part in the repeat rule but ends a repeat.
   if (type == Caption608PairClass::kBasicCharacters) {
     mLastControlPair = {};
+    // The editor would refuse each character: the text of another channel of the field.
+    if (!mEditor->GetPaintingStyleValid() || Mode() == kPaintingStyle_NoWindow) return;
     if (b1 >= 0x20) PlaceCharacter(Get608BasicCharacter(b1));
     if (b2 >= 0x20) PlaceCharacter(Get608BasicCharacter(b2));
     return;
@@ -177,7 +181,7 @@ void Caption608Decoder::YieldToOtherChannel() {
 // A placed character means a valid current window, so only the mode is left to ask of
 // MarkCaptionStart.
 void Caption608Decoder::PlaceCharacter(char16_t character) {
-  if (mEditor->SetCharacter(character) && mCaptionStartTime == kivmediatypes::kTickTime_Invalid &&
+  if (mEditor->SetCharacter(character, *mPen) && mCaptionStartTime == kivmediatypes::kTickTime_Invalid &&
       Is608RollUpOrPaintOnMode(Mode())) {
     mCaptionStartTime = mChunkTime;
   }
@@ -314,7 +318,7 @@ void Caption608Decoder::PlayXDS() {
 }
 
 void Caption608Decoder::PlayMidRow(const Caption608Command& command) {
-  TextAttributes& pen = mEditor->GetTextAttributes();
+  TextAttributes& pen = *mPen;
   pen.SetItalic(false);
   pen.SetUnderlined(false);
   const std::int32_t style = command.mCode - kCaption608Code_MidRowFirst;
@@ -332,7 +336,7 @@ void Caption608Decoder::PlayMidRow(const Caption608Command& command) {
 void Caption608Decoder::PlayAttribute(const Caption608Command& command) {
   // The code takes the cell of the space sent before it.
   mEditor->BackSpace();
-  TextAttributes& pen = mEditor->GetTextAttributes();
+  TextAttributes& pen = *mPen;
   switch (command.mCode) {
     case kCaption608Code_BT:
       pen.SetBackgroundColor(kCaptioningColor_Transparent);
@@ -366,7 +370,7 @@ void Caption608Decoder::PlayPreambleAddress(const Caption608PAC& pac) {
     }
   }
   mEditor->SetPenYLocation(pac.mRow);
-  TextAttributes& pen = mEditor->GetTextAttributes();
+  TextAttributes& pen = *mPen;
   pen.SetItalic(false);
   pen.SetUnderlined(false);
   // A background code lasts to the end of its row: each row starts on opaque black.

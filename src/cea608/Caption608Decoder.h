@@ -169,6 +169,8 @@ class Caption608Decoder {
 
   ModelPtr mModel;
   std::shared_ptr<CaptioningRenderableModelEditor> mEditor;
+  // The editor's pen style, which lives as long as the editor.
+  TextAttributes* mPen;
   StreamFormat mChannel = kStreamFormat_Undefined;
   // Facts of the channel, asked once: its data channel and field, and where its pair lies
   // in a frame sample (none for a channel that reads every pair).
