@@ -83,6 +83,8 @@ class KIVCAPTIONING_API CaptioningRenderableModel {
   bool mPaintingStyleValid = true;
   std::vector<WindowPtr> mWindows;
   StreamFormat mStreamFormat = kStreamFormat_Undefined;
+  // IsOpenCaptions of the format, asked once a format is set rather than once a character.
+  bool mOpenCaptions = false;
   kivmediatypes::TickTime mTimeOffset;
   kivcore::geom::PointT<int> mVideoSize;
   int mMaxRows = 0;

@@ -4,8 +4,10 @@
 // rows of cells (grid formats) or as free-positioned open rows (open subtitles).
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -115,13 +117,17 @@ class KIVCAPTIONING_API CaptionPen {
   int mMaxRows;
 };
 
+static_assert(std::is_trivially_copyable_v<TextAttributes>, "cells copy their style as bytes");
+
 class KIVCAPTIONING_API CaptioningRenderableModelCell {
  public:
   CaptioningRenderableModelCell() = default;
 
+  // The style is copied byte for byte, padding too, so that the cells written with one pen
+  // hold the same bytes and a reader can tell runs apart by their bytes alone.
   void SetCharacter(const kivcore::UTF16Char& c, const TextAttributes& attributes) {
     mCharacter = c;
-    mTextAttributes = attributes;
+    if (&attributes != &mTextAttributes) std::memcpy(&mTextAttributes, &attributes, sizeof attributes);
   }
   kivcore::UTF16Char GetCharacter() const { return mCharacter; }
   const TextAttributes& GetTextAttributes() const { return mTextAttributes; }

@@ -218,7 +218,7 @@ bool CaptioningRenderableModelEditor::SetCharacter(const kivcore::UTF16Char& c, 
   const auto window = ValidWindow();
   if (!window) return false;
   // Open subtitles keep their text in open rows, never in cells.
-  if (IsOpenCaptions(mModel->GetStreamFormat())) return true;
+  if (mModel->mOpenCaptions) return true;
   const CaptionPen& pen = window->GetPen();
   CaptioningRenderableModelRow* row = window->RowAt(pen.GetYPosition());
   if (!row) {
