@@ -278,6 +278,12 @@ void Caption608Decoder::CloseCaption(bool force) {
   }
   // Only a pop-on screen is a caption as a whole; roll-up and paint-on are built line by line.
   if (!building || CaptionTypeOfMode() != kCaptionType_PopOn) return;
+  // A screen without a cell, as after EDM, reads as an empty caption: none is made.
+  const WindowPtr& screen = ScreenWindow();
+  if (!screen || std::all_of(screen->GetRowSlots().begin(), screen->GetRowSlots().end(),
+                             [](const RowPtr& row) { return !row || row->IsBlank(); })) {
+    return;
+  }
   CaptionPtr shown;
   ScreenToCaption(shown);
   if (shown->IsEmpty(true)) return;
