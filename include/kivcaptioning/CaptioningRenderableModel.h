@@ -54,6 +54,8 @@ class KIVCAPTIONING_API CaptioningRenderableModel {
   void DeleteWindow(int id);
   WindowPtr GetWindow(int id) const;
   void GetWindows(std::vector<WindowPtr>& windows) const { windows = mWindows; }
+  // The same without a copy: valid until a window is next defined or deleted.
+  const std::vector<WindowPtr>& GetWindowSlots() const { return mWindows; }
   WindowPtr GetCurrentlyActiveWindow() const { return mCurrentWindow; }
   // Window IDs from the highest priority number to the lowest (priority 0 is drawn last, on
   // top); of equal priorities the higher slot first. Visibility is not considered.
@@ -81,6 +83,8 @@ class KIVCAPTIONING_API CaptioningRenderableModel {
   bool mPaintingStyleValid = true;
   std::vector<WindowPtr> mWindows;
   StreamFormat mStreamFormat = kStreamFormat_Undefined;
+  // IsOpenCaptions of the format, asked once a format is set rather than once a character.
+  bool mOpenCaptions = false;
   kivmediatypes::TickTime mTimeOffset;
   kivcore::geom::PointT<int> mVideoSize;
   int mMaxRows = 0;

@@ -42,14 +42,19 @@ class KIVCAPTIONING_API CaptioningRenderableModelEditor {
   void SetWindowBorderType(CaptioningRenderableModelWindow::BorderType type);
   void SetWindowJustification(CaptioningJustification justification);
   // kPaintingStyle_NoWindow without a current window.
-  PaintingStyle GetCurrentWindowPaintingStyle() const;
+  PaintingStyle GetCurrentWindowPaintingStyle() const {
+    const CaptioningRenderableModelWindow* window = CurrentWindow();
+    return window ? window->GetPaintingStyle() : kPaintingStyle_NoWindow;
+  }
   // The CEA-608 decoder's memory of each window's visibility while it swaps memories; true
   // for an id outside 0 to 7 or without a model.
   bool GetCachedWindowVisible(int id) const;
   void SetCachedWindowVisible(int id, bool visible);
   // Off, pen and text commands are ignored; false without a model.
-  bool GetPaintingStyleValid() const;
-  void SetPaintingStyleValid(bool valid);
+  bool GetPaintingStyleValid() const { return mModel && mModel->mPaintingStyleValid; }
+  void SetPaintingStyleValid(bool valid) {
+    if (mModel) mModel->mPaintingStyleValid = valid;
+  }
 
   // Pen style. Without a model the reference is to the editor's own default style.
   TextAttributes& GetTextAttributes();
@@ -61,8 +66,14 @@ class KIVCAPTIONING_API CaptioningRenderableModelEditor {
   void SetPenStyle(int style);
 
   // Pen position; the getters give 0 without a current window.
-  int GetPenXLocation() const;
-  int GetPenYLocation() const;
+  int GetPenXLocation() const {
+    const CaptioningRenderableModelWindow* window = CurrentWindow();
+    return window ? window->mPen.GetXPosition() : 0;
+  }
+  int GetPenYLocation() const {
+    const CaptioningRenderableModelWindow* window = CurrentWindow();
+    return window ? window->mPen.GetYPosition() : 0;
+  }
   void SetPenXLocation(int x);
   // Ignored in text mode.
   void SetPenYLocation(int y);
@@ -102,10 +113,13 @@ class KIVCAPTIONING_API CaptioningRenderableModelEditor {
 
   // The three guards: a model; a current window; and the painting-style-valid flag. The
   // model holds the window, so no count is taken on it.
-  CaptioningRenderableModelWindow* CurrentWindow() const;
-  CaptioningRenderableModelWindow* ValidWindow() const;
+  CaptioningRenderableModelWindow* CurrentWindow() const { return mModel ? mModel->mCurrentWindow.get() : nullptr; }
+  CaptioningRenderableModelWindow* ValidWindow() const {
+    return mModel && mModel->mPaintingStyleValid ? mModel->mCurrentWindow.get() : nullptr;
+  }
   // One pen move along (or across) the print direction, forward or back.
   void MovePen(bool along, bool forward, bool wrap);
+  static void MovePenIn(CaptioningRenderableModelWindow& window, bool along, bool forward, bool wrap);
   // What a change of direction does first: the text goes and the pen starts again.
   void ClearToLeftTop(CaptioningRenderableModelWindow& window);
 

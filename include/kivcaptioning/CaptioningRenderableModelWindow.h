@@ -2,9 +2,13 @@
 // One decoder window of the display model, in the sense of CEA-708: an anchor on the caption
 // area, a size in rows and columns, fill and border, text direction, a pen, and the text as
 // rows of cells (grid formats) or as free-positioned open rows (open subtitles).
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "kivcaptioning/CaptionTextParagraph.h"
@@ -60,17 +64,51 @@ class KIVCAPTIONING_API CaptionPen {
   void SetMaxRows(int rows) { mMaxRows = rows; }
 
   // A position outside the pen's range changes nothing.
-  void SetXPosition(int x);
-  void SetYPosition(int y);
+  void SetXPosition(int x) {
+    if (x >= 0 && x < mMaxColumns) mX = x;
+  }
+  void SetYPosition(int y) {
+    if (y >= 0 && y < mMaxRows) mY = y;
+  }
   void ResetXPosition() { mX = 0; }
   void ResetYPosition() { mY = 0; }
 
   // With wrap the pen runs on to the next (or previous) row and round the grid; without it
   // the pen stops at the first or last column or row.
-  void IncrementXPosition(bool wrap);
-  void DecrementXPosition(bool wrap);
-  void IncrementYPosition(bool wrap);
-  void DecrementYPosition(bool wrap);
+  void IncrementXPosition(bool wrap) {
+    if (!wrap) {
+      if (mX < mMaxColumns - 1) ++mX;
+      return;
+    }
+    if (++mX >= mMaxColumns) {
+      mX = 0;
+      if (++mY >= mMaxRows) mY = 0;
+    }
+  }
+  void DecrementXPosition(bool wrap) {
+    if (!wrap) {
+      if (mX > 0) --mX;
+      return;
+    }
+    if (--mX < 0) {
+      mX = mMaxColumns - 1;
+      if (--mY < 0) mY = mMaxRows - 1;
+    }
+  }
+  void IncrementYPosition(bool wrap) {
+    if (!wrap) {
+      if (mY < mMaxRows - 1) ++mY;
+      return;
+    }
+    if (++mY >= mMaxRows) mY = 0;
+  }
+  void DecrementYPosition(bool wrap) {
+    if (!wrap) {
+      if (mY > 0) --mY;
+      return;
+    }
+    if (--mY < 0) mY = mMaxRows - 1;
+  }
 
  private:
   int mX = 0;
@@ -79,13 +117,20 @@ class KIVCAPTIONING_API CaptionPen {
   int mMaxRows;
 };
 
+static_assert(std::is_trivially_copyable_v<TextAttributes>, "cells copy their style as bytes");
+
 class KIVCAPTIONING_API CaptioningRenderableModelCell {
  public:
   CaptioningRenderableModelCell() = default;
 
-  void SetCharacter(const kivcore::UTF16Char& c, const TextAttributes& attributes);
+  // The style is copied byte for byte, padding too, so that the cells written with one pen
+  // hold the same bytes and a reader can tell runs apart by their bytes alone.
+  void SetCharacter(const kivcore::UTF16Char& c, const TextAttributes& attributes) {
+    mCharacter = c;
+    if (&attributes != &mTextAttributes) std::memcpy(&mTextAttributes, &attributes, sizeof attributes);
+  }
   kivcore::UTF16Char GetCharacter() const { return mCharacter; }
-  TextAttributes GetTextAttributes() const { return mTextAttributes; }
+  const TextAttributes& GetTextAttributes() const { return mTextAttributes; }
 
   std::shared_ptr<CaptioningRenderableModelCell> Clone() const;
   // index is the cell's column.
@@ -97,27 +142,35 @@ class KIVCAPTIONING_API CaptioningRenderableModelCell {
   kivcore::UTF16Char mCharacter = u' ';
 };
 
+// A row holds its cells by value, one per column; a column whose cell was never made or was
+// deleted is an empty slot. Pointers to a row's cells stay valid until the row next changes.
 class KIVCAPTIONING_API CaptioningRenderableModelRow {
  public:
-  using CellPtr = std::shared_ptr<CaptioningRenderableModelCell>;
+  using CellPtr = const CaptioningRenderableModelCell*;
 
   // A negative count gives a row without columns.
   explicit CaptioningRenderableModelRow(int columns);
 
   // Null for an empty slot and for a column outside the row.
-  CellPtr GetCell(int column) const;
+  const CaptioningRenderableModelCell* GetCell(int column) const {
+    if (column < 0 || column >= mColumnCount) return nullptr;
+    const auto slot = static_cast<std::size_t>(column);
+    return mFilled[slot] != 0 ? &mCells[slot] : nullptr;
+  }
+  CaptioningRenderableModelCell* GetCell(int column) {
+    return const_cast<CaptioningRenderableModelCell*>(std::as_const(*this).GetCell(column));
+  }
   // One entry per column, null for an empty one.
-  void GetCells(std::vector<CellPtr>& cells) const { cells = mCells; }
-  // The same without a copy: valid until the row next changes.
-  const std::vector<CellPtr>& GetCellSlots() const { return mCells; }
+  void GetCells(std::vector<CellPtr>& cells) const;
+  int GetColumnCount() const { return mColumnCount; }
+  // Whether no slot holds a cell.
+  bool IsBlank() const { return mCellCount == 0; }
   // Replaces the slot with a new default cell; a column outside the row is ignored.
   void CreateCell(int column);
   void DeleteCell(int column);
   void DeleteAllCells();
 
-  // Copies share the cells, never the spare ones; Clone copies the cells too.
-  CaptioningRenderableModelRow(const CaptioningRenderableModelRow& other);
-  CaptioningRenderableModelRow& operator=(const CaptioningRenderableModelRow& other);
+  // Copies and clones both copy the cells.
   std::shared_ptr<CaptioningRenderableModelRow> Clone() const;
   // index is the row's slot in its window; the column count is not mixed.
   kivcore::utility::Guid CalculateHash(std::uint64_t index) const;
@@ -125,15 +178,24 @@ class KIVCAPTIONING_API CaptioningRenderableModelRow {
  private:
   friend class CaptioningRenderableModelEditor;
 
-  // The cell in the column, made when the slot is empty; null outside the row.
-  CaptioningRenderableModelCell* CellForWriting(int column);
-  // A cell leaving its slot is kept for the next one made when nothing else holds it, so
-  // that text written over and over does not allocate a cell per character.
-  void Release(CellPtr& cell);
+  // Stores the character and style in the column's cell, making it when the slot is empty;
+  // false for a column outside the row.
+  bool WriteCell(int column, kivcore::UTF16Char c, const TextAttributes& attributes) {
+    if (column < 0 || column >= mColumnCount) return false;
+    const auto slot = static_cast<std::size_t>(column);
+    if (mFilled[slot] == 0) {
+      mFilled[slot] = 1;
+      ++mCellCount;
+    }
+    mCells[slot].SetCharacter(c, attributes);
+    return true;
+  }
 
   int mColumnCount;
-  std::vector<CellPtr> mCells;
-  std::vector<CellPtr> mSpareCells;
+  int mCellCount = 0;
+  std::vector<CaptioningRenderableModelCell> mCells;
+  // 1 where the slot holds a cell.
+  std::vector<std::uint8_t> mFilled;
 };
 
 class KIVCAPTIONING_API CaptioningRenderableModelWindow {
@@ -247,7 +309,7 @@ class KIVCAPTIONING_API CaptioningRenderableModelWindow {
   void SetWindowID(int id);
   // GetRow without a count taken on the row.
   CaptioningRenderableModelRow* RowAt(int row) const {
-    if (IsOpenCaptions(mStreamFormat) || row < 0 || static_cast<std::size_t>(row) >= mRows.size()) return nullptr;
+    if (mOpenCaptions || row < 0 || static_cast<std::size_t>(row) >= mRows.size()) return nullptr;
     return mRows[static_cast<std::size_t>(row)].get();
   }
   CaptionPen& GetPen() { return mPen; }
@@ -272,6 +334,8 @@ class KIVCAPTIONING_API CaptioningRenderableModelWindow {
   ScrollDirection mScrollDirection = kScrollDirection_BottomToTop;
   PaintingStyle mPaintingStyle = kPaintingStyle_None;
   StreamFormat mStreamFormat;
+  // IsOpenCaptions of the format, asked once.
+  bool mOpenCaptions;
   int mGridRowCount;
   int mGridColumnCount;
   kivcore::geom::PointT<int> mCaptionDrawAreaSize;

@@ -3,6 +3,7 @@
 // and display code call.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -19,8 +20,6 @@ constexpr int kCaptionWindows = 7;
 // The end given to a display decode: one 29.97 frame after its last chunk.
 constexpr TickTime kDisplayEndAfterLastChunk{8475667200LL};
 
-bool IsRollUpOrPaintOn(PaintingStyle mode) { return Is608RollUpMode(mode) || mode == kPaintingStyle_PaintOn; }
-
 // What an empty cell after the first character reads as: a space that shows nothing.
 TextSpanAttributes GapStyle(TextSpanAttributes style) {
   style.SetForegroundColor(kCaptioningColor_Transparent);
@@ -36,62 +35,24 @@ bool ShowsNothing(const TextSpanAttributes& style) {
 
 static_assert(std::is_trivially_copyable_v<TextAttributes>);
 
-// Spans built cell by cell: a cell joins the last span when its style is the span's.
-class SpanBuilder {
- public:
-  explicit SpanBuilder(CaptionTextParagraph& paragraph) : mParagraph(paragraph) {}
+// Copies padding too, which an assignment need not, so that SameBytes holds for the copy.
+void CopyBytes(const TextAttributes& from, TextAttributes& to) { std::memcpy(&to, &from, sizeof from); }
 
-  void AddCell(const CaptioningRenderableModelCell& cell) {
-    const TextAttributes& attributes = cell.GetTextAttributes();
-    // Converting a style costs a font name; a run of cells of one style converts it once.
-    // Cells of a run hold copies of one pen, so the bytes mostly match and the comparison
-    // of each colour is seldom needed.
-    if (!mFromCell || (std::memcmp(&attributes, &mCellAttributes, sizeof attributes) != 0 &&
-                       !(attributes == mCellAttributes))) {
-      mCellAttributes = attributes;
-      Add(TextSpanAttributes(attributes));
-      mFromCell = true;
-    }
-    mText += cell.GetCharacter();
+// Word by word, without a call: most cells of a row hold the bytes of one pen.
+bool SameBytes(const TextAttributes& a, const TextAttributes& b) {
+  static_assert(sizeof(TextAttributes) % sizeof(std::uint64_t) == 0);
+  const auto* x = reinterpret_cast<const unsigned char*>(&a);
+  const auto* y = reinterpret_cast<const unsigned char*>(&b);
+  std::uint64_t difference = 0;
+  for (std::size_t at = 0; at < sizeof(TextAttributes); at += sizeof(std::uint64_t)) {
+    std::uint64_t u = 0;
+    std::uint64_t v = 0;
+    std::memcpy(&u, x + at, sizeof u);
+    std::memcpy(&v, y + at, sizeof v);
+    difference |= u ^ v;
   }
-  void AddGap() {
-    if (mFromCell) {
-      Add(GapStyle(mStyle));
-      mFromCell = false;
-    }
-    mText += u' ';
-  }
-  // Appends the span still being built.
-  void Finish() {
-    if (mText.empty()) return;
-    auto span = std::make_shared<CaptionTextSpan>();
-    span->SetCaptionText(mText);
-    span->SetTextSpanStyleAttributes(mStyle);
-    mParagraph.AppendCaptionTextSpan(span);
-    mLastSpan = span.get();
-    mLastShowsNothing = ShowsNothing(mStyle);
-    mText.clear();
-  }
-  // Whether the span appended last is `span` and shows nothing; a style read off the span
-  // would copy its font name.
-  bool IsLastAndShowsNothing(const CaptionTextSpan* span) const { return span == mLastSpan && mLastShowsNothing; }
-  bool IsLast(const CaptionTextSpan* span) const { return span == mLastSpan; }
-
- private:
-  void Add(const TextSpanAttributes& style) {
-    if (!mText.empty() && style == mStyle) return;
-    Finish();
-    mStyle = style;
-  }
-
-  CaptionTextParagraph& mParagraph;
-  const CaptionTextSpan* mLastSpan = nullptr;
-  bool mLastShowsNothing = false;
-  TextAttributes mCellAttributes;
-  bool mFromCell = false;
-  TextSpanAttributes mStyle;
-  kivcore::UTF16String mText;
-};
+  return difference == 0;
+}
 
 }  // namespace
 
@@ -122,59 +83,130 @@ TickTime Caption608Decoder::ProvisionalEnd() const {
   return std::min(mEndTime, mChunkTime + GetMaximumCaptionDuration(kStreamFormat_608_Any));
 }
 
-Caption608Decoder::WindowPtr Caption608Decoder::ScreenWindow() const {
-  std::vector<int>& order = mScratch.order;
-  mModel->GetWindowRenderOrder(order);
-  WindowPtr screen;
-  for (int id : order) {
-    WindowPtr window = mModel->GetWindow(id);
-    if (window && window->GetVisible()) screen = std::move(window);
+const Caption608Decoder::WindowPtr& Caption608Decoder::ScreenWindow() const {
+  // The render order draws the highest priority number first and, among equal priorities,
+  // the higher slot first: the visible window drawn last has the lowest priority number and,
+  // of those, the lowest slot.
+  static const WindowPtr kNone;
+  const WindowPtr* screen = &kNone;
+  for (const WindowPtr& window : mModel->GetWindowSlots()) {
+    if (window && window->GetVisible() && (!*screen || window->GetWindowPriority() < (*screen)->GetWindowPriority())) {
+      screen = &window;
+    }
   }
-  return screen;
+  return *screen;
 }
 
 void Caption608Decoder::MarkCaptionStart() {
   if (mCaptionStartTime != kivmediatypes::kTickTime_Invalid) return;
-  if (mEditor->GetPaintingStyleValid() && IsRollUpOrPaintOn(Mode())) mCaptionStartTime = mChunkTime;
+  if (mEditor->GetPaintingStyleValid() && Is608RollUpOrPaintOnMode(Mode())) mCaptionStartTime = mChunkTime;
 }
 
 void Caption608Decoder::Flush() { EmitCaption(); }
 
+// Rows read into spans
+
+void Caption608Decoder::RowSpans::Add(const TextSpanAttributes& style) {
+  if (mCount > 0 && style == mStyles[mCount - 1]) return;
+  if (mCount == mStyles.size()) {
+    mStyles.push_back(style);
+    mRanges.emplace_back();
+  } else {
+    mStyles[mCount] = style;
+  }
+  mRanges[mCount] = {mLength, 0};
+  ++mCount;
+}
+
+void Caption608Decoder::RowSpans::AddCell(const CaptioningRenderableModelCell& cell) {
+  const TextAttributes& attributes = cell.GetTextAttributes();
+  // A cell of the style of the cell before joins its span; cells of a run hold copies of
+  // one pen, so their bytes mostly match and the comparison of each colour is seldom needed.
+  if (!mFromCell || (!SameBytes(attributes, mRunAttributes) && !(attributes == mRunAttributes))) {
+    // Converting a style costs a font name: the last conversion serves until the style changes.
+    if (!mHaveConverted || !SameBytes(attributes, mConvertedFrom)) {
+      CopyBytes(attributes, mConvertedFrom);
+      mConverted = TextSpanAttributes(attributes);
+      mHaveConverted = true;
+    }
+    CopyBytes(attributes, mRunAttributes);
+    Add(mConverted);
+    mFromCell = true;
+  }
+  Append(cell.GetCharacter());
+}
+
+void Caption608Decoder::RowSpans::AddGap() {
+  if (mFromCell) {
+    Add(GapStyle(mStyles[mCount - 1]));
+    mFromCell = false;
+  }
+  Append(u' ');
+}
+
+// As CaptionTextParagraph::RemoveLeadingSpaces(false): blank spans before the first one with
+// text go and that one loses its leading spaces; a row of blank spans stays as it is.
+std::size_t Caption608Decoder::RowSpans::RemoveLeadingSpaces() {
+  std::size_t blank = 0;
+  for (std::size_t i = mFirst; i < mCount; ++i) {
+    Range& range = mRanges[i];
+    mBuffer.assign(mText.data() + range.start, range.length);
+    kivcore::string::LeftTrim(mBuffer);
+    if (mBuffer.empty()) {
+      blank += range.length;
+      continue;
+    }
+    // The trim takes a prefix: what is left is the end of the span.
+    const std::size_t removed = range.length - mBuffer.size();
+    range.start += removed;
+    range.length -= removed;
+    mFirst = i;
+    return removed + blank;
+  }
+  return 0;
+}
+
+void Caption608Decoder::RowSpans::RemoveEmptyTail() {
+  if (mCount > mFirst && ShowsNothing(mStyles[mCount - 1])) --mCount;
+}
+
+void Caption608Decoder::RowSpans::AppendTo(CaptionTextParagraph& paragraph) {
+  for (std::size_t i = mFirst; i < mCount; ++i) {
+    auto span = std::make_shared<CaptionTextSpan>();
+    mBuffer.assign(mText.data() + mRanges[i].start, mRanges[i].length);
+    span->SetCaptionText(mBuffer);
+    span->SetTextSpanStyleAttributes(mStyles[i]);
+    paragraph.AppendCaptionTextSpan(span);
+  }
+}
+
 void Caption608Decoder::RowToParagraph(const RowPtr& row, int rowIndex, ParagraphPtr& out) const {
   out.reset();
-  if (!row) return;
-  const std::vector<CaptioningRenderableModelRow::CellPtr>& cells = row->GetCellSlots();
-  const std::size_t columns = std::min(cells.size(), static_cast<std::size_t>(k608Columns));
-  std::size_t first = 0;
-  while (first < columns && !cells[first]) ++first;
+  if (!row || row->IsBlank()) return;
+  const int columns = std::min(row->GetColumnCount(), k608Columns);
+  int first = 0;
+  while (first < columns && !row->GetCell(first)) ++first;
   if (first == columns) return;
 
-  out = std::make_shared<CaptionTextParagraph>();
-  out->SetCaptionPosition(
-      Position(boost::rational<int>(static_cast<int>(first), k608Columns), boost::rational<int>(rowIndex, k608Rows)));
-  SpanBuilder spans(*out);
-  for (std::size_t c = first; c < columns; ++c) {
-    if (cells[c]) {
-      spans.AddCell(*cells[c]);
+  RowSpans& spans = mScratch.row;
+  spans.Clear();
+  for (int c = first; c < columns; ++c) {
+    if (const CaptioningRenderableModelCell* cell = row->GetCell(c)) {
+      spans.AddCell(*cell);
     } else {
       spans.AddGap();
     }
   }
-  spans.Finish();
   // Leading spaces (the cell of a code sent before the text) move a pop-on or paint-on
   // line right; a roll-up line keeps its column.
-  const std::size_t leading = out->RemoveLeadingSpaces(false);
-  if (leading != 0 && !out->IsEmpty(false) && !Is608RollUpMode(Mode())) {
-    Position position = out->GetCaptionPosition();
-    position.SetX(position.GetX() + boost::rational<int>(static_cast<int>(leading), k608Columns));
-    out->SetCaptionPosition(position);
-  }
+  const std::size_t leading = spans.RemoveLeadingSpaces();
+  const int column = leading != 0 && !Is608RollUpMode(Mode()) ? first + static_cast<int>(leading) : first;
   // Empty cells at the end of the row are no text.
-  const auto last = out->GetLastCaptionTextSpan();
-  if (!last) return;
-  const bool showsNothing =
-      spans.IsLast(last.get()) ? spans.IsLastAndShowsNothing(last.get()) : ShowsNothing(last->GetTextSpanStyleAttributes());
-  if (showsNothing) out->RemoveCaptionTextSpan(last);
+  spans.RemoveEmptyTail();
+  out = std::make_shared<CaptionTextParagraph>();
+  out->SetCaptionPosition(
+      Position(boost::rational<int>(column, k608Columns), boost::rational<int>(rowIndex, k608Rows)));
+  spans.AppendTo(*out);
 }
 
 void Caption608Decoder::WindowToParagraphs(const WindowPtr& window, std::vector<ParagraphPtr>& out) const {
@@ -205,8 +237,8 @@ void Caption608Decoder::ScreenToCaption(CaptionPtr& out) const {
 void Caption608Decoder::EmitCaption() {
   if (mCaptionStartTime == kivmediatypes::kTickTime_Invalid || !mEditor->GetPaintingStyleValid()) return;
   const PaintingStyle mode = Mode();
-  if (!IsRollUpOrPaintOn(mode)) return;
-  const WindowPtr window = ScreenWindow();
+  if (!Is608RollUpOrPaintOnMode(mode)) return;
+  const WindowPtr& window = ScreenWindow();
   if (!window) return;
   const int penRow = mEditor->GetPenYLocation();
   ParagraphPtr line;
@@ -246,6 +278,12 @@ void Caption608Decoder::CloseCaption(bool force) {
   }
   // Only a pop-on screen is a caption as a whole; roll-up and paint-on are built line by line.
   if (!building || CaptionTypeOfMode() != kCaptionType_PopOn) return;
+  // A screen without a cell, as after EDM, reads as an empty caption: none is made.
+  const WindowPtr& screen = ScreenWindow();
+  if (!screen || std::all_of(screen->GetRowSlots().begin(), screen->GetRowSlots().end(),
+                             [](const RowPtr& row) { return !row || row->IsBlank(); })) {
+    return;
+  }
   CaptionPtr shown;
   ScreenToCaption(shown);
   if (shown->IsEmpty(true)) return;

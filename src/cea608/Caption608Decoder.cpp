@@ -45,18 +45,23 @@ PaintingStyle ModeOf(Caption608Code code) {
 Caption608Decoder::Caption608Decoder()
     : mModel(std::make_shared<CaptioningRenderableModel>()),
       mEditor(std::make_shared<CaptioningRenderableModelEditor>(mModel)),
+      mPen(&mEditor->GetTextAttributes()),
       mCaptionList(std::make_shared<CaptionList>()) {}
 
 void Caption608Decoder::SetModel(ModelPtr model) {
   mModel = std::move(model);
   mEditor = std::make_shared<CaptioningRenderableModelEditor>(mModel);
-  mEditor->GetTextAttributes().SetGenericFontFamilyID(TextAttributes::kGenericFontFamily_MonospacedWithoutSerifs);
+  mPen = &mEditor->GetTextAttributes();
+  mPen->SetGenericFontFamilyID(TextAttributes::kGenericFontFamily_MonospacedWithoutSerifs);
   if (mModel) mCaptionList->SetStreamFormat(mModel->GetStreamFormat());
   mLastControlPair = {};
 }
 
 void Caption608Decoder::SetChannel(StreamFormat channel) {
   mChannel = channel;
+  mOwnDataChannel = Get608DataChannel(channel);
+  mFieldIndex = Get608FieldIndex(channel);
+  mSamplePairOffset = WindowsOf(channel).count > 0 ? 2 * mFieldIndex : -1;
   HideCaptionWindows();
   const Caption608ChannelWindows windows = WindowsOf(channel);
   for (int w = windows.first; w < windows.first + windows.count; ++w) RestoreWindowVisibility(w);
@@ -76,12 +81,16 @@ void Caption608Decoder::ProcessDataChunk(const DataChunk& chunk) {
   const std::size_t size = data.size();
   // A frame sample carries field 1 then field 2; a channel reads only its own field, so
   // that no other field's characters land in its windows.
-  if ((size == 4 || size == 8) && WindowsOf(mChannel).count > 0) {
-    const std::size_t field = 2 * static_cast<std::size_t>(Get608FieldIndex(mChannel));
-    for (std::size_t sample = 0; sample < size; sample += 4) PlayPair(data[sample + field], data[sample + field + 1]);
+  // Null pairs fill most of a field: they are passed over before any call.
+  const auto play = [this](std::uint8_t b1, std::uint8_t b2) {
+    if (((b1 | b2) & 0x7F) != 0) PlayPair(b1, b2);
+  };
+  if ((size == 4 || size == 8) && mSamplePairOffset >= 0) {
+    const auto field = static_cast<std::size_t>(mSamplePairOffset);
+    for (std::size_t sample = 0; sample < size; sample += 4) play(data[sample + field], data[sample + field + 1]);
     return;
   }
-  for (std::size_t i = 0; i + 1 < size; i += 2) PlayPair(data[i], data[i + 1]);
+  for (std::size_t i = 0; i + 1 < size; i += 2) play(data[i], data[i + 1]);
 }
 
 void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {
@@ -89,6 +98,15 @@ void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {
   b2 = Without608Parity(b2);
   if (b1 == 0 && b2 == 0) return;
   const Caption608PairClass type = Classify608Pair(b1, b2);
+  // Text, the most of any stream, takes no part in the repeat rule but ends a repeat.
+  if (type == Caption608PairClass::kBasicCharacters) {
+    mLastControlPair = {};
+    // The editor would refuse each character: the text of another channel of the field.
+    if (!mEditor->GetPaintingStyleValid() || Mode() == kPaintingStyle_NoWindow) return;
+    if (b1 >= 0x20) PlaceCharacter(Get608BasicCharacter(b1));
+    if (b2 >= 0x20) PlaceCharacter(Get608BasicCharacter(b2));
+    return;
+  }
   // Only the second of two equal control pairs in a row is a repeat: any other pair between
   // them, text included, makes the next one new.
   const Caption608Pair pair{b1, b2};
@@ -131,13 +149,10 @@ void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {
       mEditor->BackSpace();
       PlaceCharacter(Get608ExtendedCharacter(b1, b2));
       return;
-    case Caption608PairClass::kBasicCharacters:
-      if (b1 >= 0x20) PlaceCharacter(Get608BasicCharacter(b1));
-      if (b2 >= 0x20) PlaceCharacter(Get608BasicCharacter(b2));
-      return;
     case Caption608PairClass::kPreambleAddress:
       if (ResumeIfOwn(d)) PlayPreambleAddress(Decode608PreambleAddressCode(b1, b2));
       return;
+    case Caption608PairClass::kBasicCharacters:  // played above
     case Caption608PairClass::kReserved:
     case Caption608PairClass::kIgnored:
       return;
@@ -163,8 +178,13 @@ void Caption608Decoder::YieldToOtherChannel() {
   mEditor->SetPaintingStyleValid(false);
 }
 
+// A placed character means a valid current window, so only the mode is left to ask of
+// MarkCaptionStart.
 void Caption608Decoder::PlaceCharacter(char16_t character) {
-  if (mEditor->SetCharacter(character) && mCaptionStartTime == kivmediatypes::kTickTime_Invalid) MarkCaptionStart();
+  if (mEditor->SetCharacter(character, *mPen) && mCaptionStartTime == kivmediatypes::kTickTime_Invalid &&
+      Is608RollUpOrPaintOnMode(Mode())) {
+    mCaptionStartTime = mChunkTime;
+  }
 }
 
 // Codes
@@ -180,7 +200,7 @@ void Caption608Decoder::PlayControl(std::uint8_t b1, std::uint8_t b2) {
   Caption608Command command;
   StreamFormat named = kStreamFormat_Undefined;
   // A miscellaneous control code names its field as well as its data channel.
-  if (!Decode608CodeWord(b1, b2, command, named) || Get608FieldIndex(named) != Get608FieldIndex(mChannel)) return;
+  if (!Decode608CodeWord(b1, b2, command, named) || Get608FieldIndex(named) != mFieldIndex) return;
   const auto code = static_cast<Caption608Code>(command.mCode);
   switch (code) {
     case kCaption608Code_RCL:
@@ -298,7 +318,7 @@ void Caption608Decoder::PlayXDS() {
 }
 
 void Caption608Decoder::PlayMidRow(const Caption608Command& command) {
-  TextAttributes& pen = mEditor->GetTextAttributes();
+  TextAttributes& pen = *mPen;
   pen.SetItalic(false);
   pen.SetUnderlined(false);
   const std::int32_t style = command.mCode - kCaption608Code_MidRowFirst;
@@ -316,7 +336,7 @@ void Caption608Decoder::PlayMidRow(const Caption608Command& command) {
 void Caption608Decoder::PlayAttribute(const Caption608Command& command) {
   // The code takes the cell of the space sent before it.
   mEditor->BackSpace();
-  TextAttributes& pen = mEditor->GetTextAttributes();
+  TextAttributes& pen = *mPen;
   switch (command.mCode) {
     case kCaption608Code_BT:
       pen.SetBackgroundColor(kCaptioningColor_Transparent);
@@ -350,7 +370,7 @@ void Caption608Decoder::PlayPreambleAddress(const Caption608PAC& pac) {
     }
   }
   mEditor->SetPenYLocation(pac.mRow);
-  TextAttributes& pen = mEditor->GetTextAttributes();
+  TextAttributes& pen = *mPen;
   pen.SetItalic(false);
   pen.SetUnderlined(false);
   // A background code lasts to the end of its row: each row starts on opaque black.

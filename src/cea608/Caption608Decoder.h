@@ -10,6 +10,7 @@
 //   slot 5      text mode of data channel 2 (Text 2, Text 4)
 //   slot 6      XDS
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -40,6 +41,8 @@ enum class Caption608PairClass : std::uint8_t {
 };
 
 constexpr Caption608PairClass Classify608Pair(std::uint8_t b1, std::uint8_t b2) {
+  // Text, the most of any stream: no code family starts at 0x20 or above.
+  if (b1 >= 0x20) return Caption608PairClass::kBasicCharacters;
   if (Is608MidRowCode(b1, b2)) return Caption608PairClass::kMidRow;
   if (Is608MiscControlCode(b1, b2)) return Caption608PairClass::kControl;
   if (Is608XDSControlCode(b1)) return Caption608PairClass::kXDS;
@@ -54,6 +57,7 @@ constexpr Caption608PairClass Classify608Pair(std::uint8_t b1, std::uint8_t b2) 
 static_assert(Classify608Pair(0x14, 0x2C) == Caption608PairClass::kControl &&
               Classify608Pair(0x1F, 0x22) == Caption608PairClass::kControl &&
               Classify608Pair(0x00, 0x41) == Caption608PairClass::kBasicCharacters &&
+              Classify608Pair(0x41, 0x14) == Caption608PairClass::kBasicCharacters &&
               Classify608Pair(0x10, 0x7F) == Caption608PairClass::kPreambleAddress &&
               Classify608Pair(0x17, 0x24) == Caption608PairClass::kReserved &&
               Classify608Pair(0x05, 0x01) == Caption608PairClass::kXDS &&
@@ -81,6 +85,11 @@ constexpr bool Uses608RepeatRule(Caption608PairClass type) {
 
 constexpr bool Is608RollUpMode(PaintingStyle mode) {
   return mode == kPaintingStyle_RollUp2 || mode == kPaintingStyle_RollUp3 || mode == kPaintingStyle_RollUp4;
+}
+
+// The modes whose captions are built line by line, from the first character placed.
+constexpr bool Is608RollUpOrPaintOnMode(PaintingStyle mode) {
+  return Is608RollUpMode(mode) || mode == kPaintingStyle_PaintOn;
 }
 
 // Plays the pairs of one channel; used by one function at a time, never copied. Give it a
@@ -154,13 +163,20 @@ class Caption608Decoder {
   bool InCaptionBuildingState() const;
   CaptionType CaptionTypeOfMode() const;
   kivmediatypes::TickTime ProvisionalEnd() const;
-  // The visible window drawn last.
-  WindowPtr ScreenWindow() const;
-  int OwnDataChannel() const { return Get608DataChannel(mChannel); }
+  // The visible window drawn last; null when none is visible.
+  const WindowPtr& ScreenWindow() const;
+  int OwnDataChannel() const { return mOwnDataChannel; }
 
   ModelPtr mModel;
   std::shared_ptr<CaptioningRenderableModelEditor> mEditor;
+  // The editor's pen style, which lives as long as the editor.
+  TextAttributes* mPen;
   StreamFormat mChannel = kStreamFormat_Undefined;
+  // Facts of the channel, asked once: its data channel and field, and where its pair lies
+  // in a frame sample (none for a channel that reads every pair).
+  int mOwnDataChannel = 0;
+  int mFieldIndex = 0;
+  int mSamplePairOffset = -1;
   bool mIsResetPoint = false;
   std::int32_t mResetWeight = 1;
   std::shared_ptr<CaptionList> mCaptionList;
@@ -172,10 +188,61 @@ class Caption608Decoder {
   // The last pair of a repeat-rule class acted on; a null pair when the last was another.
   Caption608Pair mLastControlPair;
 
+  // A row read as plain texts and styles before any span object is made, so that leading
+  // spaces and an empty tail come off first and each span is then built once. Its buffers
+  // are kept from one row to the next.
+  class RowSpans {
+   public:
+    void Clear() {
+      mFirst = 0;
+      mCount = 0;
+      mLength = 0;
+      mFromCell = false;
+    }
+    void AddCell(const CaptioningRenderableModelCell& cell);
+    // An empty cell after the first character.
+    void AddGap();
+    // Strips leading spaces as a paragraph does and returns their count.
+    std::size_t RemoveLeadingSpaces();
+    // Drops the last span when it shows nothing.
+    void RemoveEmptyTail();
+    void AppendTo(CaptionTextParagraph& paragraph);
+
+   private:
+    // A span's characters in the row's text.
+    struct Range {
+      std::size_t start = 0;
+      std::size_t length = 0;
+    };
+    void Add(const TextSpanAttributes& style);
+    void Append(char16_t c) {
+      mText[mLength++] = c;
+      ++mRanges[mCount - 1].length;
+    }
+
+    // The row's characters, at most one a column read.
+    std::array<char16_t, k608Columns> mText{};
+    std::size_t mLength = 0;
+    // Span i has style mStyles[i] and characters mRanges[i]; the spans from mFirst to
+    // mCount are the row's.
+    std::vector<TextSpanAttributes> mStyles;
+    std::vector<Range> mRanges;
+    std::size_t mFirst = 0;
+    std::size_t mCount = 0;
+    // The style of the cell before, while the cell before was not empty.
+    TextAttributes mRunAttributes;
+    bool mFromCell = false;
+    // The last conversion of a cell style, which every row of that style shares.
+    TextAttributes mConvertedFrom;
+    TextSpanAttributes mConverted;
+    bool mHaveConverted = false;
+    kivcore::UTF16String mBuffer;
+  };
+
   // Buffers reused from one screen read to the next; they hold nothing between calls.
   struct Scratch {
-    std::vector<int> order;
     std::vector<ParagraphPtr> paragraphs;
+    RowSpans row;
   };
   mutable Scratch mScratch;
 };

@@ -37,6 +37,7 @@ CaptioningRenderableModel& CaptioningRenderableModel::operator=(CaptioningRender
   mWindows.swap(other.mWindows);
   for (auto& window : other.mWindows) window.reset();
   mStreamFormat = other.mStreamFormat;
+  mOpenCaptions = other.mOpenCaptions;
   mTimeOffset = std::exchange(other.mTimeOffset, kivmediatypes::TickTime(0));
   mVideoSize = other.mVideoSize;
   mMaxRows = other.mMaxRows;
@@ -48,6 +49,7 @@ CaptioningRenderableModel& CaptioningRenderableModel::operator=(CaptioningRender
 
 void CaptioningRenderableModel::SetStreamFormat(StreamFormat format) {
   mStreamFormat = format;
+  mOpenCaptions = IsOpenCaptions(format);
   if (format == kStreamFormat_Undefined) return;
   if (mMaxRows == 0) mMaxRows = GetCaptionRows(format);
   if (mMaxColumns == 0) mMaxColumns = GetCaptionColumns(format, false);

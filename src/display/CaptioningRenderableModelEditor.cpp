@@ -44,14 +44,6 @@ bool IsVertical(int direction) { return direction == 2 || direction == 3; }
 
 CaptioningRenderableModelEditor::CaptioningRenderableModelEditor(ModelPtr model) : mModel(std::move(model)) {}
 
-CaptioningRenderableModelWindow* CaptioningRenderableModelEditor::CurrentWindow() const {
-  return mModel ? mModel->mCurrentWindow.get() : nullptr;
-}
-
-CaptioningRenderableModelWindow* CaptioningRenderableModelEditor::ValidWindow() const {
-  return mModel && mModel->mPaintingStyleValid ? mModel->mCurrentWindow.get() : nullptr;
-}
-
 // Window choice and window state
 
 void CaptioningRenderableModelEditor::SetCurrentWindow(int id) {
@@ -94,11 +86,6 @@ void CaptioningRenderableModelEditor::SetWindowJustification(CaptioningJustifica
   if (const auto window = CurrentWindow()) window->SetWindowJustification(justification);
 }
 
-PaintingStyle CaptioningRenderableModelEditor::GetCurrentWindowPaintingStyle() const {
-  const auto window = CurrentWindow();
-  return window ? window->GetPaintingStyle() : kPaintingStyle_NoWindow;
-}
-
 bool CaptioningRenderableModelEditor::GetCachedWindowVisible(int id) const {
   if (!mModel || id < 0 || id >= CaptioningRenderableModel::kMaxWindows) return true;
   return (mModel->mCachedWindowVisible >> id) & 1u;
@@ -109,12 +96,6 @@ void CaptioningRenderableModelEditor::SetCachedWindowVisible(int id, bool visibl
   const auto bit = static_cast<std::uint8_t>(1u << id);
   mModel->mCachedWindowVisible = static_cast<std::uint8_t>(visible ? mModel->mCachedWindowVisible | bit
                                                                    : mModel->mCachedWindowVisible & ~bit);
-}
-
-bool CaptioningRenderableModelEditor::GetPaintingStyleValid() const { return mModel && mModel->mPaintingStyleValid; }
-
-void CaptioningRenderableModelEditor::SetPaintingStyleValid(bool valid) {
-  if (mModel) mModel->mPaintingStyleValid = valid;
 }
 
 // Pen style
@@ -157,16 +138,6 @@ void CaptioningRenderableModelEditor::SetPenStyle(int style) {
 
 // Pen position
 
-int CaptioningRenderableModelEditor::GetPenXLocation() const {
-  const auto window = CurrentWindow();
-  return window ? window->GetPen().GetXPosition() : 0;
-}
-
-int CaptioningRenderableModelEditor::GetPenYLocation() const {
-  const auto window = CurrentWindow();
-  return window ? window->GetPen().GetYPosition() : 0;
-}
-
 void CaptioningRenderableModelEditor::SetPenXLocation(int x) {
   if (const auto window = ValidWindow()) window->GetPen().SetXPosition(x);
 }
@@ -191,11 +162,10 @@ void CaptioningRenderableModelEditor::DecrementPenYLocation(bool wrap) { MovePen
 
 // Text runs along the print direction; lines follow each other across it. Right-to-left and
 // bottom-to-top text runs backwards on both axes.
-void CaptioningRenderableModelEditor::MovePen(bool along, bool forward, bool wrap) {
-  const auto window = ValidWindow();
-  if (!window) return;
-  const int print = window->GetPrintDirection();
-  const int scroll = window->GetScrollDirection();
+inline void CaptioningRenderableModelEditor::MovePenIn(CaptioningRenderableModelWindow& window, bool along,
+                                                       bool forward, bool wrap) {
+  const int print = window.GetPrintDirection();
+  const int scroll = window.GetScrollDirection();
   bool horizontalText = false;
   if (IsHorizontal(print) && IsVertical(scroll)) {
     horizontalText = true;
@@ -204,12 +174,16 @@ void CaptioningRenderableModelEditor::MovePen(bool along, bool forward, bool wra
   }
   const bool reversed = print == kPrintDirection_RightToLeft || print == kPrintDirection_BottomToTop;
   const bool increment = forward != reversed;
-  CaptionPen& pen = window->GetPen();
+  CaptionPen& pen = window.GetPen();
   if (along == horizontalText) {
     increment ? pen.IncrementXPosition(wrap) : pen.DecrementXPosition(wrap);
   } else {
     increment ? pen.IncrementYPosition(wrap) : pen.DecrementYPosition(wrap);
   }
+}
+
+void CaptioningRenderableModelEditor::MovePen(bool along, bool forward, bool wrap) {
+  if (const auto window = ValidWindow()) MovePenIn(*window, along, forward, wrap);
 }
 
 void CaptioningRenderableModelEditor::ClearToLeftTop(CaptioningRenderableModelWindow& window) {
@@ -244,7 +218,7 @@ bool CaptioningRenderableModelEditor::SetCharacter(const kivcore::UTF16Char& c, 
   const auto window = ValidWindow();
   if (!window) return false;
   // Open subtitles keep their text in open rows, never in cells.
-  if (IsOpenCaptions(mModel->GetStreamFormat())) return true;
+  if (mModel->mOpenCaptions) return true;
   const CaptionPen& pen = window->GetPen();
   CaptioningRenderableModelRow* row = window->RowAt(pen.GetYPosition());
   if (!row) {
@@ -252,10 +226,8 @@ bool CaptioningRenderableModelEditor::SetCharacter(const kivcore::UTF16Char& c, 
     row = window->RowAt(pen.GetYPosition());
     if (!row) return false;
   }
-  CaptioningRenderableModelCell* cell = row->CellForWriting(pen.GetXPosition());
-  if (!cell) return false;
-  cell->SetCharacter(c, attributes);
-  IncrementPenXLocation(false);
+  if (!row->WriteCell(pen.GetXPosition(), c, attributes)) return false;
+  MovePenIn(*window, true, true, false);
   return true;
 }
 

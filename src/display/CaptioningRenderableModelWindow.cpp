@@ -60,58 +60,7 @@ CaptionPen::CaptionPen()
     : mMaxColumns(GetCaptionColumns(kStreamFormat_Undefined, false)),
       mMaxRows(GetCaptionRows(kStreamFormat_Undefined)) {}
 
-void CaptionPen::SetXPosition(int x) {
-  if (x >= 0 && x < mMaxColumns) mX = x;
-}
-
-void CaptionPen::SetYPosition(int y) {
-  if (y >= 0 && y < mMaxRows) mY = y;
-}
-
-void CaptionPen::IncrementXPosition(bool wrap) {
-  if (!wrap) {
-    if (mX < mMaxColumns - 1) ++mX;
-    return;
-  }
-  if (++mX >= mMaxColumns) {
-    mX = 0;
-    if (++mY >= mMaxRows) mY = 0;
-  }
-}
-
-void CaptionPen::DecrementXPosition(bool wrap) {
-  if (!wrap) {
-    if (mX > 0) --mX;
-    return;
-  }
-  if (--mX < 0) {
-    mX = mMaxColumns - 1;
-    if (--mY < 0) mY = mMaxRows - 1;
-  }
-}
-
-void CaptionPen::IncrementYPosition(bool wrap) {
-  if (!wrap) {
-    if (mY < mMaxRows - 1) ++mY;
-    return;
-  }
-  if (++mY >= mMaxRows) mY = 0;
-}
-
-void CaptionPen::DecrementYPosition(bool wrap) {
-  if (!wrap) {
-    if (mY > 0) --mY;
-    return;
-  }
-  if (--mY < 0) mY = mMaxRows - 1;
-}
-
 // CaptioningRenderableModelCell
-
-void CaptioningRenderableModelCell::SetCharacter(const kivcore::UTF16Char& c, const TextAttributes& attributes) {
-  mCharacter = c;
-  mTextAttributes = attributes;
-}
 
 std::shared_ptr<CaptioningRenderableModelCell> CaptioningRenderableModelCell::Clone() const {
   return std::make_shared<CaptioningRenderableModelCell>(*this);
@@ -129,68 +78,41 @@ kivcore::utility::Guid CaptioningRenderableModelCell::CalculateHash(std::uint64_
 // CaptioningRenderableModelRow
 
 CaptioningRenderableModelRow::CaptioningRenderableModelRow(int columns)
-    : mColumnCount(std::max(columns, 0)), mCells(static_cast<std::size_t>(mColumnCount)) {}
+    : mColumnCount(std::max(columns, 0)),
+      mCells(static_cast<std::size_t>(mColumnCount)),
+      mFilled(static_cast<std::size_t>(mColumnCount)) {}
 
-CaptioningRenderableModelRow::CellPtr CaptioningRenderableModelRow::GetCell(int column) const {
-  if (column < 0 || column >= mColumnCount) return nullptr;
-  return mCells[static_cast<std::size_t>(column)];
-}
-
-CaptioningRenderableModelRow::CaptioningRenderableModelRow(const CaptioningRenderableModelRow& other)
-    : mColumnCount(other.mColumnCount), mCells(other.mCells) {}
-
-CaptioningRenderableModelRow& CaptioningRenderableModelRow::operator=(const CaptioningRenderableModelRow& other) {
-  if (this == &other) return *this;
-  mColumnCount = other.mColumnCount;
-  mCells = other.mCells;
-  return *this;
-}
-
-void CaptioningRenderableModelRow::Release(CellPtr& cell) {
-  if (!cell) return;
-  if (cell.use_count() == 1 && mSpareCells.size() < mCells.size()) {
-    mSpareCells.push_back(std::move(cell));
+void CaptioningRenderableModelRow::GetCells(std::vector<CellPtr>& cells) const {
+  cells.resize(mCells.size());
+  for (std::size_t column = 0; column < mCells.size(); ++column) {
+    cells[column] = mFilled[column] != 0 ? &mCells[column] : nullptr;
   }
-  cell.reset();
 }
 
 void CaptioningRenderableModelRow::CreateCell(int column) {
   if (column < 0 || column >= mColumnCount) return;
-  CellPtr& slot = mCells[static_cast<std::size_t>(column)];
-  if (slot) Release(slot);
-  // A spare is held by this row alone, so reusing it changes no other holder's cell.
-  if (!mSpareCells.empty()) {
-    slot = std::move(mSpareCells.back());
-    mSpareCells.pop_back();
-    *slot = CaptioningRenderableModelCell();
-  } else {
-    slot = std::make_shared<CaptioningRenderableModelCell>();
-  }
-}
-
-CaptioningRenderableModelCell* CaptioningRenderableModelRow::CellForWriting(int column) {
-  if (column < 0 || column >= mColumnCount) return nullptr;
-  if (!mCells[static_cast<std::size_t>(column)]) CreateCell(column);
-  return mCells[static_cast<std::size_t>(column)].get();
+  const auto slot = static_cast<std::size_t>(column);
+  if (mFilled[slot] == 0) ++mCellCount;
+  mFilled[slot] = 1;
+  mCells[slot] = CaptioningRenderableModelCell();
 }
 
 void CaptioningRenderableModelRow::DeleteCell(int column) {
   if (column < 0 || column >= mColumnCount) return;
-  Release(mCells[static_cast<std::size_t>(column)]);
+  const auto slot = static_cast<std::size_t>(column);
+  if (mFilled[slot] == 0) return;
+  mFilled[slot] = 0;
+  --mCellCount;
 }
 
 void CaptioningRenderableModelRow::DeleteAllCells() {
-  for (CellPtr& cell : mCells) {
-    if (cell) Release(cell);
-  }
+  if (mCellCount == 0) return;
+  std::fill(mFilled.begin(), mFilled.end(), std::uint8_t{0});
+  mCellCount = 0;
 }
 
 std::shared_ptr<CaptioningRenderableModelRow> CaptioningRenderableModelRow::Clone() const {
-  auto copy = std::make_shared<CaptioningRenderableModelRow>(*this);
-  for (auto& cell : copy->mCells) {
-    if (cell) cell = cell->Clone();
-  }
-  return copy;
+  return std::make_shared<CaptioningRenderableModelRow>(*this);
 }
 
 kivcore::utility::Guid CaptioningRenderableModelRow::CalculateHash(std::uint64_t index) const {
@@ -198,7 +120,7 @@ kivcore::utility::Guid CaptioningRenderableModelRow::CalculateHash(std::uint64_t
   UpdateHashText(state, "CaptioningRenderableModelRow");
   UpdateHashValue(state, index);
   for (std::size_t column = 0; column < mCells.size(); ++column) {
-    if (mCells[column]) UpdateHashGuid(state, mCells[column]->CalculateHash(column));
+    if (mFilled[column] != 0) UpdateHashGuid(state, mCells[column].CalculateHash(column));
   }
   return state.Result();
 }
@@ -210,6 +132,7 @@ CaptioningRenderableModelWindow::CaptioningRenderableModelWindow(StreamFormat fo
                                                                  kivcore::geom::PointT<int> drawAreaSize)
     : mCaptionsAreaRatio(captionsAreaRatio),
       mStreamFormat(format),
+      mOpenCaptions(IsOpenCaptions(format)),
       mGridRowCount(rows),
       mGridColumnCount(columns),
       mCaptionDrawAreaSize(drawAreaSize) {
@@ -245,12 +168,12 @@ void CaptioningRenderableModelWindow::SetAnchorPosition(int horizontal, int vert
 // Rows
 
 CaptioningRenderableModelWindow::RowPtr CaptioningRenderableModelWindow::GetRow(int row) const {
-  if (IsOpenCaptions(mStreamFormat) || row < 0 || static_cast<std::size_t>(row) >= mRows.size()) return nullptr;
+  if (mOpenCaptions || row < 0 || static_cast<std::size_t>(row) >= mRows.size()) return nullptr;
   return mRows[static_cast<std::size_t>(row)];
 }
 
 void CaptioningRenderableModelWindow::CreateRow(int row) {
-  if (IsOpenCaptions(mStreamFormat) && mCaptionDrawAreaSize.y != 0) return;
+  if (mOpenCaptions && mCaptionDrawAreaSize.y != 0) return;
   if (row < 0 || static_cast<std::size_t>(row) >= mRows.size()) return;
   mRows[static_cast<std::size_t>(row)] = std::make_shared<CaptioningRenderableModelRow>(mGridColumnCount);
 }
@@ -261,7 +184,7 @@ CaptioningRenderableModelWindow::OpenRowPtr CaptioningRenderableModelWindow::Get
 }
 
 std::uint64_t CaptioningRenderableModelWindow::CreateOpenRow(Position position, const ParagraphStyleAttributes&) {
-  if (!IsOpenCaptions(mStreamFormat)) return kNoOpenRow;
+  if (!mOpenCaptions) return kNoOpenRow;
   const int horizontalStart = ScaleNearest(position.GetX(), mCaptionDrawAreaSize.x);
   const int verticalStart = ScaleNearest(position.GetY(), mCaptionDrawAreaSize.y);
   const std::uint64_t key = mOpenRows.size();

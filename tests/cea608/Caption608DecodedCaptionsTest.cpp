@@ -137,6 +137,55 @@ TEST(Caption608DecodedCaptionsTest, RowToParagraph) {
   EXPECT_FALSE(paragraph);
 }
 
+// Leading spaces come off as a paragraph strips them: blank spans before the first text go,
+// the text loses its own, and the line moves right by all of them; a row of spaces alone
+// keeps them. A span at the end that shows nothing goes.
+TEST(Caption608DecodedCaptionsTest, RowToParagraphLeadingSpacesAndEmptyTail) {
+  TextAttributes hidden;
+  hidden.SetForegroundColor(kCaptioningColor_Transparent);
+  hidden.SetBackgroundColor(kCaptioningColor_Transparent);
+  hidden.SetForegroundEdgeColor(kCaptioningColor_Transparent);
+  struct Cell {
+    int column;
+    char16_t c;
+    bool hidden;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Cell> cells;
+    int x;  // in columns
+    std::vector<std::u16string> spans;
+  };
+  const std::vector<Case> cases = {
+      {"space before text", {{3, u' ', false}, {4, u'A', false}}, 4, {u"A"}},
+      {"hidden and plain spaces", {{0, u' ', true}, {1, u' ', false}, {2, u'B', false}}, 2, {u"B"}},
+      {"spaces alone", {{2, u' ', false}, {3, u' ', false}, {4, u' ', false}}, 2, {u"   "}},
+      {"gap before text", {{1, u' ', false}, {3, u'C', false}}, 3, {u"C"}},
+      {"hidden tail", {{5, u'D', false}, {6, u' ', true}}, 5, {u"D"}},
+      {"hidden space alone", {{5, u' ', true}}, 5, {}},
+      {"text, gap, text", {{0, u'E', false}, {2, u'F', false}}, 0, {u"E", u" ", u"F"}},
+  };
+  Caption608Decoder decoder;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    auto row = std::make_shared<CaptioningRenderableModelRow>(32);
+    for (const Cell& cell : test.cells) {
+      row->CreateCell(cell.column);
+      row->GetCell(cell.column)->SetCharacter(cell.c, cell.hidden ? hidden : TextAttributes());
+    }
+    std::shared_ptr<CaptionTextParagraph> paragraph;
+    decoder.RowToParagraph(row, 3, paragraph);
+    ASSERT_TRUE(paragraph);
+    EXPECT_EQ(paragraph->GetCaptionPosition(),
+              Position(boost::rational<int>(test.x, 32), boost::rational<int>(3, 15)));
+    std::vector<std::u16string> spans;
+    for (std::size_t i = 0; i < paragraph->GetNumSpans(); ++i) {
+      spans.push_back(paragraph->GetCaptionTextSpan(i)->GetSpanText());
+    }
+    EXPECT_EQ(spans, test.spans);
+  }
+}
+
 TEST(Caption608DecodedCaptionsTest, Create608Model) {
   const auto model = Create608Model(kStreamFormat_608_CC2);
   EXPECT_EQ(model->GetStreamFormat(), kStreamFormat_608_CC2);

@@ -23,7 +23,7 @@ using testutil::Hex;
 using testutil::Play708;
 using testutil::Seconds;
 
-std::shared_ptr<CaptioningRenderableModelCell> Cell(const Caption708Decoder& decoder, int window, int row, int column) {
+const CaptioningRenderableModelCell* Cell(const Caption708Decoder& decoder, int window, int row, int column) {
   const auto w = decoder.GetModel()->GetWindow(window);
   const auto r = w ? w->GetRow(row) : nullptr;
   return r ? r->GetCell(column) : nullptr;

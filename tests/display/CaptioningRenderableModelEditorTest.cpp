@@ -425,9 +425,21 @@ TEST(CaptioningRenderableModelEditorTest, OpenSubtitleRowsAndSpans) {
   Editor editor(model);
   editor.SetCurrentWindow(0);
 
-  // Open subtitles keep no cells: a character is accepted and dropped.
+  // Open subtitles keep no cells: a character is accepted and dropped, also by a model
+  // that took this one's place.
   EXPECT_TRUE(editor.SetCharacter(u'x'));
   EXPECT_EQ(editor.GetPenXLocation(), 0);
+  {
+    Model source;
+    source.SetVideoSize({1920, 1080}, 0.8f);
+    source.SetStreamFormat(kStreamFormat_Open);
+    auto moved = std::make_shared<Model>(std::move(source));
+    moved->DefineWindow(0);
+    Editor movedEditor(moved);
+    movedEditor.SetCurrentWindow(0);
+    EXPECT_TRUE(movedEditor.SetCharacter(u'x'));
+    EXPECT_EQ(movedEditor.GetPenXLocation(), 0);
+  }
 
   const auto key = editor.CreateOpenRow(Position(R(1, 2), R(3, 4)), ParagraphStyleAttributes());
   EXPECT_EQ(key, 0u);

@@ -100,13 +100,14 @@ TEST(CaptioningRenderableModelRowTest, SlotsAndDeepClone) {
   EXPECT_EQ(cells[0], nullptr);
   EXPECT_EQ(cells[1]->GetCharacter(), u'x');
 
+  // A row holds its cells by value: a copy and a clone each keep their own.
   const auto clone = row.Clone();
-  const CaptioningRenderableModelRow shared = row;
+  const CaptioningRenderableModelRow copy = row;
   EXPECT_EQ(clone->CalculateHash(3), row.CalculateHash(3));
   EXPECT_NE(row.CalculateHash(2), row.CalculateHash(3));
   row.GetCell(1)->SetCharacter(u'y', TextAttributes());
   EXPECT_EQ(clone->GetCell(1)->GetCharacter(), u'x');
-  EXPECT_EQ(shared.GetCell(1)->GetCharacter(), u'y');
+  EXPECT_EQ(copy.GetCell(1)->GetCharacter(), u'x');
   EXPECT_NE(clone->CalculateHash(3), row.CalculateHash(3));
 
   // The column count is not mixed: only the cells are.
@@ -121,9 +122,8 @@ TEST(CaptioningRenderableModelRowTest, SlotsAndDeepClone) {
   EXPECT_EQ(CaptioningRenderableModelRow(-3).GetCell(0), nullptr);
 }
 
-// A row reuses the cells it frees, but never one that someone else still holds, and a
-// reused cell starts blank.
-TEST(CaptioningRenderableModelRowTest, FreedCellsComeBackBlankAndHeldOnesStay) {
+// A deleted cell made again starts blank, and a copy of the row keeps the cells it had.
+TEST(CaptioningRenderableModelRowTest, RemadeCellsComeBackBlankAndCopiesKeepTheirs) {
   CaptioningRenderableModelRow row(3);
   TextAttributes italic;
   italic.SetItalic(true);
@@ -131,23 +131,24 @@ TEST(CaptioningRenderableModelRowTest, FreedCellsComeBackBlankAndHeldOnesStay) {
     row.CreateCell(column);
     row.GetCell(column)->SetCharacter(static_cast<char16_t>(u'a' + column), italic);
   }
-  const CaptioningRenderableModelRow::CellPtr held = row.GetCell(1);
-  const CaptioningRenderableModelRow copy = row;  // shares every cell
+  const CaptioningRenderableModelRow copy = row;
+  EXPECT_FALSE(row.IsBlank());
   row.DeleteAllCells();
+  EXPECT_TRUE(row.IsBlank());
   for (int column = 0; column < 3; ++column) {
+    EXPECT_EQ(row.GetCell(column), nullptr);
     row.CreateCell(column);
     const auto cell = row.GetCell(column);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->GetCharacter(), u' ');
     EXPECT_EQ(cell->GetTextAttributes(), TextAttributes());
-    EXPECT_NE(cell, held);
     cell->SetCharacter(u'z', TextAttributes());
   }
-  EXPECT_EQ(held->GetCharacter(), u'b');
   for (int column = 0; column < 3; ++column) {
     EXPECT_EQ(copy.GetCell(column)->GetCharacter(), static_cast<char16_t>(u'a' + column));
+    EXPECT_TRUE(copy.GetCell(column)->GetTextAttributes().IsItalic());
   }
-  // Freed while nothing else holds them: the row's own again, blank.
+  // One deleted slot: the others stay as they are, a new cell is blank.
   CaptioningRenderableModelRow alone(2);
   alone.CreateCell(0);
   alone.GetCell(0)->SetCharacter(u'q', italic);
@@ -156,6 +157,9 @@ TEST(CaptioningRenderableModelRowTest, FreedCellsComeBackBlankAndHeldOnesStay) {
   EXPECT_EQ(alone.GetCell(0), nullptr);
   EXPECT_EQ(alone.GetCell(1)->GetCharacter(), u' ');
   EXPECT_FALSE(alone.GetCell(1)->GetTextAttributes().IsItalic());
+  alone.CreateCell(0);
+  EXPECT_EQ(alone.GetCell(0)->GetCharacter(), u' ');
+  EXPECT_FALSE(alone.GetCell(0)->GetTextAttributes().IsItalic());
 }
 
 TEST(CaptioningRenderableModelWindowTest, DefaultsAndCheckedSetters) {
