@@ -2,10 +2,13 @@
 // The data chunks of one caption stream in time order, with the stream's format and what
 // its CEA-708 packets were seen to carry. Copies share the chunk objects, never their
 // bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "kivcaptioning/CaptionTrackList.h"
 #include "kivcaptioning/CaptioningLanguage.h"
@@ -81,12 +84,17 @@ class KIVCAPTIONING_API EncodedStream : public kivcore::utility::RefCountedObjec
  private:
   friend struct detail::EncodedStreamAccess;
   using ResetTimeMap = std::map<kivmediatypes::TickTime, ResetWeight>;
+  // The chunks in rising time, one per time, each beside the time it was stored under: no
+  // block per chunk, and lookups search the times without reaching into the chunks.
+  using ChunkEntry = std::pair<kivmediatypes::TickTime, DataChunkPtr>;
+  using ChunkEntries = std::vector<ChunkEntry>;
 
   void Append608CaptionChannels(std::shared_ptr<CaptionTrackList>& tracks, kivcore::ProgressCallbacks* progress) const;
   void Append708ServiceStreams(std::shared_ptr<CaptionTrackList>& tracks, kivcore::ProgressCallbacks* progress) const;
   void AppendOP47CaptionStream(std::shared_ptr<CaptionTrackList>& tracks, kivcore::ProgressCallbacks* progress) const;
-  // The chunks that carry the channel's CEA-608 data.
-  void Demux608Data(StreamFormat channel, DataChunkVector& out) const;
+  // The chunks that carry CEA-608 data, brought to two-field samples. Every channel takes its
+  // own from the same chunks, so one walk serves them all.
+  void Demux608Data(DataChunkVector& out) const;
   // The service's data, one chunk per packet that carries it, and the service's description
   // from the first packet that has one (the outputs stay as they are without one).
   void Demux708Data(StreamFormat service, DataChunkVector& out, bool& wide, bool& easyReader,
@@ -97,7 +105,16 @@ class KIVCAPTIONING_API EncodedStream : public kivcore::utility::RefCountedObjec
   // The reset points found so far belong to the chunks they were found in.
   void DataChanged() { mResetTimeMaps.clear(); }
 
-  DataChunkMap mDataChunks;
+  // The entries from `first` on, in any order, merged into the sorted ones before them; an
+  // entry whose time is already there is dropped (the earlier one wins).
+  void MergeUnsorted(std::size_t first);
+  // The first entry whose time is not before `time`.
+  ChunkEntries::const_iterator FirstAtOrAfter(const kivmediatypes::TickTime& time) const {
+    return std::lower_bound(mDataChunks.begin(), mDataChunks.end(), time,
+                            [](const ChunkEntry& entry, const kivmediatypes::TickTime& t) { return entry.first < t; });
+  }
+
+  ChunkEntries mDataChunks;
   StreamFormat mStreamFormat = kStreamFormat_Undefined;
   DataFormat708Flavor m708Flavor = kDataFormat708Flavor_None;
   bool mWideAspectRatio = false;

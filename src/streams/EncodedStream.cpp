@@ -1,6 +1,9 @@
 #include "kivcaptioning/EncodedStream.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 
 #include "cea608/Caption608Data.h"
 #include "cea708/CaptionDistributionPacketReader.h"
@@ -18,20 +21,35 @@ bool IsOP47Data(const DataChunkPtr& chunk) {
   return data && data->size() >= 5 && (*data)[2] == 0x43 && (*data)[3] == 0x02;
 }
 
-// Chunks in strictly rising time (as the encoders give them) go in at the end of the map and
-// are normalised on the way, in the order the walk over the whole map would take; anything
-// else is left to that walk, from an empty map again.
-bool InsertNormalizedInOrder(const DataChunkVector& chunks, DataChunkMap& map) {
+bool LaterThan(const TickTime& time, const std::pair<TickTime, DataChunkPtr>& entry) { return time < entry.first; }
+bool SameTime(const std::pair<TickTime, DataChunkPtr>& a, const std::pair<TickTime, DataChunkPtr>& b) {
+  return a.first == b.first;
+}
+
+// Room for `more` entries without giving up the doubling that keeps many small additions
+// cheap.
+template <class Entries>
+void ReserveFor(Entries& entries, std::size_t more) {
+  const std::size_t needed = entries.size() + more;
+  if (needed > entries.capacity()) entries.reserve(std::max(needed, 2 * entries.capacity()));
+}
+
+// Chunks in strictly rising time (as the encoders give them) go in at the end and are
+// normalised on the way, in the order the walk over all entries would take; anything else is
+// left to that walk, from no entries again.
+template <class Entries>
+bool InsertNormalizedInOrder(const DataChunkVector& chunks, Entries& entries) {
   bool field2 = false;
+  ReserveFor(entries, chunks.size());
   for (const DataChunkPtr& chunk : chunks) {
     if (!chunk) continue;
-    if (!map.empty() && !(std::prev(map.end())->first < chunk->mTime)) {
-      map.clear();
+    if (!entries.empty() && !(entries.back().first < chunk->mTime)) {
+      entries.clear();
       return false;
     }
     DataChunkPtr normalized = chunk;
     Normalize608Chunk(normalized, field2);
-    map.emplace_hint(map.end(), chunk->mTime, std::move(normalized));
+    entries.emplace_back(chunk->mTime, std::move(normalized));
   }
   return true;
 }
@@ -48,6 +66,9 @@ void EncodedStream::SetData(StreamFormat format, const DataChunkVector& chunks) 
   }
   if (IsCEA608(mStreamFormat) && mDataChunks.empty() && InsertNormalizedInOrder(chunks, mDataChunks)) return;
   const bool scan708 = IsCEA708(mStreamFormat);
+  ReserveFor(mDataChunks, chunks.size());
+  // Entries from here on came out of order and still have to be merged in.
+  std::size_t unsorted = SIZE_MAX;
   for (const DataChunkPtr& chunk : chunks) {
     if (!chunk) continue;
     if (scan708 && !(m708Flavor == kDataFormat708Flavor_608And708 && mWideAspectRatio)) {
@@ -58,9 +79,27 @@ void EncodedStream::SetData(StreamFormat format, const DataChunkVector& chunks) 
                                                     (has708 ? kDataFormat708Flavor_708Only : 0));
       mWideAspectRatio = mWideAspectRatio || wide;
     }
-    mDataChunks.emplace_hint(mDataChunks.end(), chunk->mTime, chunk);
+    if (unsorted == SIZE_MAX && !mDataChunks.empty() && !(mDataChunks.back().first < chunk->mTime)) {
+      // The latest time already has its chunk.
+      if (mDataChunks.back().first == chunk->mTime) continue;
+      unsorted = mDataChunks.size();
+    }
+    mDataChunks.emplace_back(chunk->mTime, chunk);
   }
-  if (IsCEA608(mStreamFormat)) Normalize608Data(mDataChunks);
+  if (unsorted != SIZE_MAX) MergeUnsorted(unsorted);
+  if (IsCEA608(mStreamFormat)) {
+    bool field2 = false;
+    for (ChunkEntry& entry : mDataChunks) Normalize608Chunk(entry.second, field2);
+  }
+}
+
+void EncodedStream::MergeUnsorted(std::size_t first) {
+  const auto byTime = [](const ChunkEntry& a, const ChunkEntry& b) { return a.first < b.first; };
+  const auto middle = mDataChunks.begin() + static_cast<std::ptrdiff_t>(first);
+  // Stable throughout, so that of entries with one time the one stored first comes first.
+  std::stable_sort(middle, mDataChunks.end(), byTime);
+  std::inplace_merge(mDataChunks.begin(), middle, mDataChunks.end(), byTime);
+  mDataChunks.erase(std::unique(mDataChunks.begin(), mDataChunks.end(), SameTime), mDataChunks.end());
 }
 
 void EncodedStream::ClearData() {
@@ -70,8 +109,9 @@ void EncodedStream::ClearData() {
 
 void EncodedStream::ConstrainData(const TickTime& begin, const TickTime& end) {
   DataChanged();
-  mDataChunks.erase(mDataChunks.begin(), mDataChunks.lower_bound(begin));
-  mDataChunks.erase(mDataChunks.lower_bound(std::max(begin, end)), mDataChunks.end());
+  const auto last = FirstAtOrAfter(std::max(begin, end));
+  mDataChunks.erase(last, mDataChunks.end());
+  mDataChunks.erase(mDataChunks.begin(), FirstAtOrAfter(begin));
 }
 
 void EncodedStream::GetData(DataChunkVector& out) const {
@@ -81,15 +121,15 @@ void EncodedStream::GetData(DataChunkVector& out) const {
 
 bool EncodedStream::GetDataChunk(const TickTime& time, DataChunkPtr& out) const {
   out.reset();
-  const auto found = mDataChunks.find(time);
-  if (found == mDataChunks.end()) return false;
+  const auto found = FirstAtOrAfter(time);
+  if (found == mDataChunks.end() || !(found->first == time)) return false;
   out = found->second;
   return true;
 }
 
 bool EncodedStream::GetNextDataChunk(TickTime& time, DataChunkPtr& out) const {
   out.reset();
-  const auto next = mDataChunks.upper_bound(time);
+  const auto next = std::upper_bound(mDataChunks.begin(), mDataChunks.end(), time, LaterThan);
   if (next == mDataChunks.end()) {
     time = kCaptionList_OpenEndTime;
     return false;
@@ -101,7 +141,7 @@ bool EncodedStream::GetNextDataChunk(TickTime& time, DataChunkPtr& out) const {
 
 bool EncodedStream::GetPreviousDataChunk(TickTime& time, DataChunkPtr& out) const {
   out.reset();
-  auto previous = mDataChunks.lower_bound(time);
+  auto previous = FirstAtOrAfter(time);
   if (previous == mDataChunks.begin()) {
     time = kCaptionList_NoCaptionTime;
     return false;
@@ -113,11 +153,11 @@ bool EncodedStream::GetPreviousDataChunk(TickTime& time, DataChunkPtr& out) cons
 }
 
 TickTime EncodedStream::GetTimeOfFirstChunk() const {
-  return mDataChunks.empty() ? kivmediatypes::kTickTime_Invalid : mDataChunks.begin()->first;
+  return mDataChunks.empty() ? kivmediatypes::kTickTime_Invalid : mDataChunks.front().first;
 }
 
 TickTime EncodedStream::GetTimeOfLastChunk() const {
-  return mDataChunks.empty() ? kivmediatypes::kTickTime_Invalid : mDataChunks.rbegin()->first;
+  return mDataChunks.empty() ? kivmediatypes::kTickTime_Invalid : mDataChunks.back().first;
 }
 
 }  // namespace kivcaptioning

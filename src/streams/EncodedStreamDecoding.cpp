@@ -75,11 +75,13 @@ void EncodedStream::Append608CaptionChannels(std::shared_ptr<CaptionTrackList>& 
                                              ProgressCallbacks* progress) const {
   if (!tracks) return;
   const TickTime end = GetTimeOfLastChunk() + k608FrameAfterLastChunk;
+  // Taken when the first channel is decoded, so that a stop asked at once costs no walk.
+  DataChunkVector chunks;
+  bool demuxed = false;
   DecodeFamily(progress, kStreamFormat_608_Any, k608CaptionChannels, *tracks,
                [&](StreamFormat channel, std::shared_ptr<CaptionList>& list) {
-                 DataChunkVector chunks;
-                 Demux608Data(channel, chunks);
-                 Normalize608Data(chunks);
+                 if (!demuxed) Demux608Data(chunks);
+                 demuxed = true;
                  (void)Decode608ChannelCaptions(chunks, channel, end, list);
                });
 }
@@ -103,23 +105,28 @@ void EncodedStream::AppendOP47CaptionStream(std::shared_ptr<CaptionTrackList>& t
   if (!tracks) return;
   if (progress) progress->BeginProgress(GetShortStreamFormatLabel(kStreamFormat_OP_47));
   std::shared_ptr<CaptionList> list;
-  OP47Decoder::DecodeOP47Stream(mDataChunks, progress, list);
+  DataChunkMap chunks;
+  for (const auto& [time, chunk] : mDataChunks) chunks.emplace_hint(chunks.end(), time, chunk);
+  OP47Decoder::DecodeOP47Stream(chunks, progress, list);
   if (list && !list->IsEmpty()) tracks->InsertCaptionList(list, kStreamFormat_OP_47, false);
   if (progress) progress->EndProgress();
 }
 
-void EncodedStream::Demux608Data(StreamFormat channel, DataChunkVector& out) const {
+void EncodedStream::Demux608Data(DataChunkVector& out) const {
   out.clear();
   if (IsCEA608(mStreamFormat)) {
     GetData(out);
-    return;
+  } else if (IsCEA708(mStreamFormat) && Carries608(m708Flavor)) {
+    out.reserve(mDataChunks.size());
+    for (const auto& [time, chunk] : mDataChunks) {
+      // A packet gives the pairs of both fields, whichever channel is asked for.
+      DataChunkPtr pairs = EmptyChunk(time);
+      if (Extract608CCFrom708Stream(chunk->mData, kStreamFormat_608_Any, pairs->mData)) {
+        out.push_back(std::move(pairs));
+      }
+    }
   }
-  if (!IsCEA708(mStreamFormat) || !Carries608(m708Flavor)) return;
-  out.reserve(mDataChunks.size());
-  for (const auto& [time, chunk] : mDataChunks) {
-    DataChunkPtr pairs = EmptyChunk(time);
-    if (Extract608CCFrom708Stream(chunk->mData, channel, pairs->mData)) out.push_back(std::move(pairs));
-  }
+  Normalize608Data(out);
 }
 
 void EncodedStream::Demux708Data(StreamFormat service, DataChunkVector& out, bool& wide, bool& easyReader,
@@ -220,7 +227,7 @@ TickTime EncodedStream::FindResetPoint(const TickTime& time, const ResetTimeMap&
   if (time - result <= kLongestResetDistance) return result;
   // Too far back: start from the chunk before the latest time that can still matter.
   const TickTime earliest = std::max(time - kLongestResetDistance, TickTime(0));
-  const auto first = mDataChunks.lower_bound(earliest);
+  const auto first = FirstAtOrAfter(earliest);
   if (first == mDataChunks.end()) return result;
   if (first->first == earliest) return earliest;
   if (first == mDataChunks.begin()) return result;

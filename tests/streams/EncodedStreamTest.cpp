@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,50 @@ TEST(EncodedStreamTest, FirstChunkForATimeWins) {
   ASSERT_TRUE(stream.GetDataChunk(Seconds(1), stored));
   EXPECT_EQ(stored, a);
   EXPECT_EQ(stream.GetNumberOfDataChunks(), 1u);
+}
+
+// Batches in and out of order, with repeated times inside a batch and across batches, keep
+// one chunk per time in time order, the one stored first, as a map from time to the first
+// chunk does; lookups agree with that map around every stored time.
+TEST(EncodedStreamTest, ChunksOutOfOrderKeepTheFirstForEachTime) {
+  const std::vector<std::vector<int>> batches = {
+      {5, 6, 7},          // in order
+      {9, 7, 10, 8, 9},   // out of order, 7 stored already, 9 twice
+      {11, 12, 12, 13},   // in order after the last, 12 twice
+      {1, 13, 0, 4, 1},   // before everything stored
+      {14},
+  };
+  EncodedStream stream;
+  std::map<TickTime, DataChunkPtr> expected;
+  int serial = 0;
+  for (const std::vector<int>& batch : batches) {
+    DataChunkVector chunks;
+    for (const int time : batch) {
+      chunks.push_back(Chunk(TickTime(time), BinaryData{static_cast<std::uint8_t>(serial++)}));
+      expected.emplace(TickTime(time), chunks.back());
+    }
+    stream.SetData(kStreamFormat_OP_42, chunks);
+    DataChunkVector stored;
+    stream.GetData(stored);
+    DataChunkVector inMap;
+    for (const auto& [time, chunk] : expected) inMap.push_back(chunk);
+    EXPECT_EQ(stored, inMap);
+  }
+  for (int time = -1; time <= 15; ++time) {
+    SCOPED_TRACE(time);
+    const auto at = expected.find(TickTime(time));
+    DataChunkPtr chunk;
+    EXPECT_EQ(stream.GetDataChunk(TickTime(time), chunk), at != expected.end());
+    EXPECT_EQ(chunk, at != expected.end() ? at->second : nullptr);
+    const auto next = expected.upper_bound(TickTime(time));
+    TickTime from(time);
+    EXPECT_EQ(stream.GetNextDataChunk(from, chunk), next != expected.end());
+    EXPECT_EQ(chunk, next != expected.end() ? next->second : nullptr);
+    auto previous = expected.lower_bound(TickTime(time));
+    from = TickTime(time);
+    EXPECT_EQ(stream.GetPreviousDataChunk(from, chunk), previous != expected.begin());
+    EXPECT_EQ(chunk, previous != expected.begin() ? std::prev(previous)->second : nullptr);
+  }
 }
 
 TEST(EncodedStreamTest, AustralianKindFromTheFirstChunk) {
