@@ -172,9 +172,8 @@ bool CaptionTextFileParser::ReadAndDecodeCaptions(CaptionTrackList& out, kivcore
 }
 
 bool CaptionTextFileParser::ParseNextCaption() {
-  UTF16String line;
-  if (ReadLine(line) == kReadLine_EndOfInput) return false;
-  return ParseInputLine(line);
+  if (ReadLine(mLine) == kReadLine_EndOfInput) return false;
+  return ParseInputLine(mLine);
 }
 
 bool CaptionTextFileParser::TakePushedBackLine(UTF16String& line) {
@@ -225,7 +224,12 @@ DataChunkVector CaptionTextFileParser::MakeNativeDataChunks(const kivmediatypes:
 
 void CaptionTextFileParser::DecodeNativeDataAs(StreamFormat format, std::shared_ptr<CaptionTrackList>& out,
                                                const kivmediatypes::TickTime& start) {
-  DataChunkVector chunks = MakeNativeDataChunks(start, false);
+  DecodeChunksAs(format, MakeNativeDataChunks(start, false), out);
+}
+
+void CaptionTextFileParser::DecodeChunksAs(StreamFormat format, DataChunkVector&& given,
+                                           std::shared_ptr<CaptionTrackList>& out) {
+  DataChunkVector chunks = std::move(given);
   // The stream brings CEA-608 chunks to their decoded size as it takes them, while the
   // chunks read are all still held here; done one by one first, each chunk read goes as its
   // replacement comes, and the stream keeps them as they are. Only chunks in strictly
@@ -246,7 +250,8 @@ int CaptionTextFileParserStream::ReadLine(UTF16String& line) {
   std::streambuf* buffer = mStream->rdbuf();
   if (buffer == nullptr) return kReadLine_EndOfInput;
   using Traits = std::streambuf::traits_type;
-  std::string bytes;
+  std::string& bytes = mLineBytes;
+  bytes.clear();
   mLineNumber = mLineEnds + 1;
   Traits::int_type c = buffer->sbumpc();
   for (; c != Traits::eof() && c != '\r' && c != '\n'; c = buffer->sbumpc()) {
@@ -271,7 +276,12 @@ int CaptionTextFileParserStream::ReadLine(UTF16String& line) {
   }
   const std::size_t zero = bytes.find('\0');
   if (zero != std::string::npos) bytes.resize(zero);
-  line = kivcore::string::AsciiToUTF16(bytes);
+  // As AsciiToUTF16 reads the bytes, into the line's own buffer.
+  line.resize(bytes.size());
+  std::transform(bytes.begin(), bytes.end(), line.begin(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x80 ? UTF16Char(b) : kReplacementCharacter;
+  });
   kivcore::string::RightTrim(line);
   return kReadLine_Line;
 }
