@@ -49,6 +49,8 @@ class KIVCAPTIONING_API EncodedStream : public kivcore::utility::RefCountedObjec
   // OP-47 data; CEA-708 chunks raise the flavour and the wide flag; a CEA-608 stream is
   // brought to two-field samples.
   void SetData(StreamFormat format, const DataChunkVector& chunks);
+  // The same, taking over the caller's references: `chunks` is left empty.
+  void SetData(StreamFormat format, DataChunkVector&& chunks);
   // Removes every chunk; the format, flavour and wide flag stay.
   void ClearData();
   // Keeps the chunks with begin <= time < end.

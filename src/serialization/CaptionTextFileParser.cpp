@@ -239,7 +239,7 @@ void CaptionTextFileParser::DecodeChunksAs(StreamFormat format, DataChunkVector&
     Normalize608Data(chunks);
   }
   const boost::intrusive_ptr<EncodedStream> stream(new EncodedStream);
-  stream->SetData(format, chunks);
+  stream->SetData(format, std::move(chunks));
   DataChunkVector().swap(chunks);
   out = stream->ConvertToCaptioningDataModel(nullptr);
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
+#include <vector>
 
 #include "cea608/Caption608Data.h"
 #include "cea708/CaptionDistributionPacketReader.h"
@@ -35,21 +37,32 @@ void ReserveFor(Entries& entries, std::size_t more) {
 }
 
 // Chunks in strictly rising time (as the encoders give them) go in at the end and are
-// normalised on the way, in the order the walk over all entries would take; anything else is
-// left to that walk, from no entries again.
-template <class Entries>
-bool InsertNormalizedInOrder(const DataChunkVector& chunks, Entries& entries) {
+// normalised on the way, in the order the walk over all entries would take. Chunks taken
+// over are moved in, so their references are not counted up and down again.
+template <class Chunks, class Entries>
+void InsertNormalizedInOrder(Chunks& chunks, Entries& entries) {
   bool field2 = false;
   ReserveFor(entries, chunks.size());
+  for (auto& chunk : chunks) {
+    if (!chunk) continue;
+    const TickTime time = chunk->mTime;
+    DataChunkPtr normalized;
+    if constexpr (std::is_const_v<Chunks>) {
+      normalized = chunk;
+    } else {
+      normalized = std::move(chunk);
+    }
+    Normalize608Chunk(normalized, field2);
+    entries.emplace_back(time, std::move(normalized));
+  }
+}
+
+bool RiseStrictly(const DataChunkVector& chunks) {
+  const DataChunk* last = nullptr;
   for (const DataChunkPtr& chunk : chunks) {
     if (!chunk) continue;
-    if (!entries.empty() && !(entries.back().first < chunk->mTime)) {
-      entries.clear();
-      return false;
-    }
-    DataChunkPtr normalized = chunk;
-    Normalize608Chunk(normalized, field2);
-    entries.emplace_back(chunk->mTime, std::move(normalized));
+    if (last && !(last->mTime < chunk->mTime)) return false;
+    last = chunk.get();
   }
   return true;
 }
@@ -64,7 +77,10 @@ void EncodedStream::SetData(StreamFormat format, const DataChunkVector& chunks) 
   if (IsAustralianCaption(format) && !chunks.empty() && IsOP47Data(chunks.front())) {
     mStreamFormat = kStreamFormat_OP_47;
   }
-  if (IsCEA608(mStreamFormat) && mDataChunks.empty() && InsertNormalizedInOrder(chunks, mDataChunks)) return;
+  if (IsCEA608(mStreamFormat) && mDataChunks.empty() && RiseStrictly(chunks)) {
+    InsertNormalizedInOrder(chunks, mDataChunks);
+    return;
+  }
   const bool scan708 = IsCEA708(mStreamFormat);
   ReserveFor(mDataChunks, chunks.size());
   // Entries from here on came out of order and still have to be merged in.
@@ -91,6 +107,18 @@ void EncodedStream::SetData(StreamFormat format, const DataChunkVector& chunks) 
     bool field2 = false;
     for (ChunkEntry& entry : mDataChunks) Normalize608Chunk(entry.second, field2);
   }
+}
+
+void EncodedStream::SetData(StreamFormat format, DataChunkVector&& chunks) {
+  // Only chunks that go in at the end as they are given can be taken over as they are.
+  if (IsCEA608(format) && !IsAustralianCaption(format) && mDataChunks.empty() && RiseStrictly(chunks)) {
+    DataChanged();
+    mStreamFormat = format;
+    InsertNormalizedInOrder(chunks, mDataChunks);
+  } else {
+    SetData(format, static_cast<const DataChunkVector&>(chunks));
+  }
+  chunks.clear();
 }
 
 void EncodedStream::MergeUnsorted(std::size_t first) {

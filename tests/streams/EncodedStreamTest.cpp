@@ -3,6 +3,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cea708/CDPTestUtil.h"
@@ -281,6 +282,49 @@ TEST(EncodedStreamTest, CEA608LonePairsTakeTheirFieldInTimeOrder) {
   EXPECT_EQ(chunks[1]->mData, Hex("80 80 C1 C2"));
   EXPECT_EQ(chunks[2]->mData, Hex("94 20 80 80"));
   EXPECT_EQ(chunks[3]->mData, Hex("C1 C2 80 80"));
+}
+
+// Chunks handed over go in as the same chunks given by reference would, in order or not,
+// to an empty stream or one that holds chunks already; the caller's vector is left empty.
+TEST(EncodedStreamTest, ChunksHandedOverGoInAsChunksGiven) {
+  const BinaryData letters = Hex("C1 C2");
+  const DataChunkVector inOrder = {Chunk(Seconds(0), Hex("15 2C")), Chunk(Seconds(1), letters),
+                                   Chunk(Seconds(2), Hex("94 20")), nullptr, Chunk(Seconds(3), letters)};
+  const DataChunkVector outOfOrder = {Chunk(Seconds(1), letters), Chunk(Seconds(0), Hex("15 2C")),
+                                      Chunk(Seconds(1), Hex("94 20"))};
+  const auto bytes = [](const EncodedStream& stream) {
+    DataChunkVector chunks;
+    stream.GetData(chunks);
+    std::vector<std::pair<TickTime, BinaryData>> out;
+    for (const DataChunkPtr& chunk : chunks) out.emplace_back(chunk->mTime, chunk->mData);
+    return out;
+  };
+  for (const StreamFormat format : {kStreamFormat_608_Any, kStreamFormat_708_Any}) {
+    for (const DataChunkVector* given : {&inOrder, &outOfOrder}) {
+      for (const bool filled : {false, true}) {
+        SCOPED_TRACE(testing::Message() << format << (given == &inOrder ? " in order" : " out of order")
+                                        << (filled ? " after a chunk" : ""));
+        EncodedStream copied, handed;
+        if (filled) {
+          copied.SetData(format, {Chunk(Seconds(0.5), letters)});
+          handed.SetData(format, {Chunk(Seconds(0.5), letters)});
+        }
+        copied.SetData(format, *given);
+        DataChunkVector chunks = *given;
+        handed.SetData(format, std::move(chunks));
+        EXPECT_TRUE(chunks.empty());
+        EXPECT_EQ(bytes(handed), bytes(copied));
+        EXPECT_EQ(handed.GetStreamFormat(), copied.GetStreamFormat());
+      }
+    }
+  }
+  // The stream now holds the only reference to a chunk handed over that it keeps as it is.
+  const DataChunkPtr sample = Chunk(Seconds(0), Hex("94 20 80 80"));
+  DataChunkVector chunks{sample};
+  const int before = sample->RefCount();
+  EncodedStream stream;
+  stream.SetData(kStreamFormat_608_Any, std::move(chunks));
+  EXPECT_EQ(sample->RefCount(), before);
 }
 
 TEST(EncodedStreamTest, CopiesShareChunksNeverTheirBytes) {
