@@ -11,7 +11,6 @@
 #include <boost/intrusive_ptr.hpp>
 #include <boost/locale/utf.hpp>
 
-#include "cea608/Caption608Data.h"
 #include "kivcaptioning/EncodedStream.h"
 #include "kivcore/Logging.h"
 #include "model/CatchAtBoundary.h"
@@ -230,14 +229,8 @@ void CaptionTextFileParser::DecodeNativeDataAs(StreamFormat format, std::shared_
 void CaptionTextFileParser::DecodeChunksAs(StreamFormat format, DataChunkVector&& given,
                                            std::shared_ptr<CaptionTrackList>& out) {
   DataChunkVector chunks = std::move(given);
-  // The stream brings CEA-608 chunks to their decoded size as it takes them, while the
-  // chunks read are all still held here; done one by one first, each chunk read goes as its
-  // replacement comes, and the stream keeps them as they are. Only chunks in strictly
-  // rising time order are done so, the order in which the stream would take them.
-  const auto rising = [](const DataChunkPtr& a, const DataChunkPtr& b) { return !(a->mTime < b->mTime); };
-  if (IsCEA608(format) && std::adjacent_find(chunks.begin(), chunks.end(), rising) == chunks.end()) {
-    Normalize608Data(chunks);
-  }
+  // The stream takes the chunks over, and brings CEA-608 chunks in time order to their
+  // decoded size as it takes them: each chunk read goes as its replacement comes.
   const boost::intrusive_ptr<EncodedStream> stream(new EncodedStream);
   stream->SetData(format, std::move(chunks));
   DataChunkVector().swap(chunks);
