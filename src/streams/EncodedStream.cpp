@@ -23,6 +23,13 @@ bool IsOP47Data(const DataChunkPtr& chunk) {
   return data && data->size() >= 5 && (*data)[2] == 0x43 && (*data)[3] == 0x02;
 }
 
+// A sample of both fields (4 or 8 bytes) is what normalising leaves as it is, without
+// moving the side of lone pairs on: no call for the chunks the encoders make.
+void Normalize(DataChunkPtr& chunk, bool& field2) {
+  const std::size_t size = chunk->mData.size();
+  if (size != 4 && size != 8) Normalize608Chunk(chunk, field2);
+}
+
 bool LaterThan(const TickTime& time, const std::pair<TickTime, DataChunkPtr>& entry) { return time < entry.first; }
 bool SameTime(const std::pair<TickTime, DataChunkPtr>& a, const std::pair<TickTime, DataChunkPtr>& b) {
   return a.first == b.first;
@@ -52,7 +59,7 @@ void InsertNormalizedInOrder(Chunks& chunks, Entries& entries) {
     } else {
       normalized = std::move(chunk);
     }
-    Normalize608Chunk(normalized, field2);
+    Normalize(normalized, field2);
     entries.emplace_back(time, std::move(normalized));
   }
 }
@@ -105,7 +112,7 @@ void EncodedStream::SetData(StreamFormat format, const DataChunkVector& chunks) 
   if (unsorted != SIZE_MAX) MergeUnsorted(unsorted);
   if (IsCEA608(mStreamFormat)) {
     bool field2 = false;
-    for (ChunkEntry& entry : mDataChunks) Normalize608Chunk(entry.second, field2);
+    for (ChunkEntry& entry : mDataChunks) Normalize(entry.second, field2);
   }
 }
 
