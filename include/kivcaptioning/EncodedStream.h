@@ -86,17 +86,14 @@ class KIVCAPTIONING_API EncodedStream : public kivcore::utility::RefCountedObjec
  private:
   friend struct detail::EncodedStreamAccess;
   using ResetTimeMap = std::map<kivmediatypes::TickTime, ResetWeight>;
-  // The chunks in rising time, one per time, each beside the time it was stored under: no
-  // block per chunk, and lookups search the times without reaching into the chunks.
-  using ChunkEntry = std::pair<kivmediatypes::TickTime, DataChunkPtr>;
-  using ChunkEntries = std::vector<ChunkEntry>;
 
   void Append608CaptionChannels(std::shared_ptr<CaptionTrackList>& tracks, kivcore::ProgressCallbacks* progress) const;
   void Append708ServiceStreams(std::shared_ptr<CaptionTrackList>& tracks, kivcore::ProgressCallbacks* progress) const;
   void AppendOP47CaptionStream(std::shared_ptr<CaptionTrackList>& tracks, kivcore::ProgressCallbacks* progress) const;
   // The chunks that carry CEA-608 data, brought to two-field samples. Every channel takes its
-  // own from the same chunks, so one walk serves them all.
-  void Demux608Data(DataChunkVector& out) const;
+  // own from the same chunks, so one walk serves them all. The stream's own chunks when they
+  // are all samples already, else `scratch`, which then holds them.
+  const DataChunkVector& Demux608Data(DataChunkVector& scratch) const;
   // The service's data, one chunk per packet that carries it, and the service's description
   // from the first packet that has one (the outputs stay as they are without one).
   void Demux708Data(StreamFormat service, DataChunkVector& out, bool& wide, bool& easyReader,
@@ -107,16 +104,23 @@ class KIVCAPTIONING_API EncodedStream : public kivcore::utility::RefCountedObjec
   // The reset points found so far belong to the chunks they were found in.
   void DataChanged() { mResetTimeMaps.clear(); }
 
-  // The entries from `first` on, in any order, merged into the sorted ones before them; an
-  // entry whose time is already there is dropped (the earlier one wins).
+  // The chunks from `first` on, in any order, merged into the sorted ones before them; a
+  // chunk whose time is already there is dropped (the earlier one wins).
   void MergeUnsorted(std::size_t first);
-  // The first entry whose time is not before `time`.
-  ChunkEntries::const_iterator FirstAtOrAfter(const kivmediatypes::TickTime& time) const {
-    return std::lower_bound(mDataChunks.begin(), mDataChunks.end(), time,
-                            [](const ChunkEntry& entry, const kivmediatypes::TickTime& t) { return entry.first < t; });
+  // The place of the first chunk whose time is not before `time`.
+  std::size_t FirstAtOrAfter(const kivmediatypes::TickTime& time) const {
+    return static_cast<std::size_t>(std::lower_bound(mTimes.begin(), mTimes.end(), time) - mTimes.begin());
+  }
+  void Append(const kivmediatypes::TickTime& time, DataChunkPtr&& chunk) {
+    mTimes.push_back(time);
+    mDataChunks.push_back(std::move(chunk));
   }
 
-  ChunkEntries mDataChunks;
+  // The chunks in rising time, one per time, and beside them the times they were stored
+  // under: no block per chunk, lookups search the times alone, and the chunks can be handed
+  // to a decoder as they are.
+  std::vector<kivmediatypes::TickTime> mTimes;
+  DataChunkVector mDataChunks;
   StreamFormat mStreamFormat = kStreamFormat_Undefined;
   DataFormat708Flavor m708Flavor = kDataFormat708Flavor_None;
   bool mWideAspectRatio = false;

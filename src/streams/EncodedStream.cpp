@@ -30,37 +30,31 @@ void Normalize(DataChunkPtr& chunk, bool& field2) {
   if (size != 4 && size != 8) Normalize608Chunk(chunk, field2);
 }
 
-bool LaterThan(const TickTime& time, const std::pair<TickTime, DataChunkPtr>& entry) { return time < entry.first; }
-bool SameTime(const std::pair<TickTime, DataChunkPtr>& a, const std::pair<TickTime, DataChunkPtr>& b) {
-  return a.first == b.first;
-}
-
-// Room for `more` entries without giving up the doubling that keeps many small additions
+// Room for `more` chunks without giving up the doubling that keeps many small additions
 // cheap.
-template <class Entries>
-void ReserveFor(Entries& entries, std::size_t more) {
-  const std::size_t needed = entries.size() + more;
-  if (needed > entries.capacity()) entries.reserve(std::max(needed, 2 * entries.capacity()));
+template <class Vector>
+void ReserveFor(Vector& vector, std::size_t more) {
+  const std::size_t needed = vector.size() + more;
+  if (needed > vector.capacity()) vector.reserve(std::max(needed, 2 * vector.capacity()));
 }
 
 // Chunks in strictly rising time (as the encoders give them) go in at the end and are
-// normalised on the way, in the order the walk over all entries would take. Chunks taken
+// normalised on the way, in the order the walk over all chunks would take. Chunks taken
 // over are moved in, so their references are not counted up and down again.
-template <class Chunks, class Entries>
-void InsertNormalizedInOrder(Chunks& chunks, Entries& entries) {
+template <class Chunks>
+void InsertNormalizedInOrder(Chunks& chunks, std::vector<TickTime>& times, DataChunkVector& stored) {
   bool field2 = false;
-  ReserveFor(entries, chunks.size());
+  ReserveFor(times, chunks.size());
+  ReserveFor(stored, chunks.size());
   for (auto& chunk : chunks) {
     if (!chunk) continue;
-    const TickTime time = chunk->mTime;
-    DataChunkPtr normalized;
+    times.push_back(chunk->mTime);
     if constexpr (std::is_const_v<Chunks>) {
-      normalized = chunk;
+      stored.push_back(chunk);
     } else {
-      normalized = std::move(chunk);
+      stored.push_back(std::move(chunk));
     }
-    Normalize(normalized, field2);
-    entries.emplace_back(time, std::move(normalized));
+    Normalize(stored.back(), field2);
   }
 }
 
@@ -85,12 +79,13 @@ void EncodedStream::SetData(StreamFormat format, const DataChunkVector& chunks) 
     mStreamFormat = kStreamFormat_OP_47;
   }
   if (IsCEA608(mStreamFormat) && mDataChunks.empty() && RiseStrictly(chunks)) {
-    InsertNormalizedInOrder(chunks, mDataChunks);
+    InsertNormalizedInOrder(chunks, mTimes, mDataChunks);
     return;
   }
   const bool scan708 = IsCEA708(mStreamFormat);
+  ReserveFor(mTimes, chunks.size());
   ReserveFor(mDataChunks, chunks.size());
-  // Entries from here on came out of order and still have to be merged in.
+  // Chunks from here on came out of order and still have to be merged in.
   std::size_t unsorted = SIZE_MAX;
   for (const DataChunkPtr& chunk : chunks) {
     if (!chunk) continue;
@@ -102,17 +97,17 @@ void EncodedStream::SetData(StreamFormat format, const DataChunkVector& chunks) 
                                                     (has708 ? kDataFormat708Flavor_708Only : 0));
       mWideAspectRatio = mWideAspectRatio || wide;
     }
-    if (unsorted == SIZE_MAX && !mDataChunks.empty() && !(mDataChunks.back().first < chunk->mTime)) {
+    if (unsorted == SIZE_MAX && !mTimes.empty() && !(mTimes.back() < chunk->mTime)) {
       // The latest time already has its chunk.
-      if (mDataChunks.back().first == chunk->mTime) continue;
-      unsorted = mDataChunks.size();
+      if (mTimes.back() == chunk->mTime) continue;
+      unsorted = mTimes.size();
     }
-    mDataChunks.emplace_back(chunk->mTime, chunk);
+    Append(chunk->mTime, DataChunkPtr(chunk));
   }
   if (unsorted != SIZE_MAX) MergeUnsorted(unsorted);
   if (IsCEA608(mStreamFormat)) {
     bool field2 = false;
-    for (ChunkEntry& entry : mDataChunks) Normalize(entry.second, field2);
+    for (DataChunkPtr& chunk : mDataChunks) Normalize(chunk, field2);
   }
 }
 
@@ -121,7 +116,7 @@ void EncodedStream::SetData(StreamFormat format, DataChunkVector&& chunks) {
   if (IsCEA608(format) && !IsAustralianCaption(format) && mDataChunks.empty() && RiseStrictly(chunks)) {
     DataChanged();
     mStreamFormat = format;
-    InsertNormalizedInOrder(chunks, mDataChunks);
+    InsertNormalizedInOrder(chunks, mTimes, mDataChunks);
   } else {
     SetData(format, static_cast<const DataChunkVector&>(chunks));
   }
@@ -129,70 +124,77 @@ void EncodedStream::SetData(StreamFormat format, DataChunkVector&& chunks) {
 }
 
 void EncodedStream::MergeUnsorted(std::size_t first) {
-  const auto byTime = [](const ChunkEntry& a, const ChunkEntry& b) { return a.first < b.first; };
-  const auto middle = mDataChunks.begin() + static_cast<std::ptrdiff_t>(first);
-  // Stable throughout, so that of entries with one time the one stored first comes first.
-  std::stable_sort(middle, mDataChunks.end(), byTime);
-  std::inplace_merge(mDataChunks.begin(), middle, mDataChunks.end(), byTime);
-  mDataChunks.erase(std::unique(mDataChunks.begin(), mDataChunks.end(), SameTime), mDataChunks.end());
+  // Stable throughout, so that of chunks with one time the one stored first comes first.
+  std::vector<std::pair<TickTime, DataChunkPtr>> entries;
+  entries.reserve(mTimes.size());
+  for (std::size_t i = 0; i < mTimes.size(); ++i) entries.emplace_back(mTimes[i], std::move(mDataChunks[i]));
+  const auto byTime = [](const auto& a, const auto& b) { return a.first < b.first; };
+  const auto middle = entries.begin() + static_cast<std::ptrdiff_t>(first);
+  std::stable_sort(middle, entries.end(), byTime);
+  std::inplace_merge(entries.begin(), middle, entries.end(), byTime);
+  const auto sameTime = [](const auto& a, const auto& b) { return a.first == b.first; };
+  entries.erase(std::unique(entries.begin(), entries.end(), sameTime), entries.end());
+  mTimes.clear();
+  mDataChunks.clear();
+  for (auto& [time, chunk] : entries) Append(time, std::move(chunk));
 }
 
 void EncodedStream::ClearData() {
   DataChanged();
+  mTimes.clear();
   mDataChunks.clear();
 }
 
 void EncodedStream::ConstrainData(const TickTime& begin, const TickTime& end) {
   DataChanged();
-  const auto last = FirstAtOrAfter(std::max(begin, end));
-  mDataChunks.erase(last, mDataChunks.end());
-  mDataChunks.erase(mDataChunks.begin(), FirstAtOrAfter(begin));
+  const auto last = static_cast<std::ptrdiff_t>(FirstAtOrAfter(std::max(begin, end)));
+  mTimes.erase(mTimes.begin() + last, mTimes.end());
+  mDataChunks.erase(mDataChunks.begin() + last, mDataChunks.end());
+  const auto first = static_cast<std::ptrdiff_t>(FirstAtOrAfter(begin));
+  mTimes.erase(mTimes.begin(), mTimes.begin() + first);
+  mDataChunks.erase(mDataChunks.begin(), mDataChunks.begin() + first);
 }
 
-void EncodedStream::GetData(DataChunkVector& out) const {
-  out.reserve(out.size() + mDataChunks.size());
-  for (const auto& [time, chunk] : mDataChunks) out.push_back(chunk);
-}
+void EncodedStream::GetData(DataChunkVector& out) const { out.insert(out.end(), mDataChunks.begin(), mDataChunks.end()); }
 
 bool EncodedStream::GetDataChunk(const TickTime& time, DataChunkPtr& out) const {
   out.reset();
-  const auto found = FirstAtOrAfter(time);
-  if (found == mDataChunks.end() || !(found->first == time)) return false;
-  out = found->second;
+  const std::size_t found = FirstAtOrAfter(time);
+  if (found == mTimes.size() || !(mTimes[found] == time)) return false;
+  out = mDataChunks[found];
   return true;
 }
 
 bool EncodedStream::GetNextDataChunk(TickTime& time, DataChunkPtr& out) const {
   out.reset();
-  const auto next = std::upper_bound(mDataChunks.begin(), mDataChunks.end(), time, LaterThan);
-  if (next == mDataChunks.end()) {
+  const auto next = static_cast<std::size_t>(std::upper_bound(mTimes.begin(), mTimes.end(), time) - mTimes.begin());
+  if (next == mTimes.size()) {
     time = kCaptionList_OpenEndTime;
     return false;
   }
-  time = next->first;
-  out = next->second;
+  time = mTimes[next];
+  out = mDataChunks[next];
   return true;
 }
 
 bool EncodedStream::GetPreviousDataChunk(TickTime& time, DataChunkPtr& out) const {
   out.reset();
-  auto previous = FirstAtOrAfter(time);
-  if (previous == mDataChunks.begin()) {
+  const std::size_t previous = FirstAtOrAfter(time);
+  if (previous == 0) {
     time = kCaptionList_NoCaptionTime;
     return false;
   }
-  --previous;
-  time = previous->first;
-  out = previous->second;
+  time = mTimes[previous - 1];
+  out = mDataChunks[previous - 1];
   return true;
 }
 
 TickTime EncodedStream::GetTimeOfFirstChunk() const {
-  return mDataChunks.empty() ? kivmediatypes::kTickTime_Invalid : mDataChunks.front().first;
+  return mTimes.empty() ? kivmediatypes::kTickTime_Invalid : mTimes.front();
 }
 
 TickTime EncodedStream::GetTimeOfLastChunk() const {
-  return mDataChunks.empty() ? kivmediatypes::kTickTime_Invalid : mDataChunks.back().first;
+  return mTimes.empty() ? kivmediatypes::kTickTime_Invalid : mTimes.back();
 }
 
 }  // namespace kivcaptioning
