@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <type_traits>
 #include <vector>
 
 #include "cea608/Caption608Data.h"
@@ -39,21 +38,15 @@ void ReserveFor(Vector& vector, std::size_t more) {
 }
 
 // Chunks in strictly rising time (as the encoders give them) go in at the end and are
-// normalised on the way, in the order the walk over all chunks would take. Chunks taken
-// over are moved in, so their references are not counted up and down again.
-template <class Chunks>
-void InsertNormalizedInOrder(Chunks& chunks, std::vector<TickTime>& times, DataChunkVector& stored) {
+// normalised on the way, in the order the walk over all chunks would take.
+void InsertNormalizedInOrder(const DataChunkVector& chunks, std::vector<TickTime>& times, DataChunkVector& stored) {
   bool field2 = false;
   ReserveFor(times, chunks.size());
   ReserveFor(stored, chunks.size());
-  for (auto& chunk : chunks) {
+  for (const DataChunkPtr& chunk : chunks) {
     if (!chunk) continue;
     times.push_back(chunk->mTime);
-    if constexpr (std::is_const_v<Chunks>) {
-      stored.push_back(chunk);
-    } else {
-      stored.push_back(std::move(chunk));
-    }
+    stored.push_back(chunk);
     Normalize(stored.back(), field2);
   }
 }
@@ -116,7 +109,20 @@ void EncodedStream::SetData(StreamFormat format, DataChunkVector&& chunks) {
   if (IsCEA608(format) && !IsAustralianCaption(format) && mDataChunks.empty() && RiseStrictly(chunks)) {
     DataChanged();
     mStreamFormat = format;
-    InsertNormalizedInOrder(chunks, mTimes, mDataChunks);
+    // The caller's vector becomes the stream's, and its chunks are normalised where they
+    // stand: no second vector, and no reference counted again.
+    mDataChunks.swap(chunks);
+    mTimes.reserve(mDataChunks.size());
+    bool field2 = false;
+    std::size_t kept = 0;
+    for (DataChunkPtr& chunk : mDataChunks) {
+      if (!chunk) continue;
+      DataChunkPtr& stored = mDataChunks[kept++];
+      if (&stored != &chunk) stored = std::move(chunk);
+      mTimes.push_back(stored->mTime);
+      Normalize(stored, field2);
+    }
+    mDataChunks.resize(kept);
   } else {
     SetData(format, static_cast<const DataChunkVector&>(chunks));
   }
