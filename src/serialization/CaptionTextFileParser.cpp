@@ -246,9 +246,21 @@ int CaptionTextFileParserStream::ReadLine(UTF16String& line) {
   std::string& bytes = mLineBytes;
   bytes.clear();
   mLineNumber = mLineEnds + 1;
-  Traits::int_type c = buffer->sbumpc();
-  for (; c != Traits::eof() && c != '\r' && c != '\n'; c = buffer->sbumpc()) {
-    bytes.push_back(c == '\t' ? ' ' : Traits::to_char_type(c));
+  Traits::int_type c = Traits::eof();
+  // The line runs to the first CR or LF, found block by block.
+  while (mAheadAt < mAhead.size() || Refill(*buffer)) {
+    const char* const from = mAhead.data() + mAheadAt;
+    const char* const end = mAhead.data() + mAhead.size();
+    const char* const stop = std::find_if(from, end, [](char b) { return b == '\r' || b == '\n'; });
+    const std::size_t before = bytes.size();
+    bytes.append(from, stop);
+    std::replace(bytes.begin() + static_cast<std::ptrdiff_t>(before), bytes.end(), '\t', ' ');
+    mAheadAt = static_cast<std::size_t>(stop - mAhead.data());
+    if (stop != end) {
+      c = Traits::to_int_type(*stop);
+      ++mAheadAt;
+      break;
+    }
   }
   if (c == Traits::eof()) {
     // As a failed get() would: the stream is spent.
@@ -256,10 +268,10 @@ int CaptionTextFileParserStream::ReadLine(UTF16String& line) {
     if (bytes.empty()) return kReadLine_EndOfInput;
   } else {
     // A run of line ends counts as one; the lines of the file are numbered all the same.
-    for (bool afterCR = false;; buffer->sbumpc()) {
+    for (bool afterCR = false;; ++mAheadAt) {
       if (c == '\r' || !afterCR) ++mLineEnds;
       afterCR = c == '\r';
-      c = buffer->sgetc();
+      c = mAheadAt < mAhead.size() || Refill(*buffer) ? Traits::to_int_type(mAhead[mAheadAt]) : Traits::eof();
       if (c != '\r' && c != '\n') break;
     }
     if (c == Traits::eof()) {
@@ -277,6 +289,14 @@ int CaptionTextFileParserStream::ReadLine(UTF16String& line) {
   });
   kivcore::string::RightTrim(line);
   return kReadLine_Line;
+}
+
+bool CaptionTextFileParserStream::Refill(std::streambuf& buffer) {
+  mAhead.resize(kReadBlock);
+  const std::streamsize got = buffer.sgetn(mAhead.data(), static_cast<std::streamsize>(kReadBlock));
+  mAhead.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  mAheadAt = 0;
+  return !mAhead.empty();
 }
 
 bool CaptionTextFileParserStream::IsStreamGood() const { return mStream && !mStream->fail() && !mStream->bad(); }
