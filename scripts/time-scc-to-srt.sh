@@ -2,9 +2,9 @@
 # Times SCC to SubRip through the built kivcaption-convert on a two-hour drop-frame SCC file
 # of 1,500 pop-on captions made here (or PROGRAMMES of them back to back), checks the begin
 # and end of captions across the file against their exact frame times, and, when ffmpeg is
-# installed, converts the same file with it in the same run and compares time, peak memory
-# (resident set) and cue times.
-#   scripts/time-scc-to-srt.sh [KIVCAPTION_CONVERT [PROGRAMMES]]
+# installed, converts the same file with it in the same run, rounds of the two alternating,
+# and compares median time, peak memory (resident set) and cue times.
+#   scripts/time-scc-to-srt.sh [KIVCAPTION_CONVERT [PROGRAMMES]]   (KIV_ROUNDS rounds, 5 by default)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 convert=${1:-$root/build/kivcaption-convert}
@@ -46,30 +46,38 @@ awk -v n=$captions '
     }
   }' >"$work/in.scc"
 
-# The best of three runs, in seconds, then the largest peak resident set of the three, in KiB.
-best() {
-  local best="" peak=0 start end t kib
-  for _ in 1 2 3; do
-    start=$(date +%s%N)
-    if [[ -x /usr/bin/time ]]; then
-      /usr/bin/time -o "$work/rss" -f %M "$@" >/dev/null 2>&1 || return 1
-      kib=$(tail -n 1 "$work/rss")
-    else
-      "$@" >/dev/null 2>&1 || return 1
-      kib=0
-    fi
-    end=$(date +%s%N)
-    t=$((end - start))
-    [[ -z $best || $t -lt $best ]] && best=$t
-    ((kib > peak)) && peak=$kib
-  done
-  awk -v ns="$best" -v kib="$peak" 'BEGIN { printf "%.3f %d\n", ns / 1e9, kib }'
+# One run: its time in nanoseconds and its peak resident set in KiB (0 without /usr/bin/time).
+run_once() {
+  local start end kib=0
+  start=$(date +%s%N)
+  if [[ -x /usr/bin/time ]]; then
+    /usr/bin/time -o "$work/rss" -f %M "$@" >/dev/null 2>&1 || return 1
+    kib=$(tail -n 1 "$work/rss")
+  else
+    "$@" >/dev/null 2>&1 || return 1
+  fi
+  end=$(date +%s%N)
+  echo "$((end - start)) $kib"
 }
+# The median time in seconds and the largest peak in KiB of the runs in file $1.
+summary() { sort -n "$1" | awk '{ t[NR] = $1; if ($2 > peak) peak = $2 } END { printf "%.3f %d\n", t[int((NR + 1) / 2)] / 1e9, peak }'; }
 
-read -r own own_kib < <(best "$convert" "$work/in.scc" "$work/out.srt")
-[[ -n $own ]] || { echo "FAIL: kivcaption-convert did not convert"; exit 1; }
-printf 'kivcaption-convert: %s s, peak %s KiB, for %s captions (%s bytes of SCC)\n' "$own" "$own_kib" $captions \
-       "$(stat -c %s "$work/in.scc")"
+# Rounds alternate between the two converters, so that both see the same load on a shared
+# machine; each side's figure is the median of its rounds.
+rounds=${KIV_ROUNDS:-5}
+peer=false
+command -v ffmpeg >/dev/null && peer=true
+: >"$work/own.runs"
+: >"$work/peer.runs"
+for ((round = 0; round < rounds; ++round)); do
+  run_once "$convert" "$work/in.scc" "$work/out.srt" >>"$work/own.runs" || { echo "FAIL: kivcaption-convert did not convert"; exit 1; }
+  if $peer; then
+    run_once ffmpeg -y -loglevel error -i "$work/in.scc" "$work/ffmpeg.srt" >>"$work/peer.runs" || { echo "ffmpeg did not convert"; exit 1; }
+  fi
+done
+read -r own own_kib < <(summary "$work/own.runs")
+printf 'kivcaption-convert: %s s, peak %s KiB, for %s captions (%s bytes of SCC; median of %s rounds)\n' "$own" \
+       "$own_kib" $captions "$(stat -c %s "$work/in.scc")" "$rounds"
 
 # The exact time of frame f at 30000/1001 frames a second, to the millisecond below.
 clock() { local ms=$(($1 * 1001 / 30)); printf '%02d:%02d:%02d,%03d' $((ms / 3600000)) $((ms / 60000 % 60)) $((ms / 1000 % 60)) $((ms % 1000)); }
@@ -84,9 +92,8 @@ check_cues() {
 check_cues "$work/out.srt" kivcaption-convert
 [[ $(grep -c -- '-->' "$work/out.srt") == "$captions" ]] || { echo "  kivcaption-convert: not $captions cues"; status=1; }
 
-if command -v ffmpeg >/dev/null; then
-  read -r theirs theirs_kib < <(best ffmpeg -y -loglevel error -i "$work/in.scc" "$work/ffmpeg.srt")
-  [[ -n $theirs ]] || { echo "ffmpeg did not convert"; exit 1; }
+if $peer; then
+  read -r theirs theirs_kib < <(summary "$work/peer.runs")
   printf 'ffmpeg: %s s, peak %s KiB; kivcaption-convert takes %s of its time (goal: below 0.5)' "$theirs" \
          "$theirs_kib" "$(awk -v a="$own" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')"
   if ((theirs_kib > 0)); then

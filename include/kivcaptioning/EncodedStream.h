@@ -2,10 +2,13 @@
 // The data chunks of one caption stream in time order, with the stream's format and what
 // its CEA-708 packets were seen to carry. Copies share the chunk objects, never their
 // bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "kivcaptioning/CaptionTrackList.h"
 #include "kivcaptioning/CaptioningLanguage.h"
@@ -46,6 +49,8 @@ class KIVCAPTIONING_API EncodedStream : public kivcore::utility::RefCountedObjec
   // OP-47 data; CEA-708 chunks raise the flavour and the wide flag; a CEA-608 stream is
   // brought to two-field samples.
   void SetData(StreamFormat format, const DataChunkVector& chunks);
+  // The same, taking over the caller's references: `chunks` is left empty.
+  void SetData(StreamFormat format, DataChunkVector&& chunks);
   // Removes every chunk; the format, flavour and wide flag stay.
   void ClearData();
   // Keeps the chunks with begin <= time < end.
@@ -85,8 +90,10 @@ class KIVCAPTIONING_API EncodedStream : public kivcore::utility::RefCountedObjec
   void Append608CaptionChannels(std::shared_ptr<CaptionTrackList>& tracks, kivcore::ProgressCallbacks* progress) const;
   void Append708ServiceStreams(std::shared_ptr<CaptionTrackList>& tracks, kivcore::ProgressCallbacks* progress) const;
   void AppendOP47CaptionStream(std::shared_ptr<CaptionTrackList>& tracks, kivcore::ProgressCallbacks* progress) const;
-  // The chunks that carry the channel's CEA-608 data.
-  void Demux608Data(StreamFormat channel, DataChunkVector& out) const;
+  // The chunks that carry CEA-608 data, brought to two-field samples. Every channel takes its
+  // own from the same chunks, so one walk serves them all. The stream's own chunks when they
+  // are all samples already, else `scratch`, which then holds them.
+  const DataChunkVector& Demux608Data(DataChunkVector& scratch) const;
   // The service's data, one chunk per packet that carries it, and the service's description
   // from the first packet that has one (the outputs stay as they are without one).
   void Demux708Data(StreamFormat service, DataChunkVector& out, bool& wide, bool& easyReader,
@@ -97,7 +104,23 @@ class KIVCAPTIONING_API EncodedStream : public kivcore::utility::RefCountedObjec
   // The reset points found so far belong to the chunks they were found in.
   void DataChanged() { mResetTimeMaps.clear(); }
 
-  DataChunkMap mDataChunks;
+  // The chunks from `first` on, in any order, merged into the sorted ones before them; a
+  // chunk whose time is already there is dropped (the earlier one wins).
+  void MergeUnsorted(std::size_t first);
+  // The place of the first chunk whose time is not before `time`.
+  std::size_t FirstAtOrAfter(const kivmediatypes::TickTime& time) const {
+    return static_cast<std::size_t>(std::lower_bound(mTimes.begin(), mTimes.end(), time) - mTimes.begin());
+  }
+  void Append(const kivmediatypes::TickTime& time, DataChunkPtr&& chunk) {
+    mTimes.push_back(time);
+    mDataChunks.push_back(std::move(chunk));
+  }
+
+  // The chunks in rising time, one per time, and beside them the times they were stored
+  // under: no block per chunk, lookups search the times alone, and the chunks can be handed
+  // to a decoder as they are.
+  std::vector<kivmediatypes::TickTime> mTimes;
+  DataChunkVector mDataChunks;
   StreamFormat mStreamFormat = kStreamFormat_Undefined;
   DataFormat708Flavor m708Flavor = kDataFormat708Flavor_None;
   bool mWideAspectRatio = false;

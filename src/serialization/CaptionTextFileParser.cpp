@@ -11,7 +11,6 @@
 #include <boost/intrusive_ptr.hpp>
 #include <boost/locale/utf.hpp>
 
-#include "cea608/Caption608Data.h"
 #include "kivcaptioning/EncodedStream.h"
 #include "kivcore/Logging.h"
 #include "model/CatchAtBoundary.h"
@@ -172,9 +171,8 @@ bool CaptionTextFileParser::ReadAndDecodeCaptions(CaptionTrackList& out, kivcore
 }
 
 bool CaptionTextFileParser::ParseNextCaption() {
-  UTF16String line;
-  if (ReadLine(line) == kReadLine_EndOfInput) return false;
-  return ParseInputLine(line);
+  if (ReadLine(mLine) == kReadLine_EndOfInput) return false;
+  return ParseInputLine(mLine);
 }
 
 bool CaptionTextFileParser::TakePushedBackLine(UTF16String& line) {
@@ -225,17 +223,16 @@ DataChunkVector CaptionTextFileParser::MakeNativeDataChunks(const kivmediatypes:
 
 void CaptionTextFileParser::DecodeNativeDataAs(StreamFormat format, std::shared_ptr<CaptionTrackList>& out,
                                                const kivmediatypes::TickTime& start) {
-  DataChunkVector chunks = MakeNativeDataChunks(start, false);
-  // The stream brings CEA-608 chunks to their decoded size as it takes them, while the
-  // chunks read are all still held here; done one by one first, each chunk read goes as its
-  // replacement comes, and the stream keeps them as they are. Only chunks in strictly
-  // rising time order are done so, the order in which the stream would take them.
-  const auto rising = [](const DataChunkPtr& a, const DataChunkPtr& b) { return !(a->mTime < b->mTime); };
-  if (IsCEA608(format) && std::adjacent_find(chunks.begin(), chunks.end(), rising) == chunks.end()) {
-    Normalize608Data(chunks);
-  }
+  DecodeChunksAs(format, MakeNativeDataChunks(start, false), out);
+}
+
+void CaptionTextFileParser::DecodeChunksAs(StreamFormat format, DataChunkVector&& given,
+                                           std::shared_ptr<CaptionTrackList>& out) {
+  DataChunkVector chunks = std::move(given);
+  // The stream takes the chunks over, and brings CEA-608 chunks in time order to their
+  // decoded size as it takes them: each chunk read goes as its replacement comes.
   const boost::intrusive_ptr<EncodedStream> stream(new EncodedStream);
-  stream->SetData(format, chunks);
+  stream->SetData(format, std::move(chunks));
   DataChunkVector().swap(chunks);
   out = stream->ConvertToCaptioningDataModel(nullptr);
 }
@@ -246,11 +243,24 @@ int CaptionTextFileParserStream::ReadLine(UTF16String& line) {
   std::streambuf* buffer = mStream->rdbuf();
   if (buffer == nullptr) return kReadLine_EndOfInput;
   using Traits = std::streambuf::traits_type;
-  std::string bytes;
+  std::string& bytes = mLineBytes;
+  bytes.clear();
   mLineNumber = mLineEnds + 1;
-  Traits::int_type c = buffer->sbumpc();
-  for (; c != Traits::eof() && c != '\r' && c != '\n'; c = buffer->sbumpc()) {
-    bytes.push_back(c == '\t' ? ' ' : Traits::to_char_type(c));
+  Traits::int_type c = Traits::eof();
+  // The line runs to the first CR or LF, found block by block.
+  while (mAheadAt < mAhead.size() || Refill(*buffer)) {
+    const char* const from = mAhead.data() + mAheadAt;
+    const char* const end = mAhead.data() + mAhead.size();
+    const char* const stop = std::find_if(from, end, [](char b) { return b == '\r' || b == '\n'; });
+    const std::size_t before = bytes.size();
+    bytes.append(from, stop);
+    std::replace(bytes.begin() + static_cast<std::ptrdiff_t>(before), bytes.end(), '\t', ' ');
+    mAheadAt = static_cast<std::size_t>(stop - mAhead.data());
+    if (stop != end) {
+      c = Traits::to_int_type(*stop);
+      ++mAheadAt;
+      break;
+    }
   }
   if (c == Traits::eof()) {
     // As a failed get() would: the stream is spent.
@@ -258,10 +268,10 @@ int CaptionTextFileParserStream::ReadLine(UTF16String& line) {
     if (bytes.empty()) return kReadLine_EndOfInput;
   } else {
     // A run of line ends counts as one; the lines of the file are numbered all the same.
-    for (bool afterCR = false;; buffer->sbumpc()) {
+    for (bool afterCR = false;; ++mAheadAt) {
       if (c == '\r' || !afterCR) ++mLineEnds;
       afterCR = c == '\r';
-      c = buffer->sgetc();
+      c = mAheadAt < mAhead.size() || Refill(*buffer) ? Traits::to_int_type(mAhead[mAheadAt]) : Traits::eof();
       if (c != '\r' && c != '\n') break;
     }
     if (c == Traits::eof()) {
@@ -271,9 +281,22 @@ int CaptionTextFileParserStream::ReadLine(UTF16String& line) {
   }
   const std::size_t zero = bytes.find('\0');
   if (zero != std::string::npos) bytes.resize(zero);
-  line = kivcore::string::AsciiToUTF16(bytes);
+  // As AsciiToUTF16 reads the bytes, into the line's own buffer.
+  line.resize(bytes.size());
+  std::transform(bytes.begin(), bytes.end(), line.begin(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x80 ? UTF16Char(b) : kReplacementCharacter;
+  });
   kivcore::string::RightTrim(line);
   return kReadLine_Line;
+}
+
+bool CaptionTextFileParserStream::Refill(std::streambuf& buffer) {
+  mAhead.resize(kReadBlock);
+  const std::streamsize got = buffer.sgetn(mAhead.data(), static_cast<std::streamsize>(kReadBlock));
+  mAhead.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  mAheadAt = 0;
+  return !mAhead.empty();
 }
 
 bool CaptionTextFileParserStream::IsStreamGood() const { return mStream && !mStream->fail() && !mStream->bad(); }

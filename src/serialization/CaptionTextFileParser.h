@@ -2,8 +2,11 @@
 // The skeleton of the line-oriented caption readers: check the stream, set the default
 // styles, read the file line by line, then decode what was collected. The concrete reader
 // supplies the format's steps; two bases supply the lines, from bytes or from UTF-16 text.
+#include <cstddef>
 #include <istream>
 #include <memory>
+#include <streambuf>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -74,6 +77,9 @@ class CaptionTextFileParser : public CaptioningImportFile {
   // `format`, decoded into the captions that replace `out`.
   void DecodeNativeDataAs(StreamFormat format, std::shared_ptr<CaptionTrackList>& out,
                           const kivmediatypes::TickTime& start);
+  // The chunks in a stream of `format`, decoded into the captions that replace `out`; the
+  // chunks are spent.
+  static void DecodeChunksAs(StreamFormat format, DataChunkVector&& chunks, std::shared_ptr<CaptionTrackList>& out);
 
   std::vector<kivcore::UTF16String> mPushedBackLines;
   kivcore::UTF16String mFileFormatName;
@@ -91,6 +97,8 @@ class CaptionTextFileParser : public CaptioningImportFile {
   void BeginRead(int frameWidth, int frameHeight);
   void LogLinesPassedOver(const char* context);
 
+  // The line being parsed, its buffer kept from line to line.
+  kivcore::UTF16String mLine;
   std::size_t mLinesPassedOver = 0;
   std::size_t mFirstLinePassedOver = 0;
   const char* mWhyFirstLinePassedOver = "";
@@ -113,6 +121,15 @@ class CaptionTextFileParserStream : public CaptionTextFileParser {
   std::unique_ptr<std::istream> mStream;
 
  private:
+  // The next block of the stream in mAhead; false at its end.
+  bool Refill(std::streambuf& buffer);
+
+  static constexpr std::size_t kReadBlock = 64 * 1024;
+  // The bytes of the line being read, the buffer kept from line to line.
+  std::string mLineBytes;
+  // The stream is read a block at a time; lines are taken from the block from mAheadAt on.
+  std::string mAhead;
+  std::size_t mAheadAt = 0;
   // Line ends read so far, each LF, CR LF and lone CR once, even where a run counts as one.
   std::size_t mLineEnds = 0;
   std::size_t mLineNumber = 0;

@@ -36,6 +36,11 @@ void CaptionTextOutput::Write(std::string_view bytes) {
   if (mBuffer.size() >= kBlockSize) Drain();
 }
 
+void CaptionTextOutput::Write(const UTF16String& text) {
+  kivcore::string::UTF16to8(text, mUTF8);
+  Write(mUTF8);
+}
+
 void CaptionTextOutput::WriteText(const UTF16String& text, bool escapeMarkup) {
   std::size_t from = 0;
   while (from <= text.size()) {
@@ -46,8 +51,11 @@ void CaptionTextOutput::WriteText(const UTF16String& text, bool escapeMarkup) {
         UTF16String escaped;
         AppendEscaped(escaped, text, from, to);
         Write(escaped);
+      } else if (from == 0 && to == text.size()) {
+        Write(text);
       } else {
-        Write(UTF16String(text, from, to - from));
+        mPiece.assign(text, from, to - from);
+        Write(mPiece);
       }
     }
     if (to == text.size()) break;

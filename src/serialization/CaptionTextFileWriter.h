@@ -26,7 +26,7 @@ class CaptionTextOutput {
   CaptionTextOutput& operator=(const CaptionTextOutput&) = delete;
 
   void Write(std::string_view bytes);
-  void Write(const kivcore::UTF16String& text) { Write(kivcore::string::UTF16to8(text)); }
+  void Write(const kivcore::UTF16String& text);
   // Caption text: every CR or LF in it ends the line, and no line of it stays empty.
   // `escapeMarkup` writes "&", "<" and ">" as character references.
   void WriteText(const kivcore::UTF16String& text, bool escapeMarkup);
@@ -43,6 +43,9 @@ class CaptionTextOutput {
 
   kivcore::filesupport::SafeSave mSave;
   std::string mBuffer;
+  // Buffers for text on its way into mBuffer, kept from one write to the next.
+  kivcore::UTF16String mPiece;
+  std::string mUTF8;
   bool mLineHasContent = false;
   bool mFailed = false;  // once a write failed, nothing more is handed over
 };

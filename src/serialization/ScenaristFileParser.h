@@ -3,8 +3,12 @@
 // time code and the CEA-608 byte pairs of those frames as hexadecimal words, the k-th word
 // k frames after the time code. The words become CEA-608 data, decoded into captions or
 // handed over as an encoded stream.
+#include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "serialization/CaptionTextFileParser.h"
 
@@ -23,7 +27,7 @@ class ScenaristFileParser final : public CaptionTextFileParserStream {
 
   // Hexadecimal words to bytes, two characters a byte; false for a single character left
   // over, whose complete pairs stay in `out`.
-  [[nodiscard]] static bool ConvertSCCTo608Data(const kivcore::UTF16String& text, BinaryData& out);
+  [[nodiscard]] static bool ConvertSCCTo608Data(std::u16string_view text, BinaryData& out);
 
   // The header text gathered from the "Scenarist_SCC" lines.
   const kivcore::UTF16String& GetFileFormatNameText() const { return mFileFormatName; }
@@ -45,6 +49,22 @@ class ScenaristFileParser final : public CaptionTextFileParserStream {
   void ProcessTimecodeDataLine(const kivcore::UTF16String& line);
   // A line may not start at or before the last word read: it starts one frame after it.
   void AdjustForOverlap(kivmediatypes::TickTime& time) const;
+  // The chunks read, with `start` taken off their times; with `dropIncomplete` none of a
+  // word that did not convert whole. The chunks read are spent.
+  DataChunkVector TakeChunks(const kivmediatypes::TickTime& start, bool dropIncomplete);
+
+  // Each word becomes its chunk as it is read, in file order (times rise strictly), so the
+  // text of a long programme is never held whole. Up to the first word with a digit left
+  // over the chunks are two-field samples already, as a CEA-608 stream holds them; from
+  // there on (the stream path leaves such words out) they are brought to samples when they
+  // are taken, from the side of the last lone pair before them.
+  DataChunkVector mChunks;
+  std::size_t mRawFrom = SIZE_MAX;
+  bool mLonePairInField2 = false;
+  // The places in mChunks of the words with a digit left over, in rising order.
+  std::vector<std::size_t> mIncompleteWords;
+  // The time code of the line being read, its buffer kept from line to line.
+  kivcore::UTF16String mTimeCode;
 };
 
 }  // namespace kivcaptioning

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <utility>
 
 #include "cea608/Caption608Encoder.h"
 #include "cea708/Caption708Encoder.h"
@@ -129,7 +130,7 @@ bool Encode608AroundTime(const CaptionTrackList& tracks, const FrameRate& reques
   if (scratch.IsEmpty()) return false;
   DataChunkVector chunks;
   if (!Encode608Captions(scratch, rate, chunks)) return false;
-  stream.SetData(kStreamFormat_608_Any, chunks);
+  stream.SetData(kStreamFormat_608_Any, std::move(chunks));
   return true;
 }
 
@@ -221,7 +222,7 @@ void EncodeCaptions(const CaptionTrackList& tracks, StreamFormat format, const F
   if (IsCEA608(format)) {
     DataChunkVector chunks;
     (void)Encode608Captions(tracks, rate.packets, chunks);
-    stream.SetData(kStreamFormat_608_Any, chunks);
+    stream.SetData(kStreamFormat_608_Any, std::move(chunks));
   } else {
     DataChunkVector chunks608, chunks708, packets;
     (void)Encode608Captions(tracks, rate.samples608, chunks608);

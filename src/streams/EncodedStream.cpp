@@ -1,6 +1,10 @@
 #include "kivcaptioning/EncodedStream.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <vector>
 
 #include "cea608/Caption608Data.h"
 #include "cea708/CaptionDistributionPacketReader.h"
@@ -18,20 +22,41 @@ bool IsOP47Data(const DataChunkPtr& chunk) {
   return data && data->size() >= 5 && (*data)[2] == 0x43 && (*data)[3] == 0x02;
 }
 
-// Chunks in strictly rising time (as the encoders give them) go in at the end of the map and
-// are normalised on the way, in the order the walk over the whole map would take; anything
-// else is left to that walk, from an empty map again.
-bool InsertNormalizedInOrder(const DataChunkVector& chunks, DataChunkMap& map) {
+// A sample of both fields (4 or 8 bytes) is what normalising leaves as it is, without
+// moving the side of lone pairs on: no call for the chunks the encoders make.
+void Normalize(DataChunkPtr& chunk, bool& field2) {
+  const std::size_t size = chunk->mData.size();
+  if (size != 4 && size != 8) Normalize608Chunk(chunk, field2);
+}
+
+// Room for `more` chunks without giving up the doubling that keeps many small additions
+// cheap.
+template <class Vector>
+void ReserveFor(Vector& vector, std::size_t more) {
+  const std::size_t needed = vector.size() + more;
+  if (needed > vector.capacity()) vector.reserve(std::max(needed, 2 * vector.capacity()));
+}
+
+// Chunks in strictly rising time (as the encoders give them) go in at the end and are
+// normalised on the way, in the order the walk over all chunks would take.
+void InsertNormalizedInOrder(const DataChunkVector& chunks, std::vector<TickTime>& times, DataChunkVector& stored) {
   bool field2 = false;
+  ReserveFor(times, chunks.size());
+  ReserveFor(stored, chunks.size());
   for (const DataChunkPtr& chunk : chunks) {
     if (!chunk) continue;
-    if (!map.empty() && !(std::prev(map.end())->first < chunk->mTime)) {
-      map.clear();
-      return false;
-    }
-    DataChunkPtr normalized = chunk;
-    Normalize608Chunk(normalized, field2);
-    map.emplace_hint(map.end(), chunk->mTime, std::move(normalized));
+    times.push_back(chunk->mTime);
+    stored.push_back(chunk);
+    Normalize(stored.back(), field2);
+  }
+}
+
+bool RiseStrictly(const DataChunkVector& chunks) {
+  const DataChunk* last = nullptr;
+  for (const DataChunkPtr& chunk : chunks) {
+    if (!chunk) continue;
+    if (last && !(last->mTime < chunk->mTime)) return false;
+    last = chunk.get();
   }
   return true;
 }
@@ -46,8 +71,15 @@ void EncodedStream::SetData(StreamFormat format, const DataChunkVector& chunks) 
   if (IsAustralianCaption(format) && !chunks.empty() && IsOP47Data(chunks.front())) {
     mStreamFormat = kStreamFormat_OP_47;
   }
-  if (IsCEA608(mStreamFormat) && mDataChunks.empty() && InsertNormalizedInOrder(chunks, mDataChunks)) return;
+  if (IsCEA608(mStreamFormat) && mDataChunks.empty() && RiseStrictly(chunks)) {
+    InsertNormalizedInOrder(chunks, mTimes, mDataChunks);
+    return;
+  }
   const bool scan708 = IsCEA708(mStreamFormat);
+  ReserveFor(mTimes, chunks.size());
+  ReserveFor(mDataChunks, chunks.size());
+  // Chunks from here on came out of order and still have to be merged in.
+  std::size_t unsorted = SIZE_MAX;
   for (const DataChunkPtr& chunk : chunks) {
     if (!chunk) continue;
     if (scan708 && !(m708Flavor == kDataFormat708Flavor_608And708 && mWideAspectRatio)) {
@@ -58,66 +90,117 @@ void EncodedStream::SetData(StreamFormat format, const DataChunkVector& chunks) 
                                                     (has708 ? kDataFormat708Flavor_708Only : 0));
       mWideAspectRatio = mWideAspectRatio || wide;
     }
-    mDataChunks.emplace_hint(mDataChunks.end(), chunk->mTime, chunk);
+    if (unsorted == SIZE_MAX && !mTimes.empty() && !(mTimes.back() < chunk->mTime)) {
+      // The latest time already has its chunk.
+      if (mTimes.back() == chunk->mTime) continue;
+      unsorted = mTimes.size();
+    }
+    Append(chunk->mTime, DataChunkPtr(chunk));
   }
-  if (IsCEA608(mStreamFormat)) Normalize608Data(mDataChunks);
+  if (unsorted != SIZE_MAX) MergeUnsorted(unsorted);
+  if (IsCEA608(mStreamFormat)) {
+    bool field2 = false;
+    for (DataChunkPtr& chunk : mDataChunks) Normalize(chunk, field2);
+  }
+}
+
+void EncodedStream::SetData(StreamFormat format, DataChunkVector&& chunks) {
+  // Only chunks that go in at the end as they are given can be taken over as they are.
+  if (IsCEA608(format) && !IsAustralianCaption(format) && mDataChunks.empty() && RiseStrictly(chunks)) {
+    DataChanged();
+    mStreamFormat = format;
+    // The caller's vector becomes the stream's, and its chunks are normalised where they
+    // stand: no second vector, and no reference counted again.
+    mDataChunks.swap(chunks);
+    mTimes.reserve(mDataChunks.size());
+    bool field2 = false;
+    std::size_t kept = 0;
+    for (DataChunkPtr& chunk : mDataChunks) {
+      if (!chunk) continue;
+      DataChunkPtr& stored = mDataChunks[kept++];
+      if (&stored != &chunk) stored = std::move(chunk);
+      mTimes.push_back(stored->mTime);
+      Normalize(stored, field2);
+    }
+    mDataChunks.resize(kept);
+  } else {
+    SetData(format, static_cast<const DataChunkVector&>(chunks));
+  }
+  chunks.clear();
+}
+
+void EncodedStream::MergeUnsorted(std::size_t first) {
+  // Stable throughout, so that of chunks with one time the one stored first comes first.
+  std::vector<std::pair<TickTime, DataChunkPtr>> entries;
+  entries.reserve(mTimes.size());
+  for (std::size_t i = 0; i < mTimes.size(); ++i) entries.emplace_back(mTimes[i], std::move(mDataChunks[i]));
+  const auto byTime = [](const auto& a, const auto& b) { return a.first < b.first; };
+  const auto middle = entries.begin() + static_cast<std::ptrdiff_t>(first);
+  std::stable_sort(middle, entries.end(), byTime);
+  std::inplace_merge(entries.begin(), middle, entries.end(), byTime);
+  const auto sameTime = [](const auto& a, const auto& b) { return a.first == b.first; };
+  entries.erase(std::unique(entries.begin(), entries.end(), sameTime), entries.end());
+  mTimes.clear();
+  mDataChunks.clear();
+  for (auto& [time, chunk] : entries) Append(time, std::move(chunk));
 }
 
 void EncodedStream::ClearData() {
   DataChanged();
+  mTimes.clear();
   mDataChunks.clear();
 }
 
 void EncodedStream::ConstrainData(const TickTime& begin, const TickTime& end) {
   DataChanged();
-  mDataChunks.erase(mDataChunks.begin(), mDataChunks.lower_bound(begin));
-  mDataChunks.erase(mDataChunks.lower_bound(std::max(begin, end)), mDataChunks.end());
+  const auto last = static_cast<std::ptrdiff_t>(FirstAtOrAfter(std::max(begin, end)));
+  mTimes.erase(mTimes.begin() + last, mTimes.end());
+  mDataChunks.erase(mDataChunks.begin() + last, mDataChunks.end());
+  const auto first = static_cast<std::ptrdiff_t>(FirstAtOrAfter(begin));
+  mTimes.erase(mTimes.begin(), mTimes.begin() + first);
+  mDataChunks.erase(mDataChunks.begin(), mDataChunks.begin() + first);
 }
 
-void EncodedStream::GetData(DataChunkVector& out) const {
-  out.reserve(out.size() + mDataChunks.size());
-  for (const auto& [time, chunk] : mDataChunks) out.push_back(chunk);
-}
+void EncodedStream::GetData(DataChunkVector& out) const { out.insert(out.end(), mDataChunks.begin(), mDataChunks.end()); }
 
 bool EncodedStream::GetDataChunk(const TickTime& time, DataChunkPtr& out) const {
   out.reset();
-  const auto found = mDataChunks.find(time);
-  if (found == mDataChunks.end()) return false;
-  out = found->second;
+  const std::size_t found = FirstAtOrAfter(time);
+  if (found == mTimes.size() || !(mTimes[found] == time)) return false;
+  out = mDataChunks[found];
   return true;
 }
 
 bool EncodedStream::GetNextDataChunk(TickTime& time, DataChunkPtr& out) const {
   out.reset();
-  const auto next = mDataChunks.upper_bound(time);
-  if (next == mDataChunks.end()) {
+  const auto next = static_cast<std::size_t>(std::upper_bound(mTimes.begin(), mTimes.end(), time) - mTimes.begin());
+  if (next == mTimes.size()) {
     time = kCaptionList_OpenEndTime;
     return false;
   }
-  time = next->first;
-  out = next->second;
+  time = mTimes[next];
+  out = mDataChunks[next];
   return true;
 }
 
 bool EncodedStream::GetPreviousDataChunk(TickTime& time, DataChunkPtr& out) const {
   out.reset();
-  auto previous = mDataChunks.lower_bound(time);
-  if (previous == mDataChunks.begin()) {
+  const std::size_t previous = FirstAtOrAfter(time);
+  if (previous == 0) {
     time = kCaptionList_NoCaptionTime;
     return false;
   }
-  --previous;
-  time = previous->first;
-  out = previous->second;
+  time = mTimes[previous - 1];
+  out = mDataChunks[previous - 1];
   return true;
 }
 
 TickTime EncodedStream::GetTimeOfFirstChunk() const {
-  return mDataChunks.empty() ? kivmediatypes::kTickTime_Invalid : mDataChunks.begin()->first;
+  return mTimes.empty() ? kivmediatypes::kTickTime_Invalid : mTimes.front();
 }
 
 TickTime EncodedStream::GetTimeOfLastChunk() const {
-  return mDataChunks.empty() ? kivmediatypes::kTickTime_Invalid : mDataChunks.rbegin()->first;
+  return mTimes.empty() ? kivmediatypes::kTickTime_Invalid : mTimes.back();
 }
 
 }  // namespace kivcaptioning

@@ -1,7 +1,8 @@
 // An encoded stream turned back into captions, per CEA-608 channel, per CEA-708 service or as
 // one OP-47 stream, and the reset points from which decoding rebuilds the screen.
+#include <algorithm>
 #include <array>
-#include <iterator>
+#include <cstddef>
 
 #include "cea608/Caption608Data.h"
 #include "cea608/Caption608Decoder.h"
@@ -75,12 +76,13 @@ void EncodedStream::Append608CaptionChannels(std::shared_ptr<CaptionTrackList>& 
                                              ProgressCallbacks* progress) const {
   if (!tracks) return;
   const TickTime end = GetTimeOfLastChunk() + k608FrameAfterLastChunk;
+  // Taken when the first channel is decoded, so that a stop asked at once costs no walk.
+  DataChunkVector scratch;
+  const DataChunkVector* chunks = nullptr;
   DecodeFamily(progress, kStreamFormat_608_Any, k608CaptionChannels, *tracks,
                [&](StreamFormat channel, std::shared_ptr<CaptionList>& list) {
-                 DataChunkVector chunks;
-                 Demux608Data(channel, chunks);
-                 Normalize608Data(chunks);
-                 (void)Decode608ChannelCaptions(chunks, channel, end, list);
+                 if (!chunks) chunks = &Demux608Data(scratch);
+                 (void)Decode608ChannelCaptions(*chunks, channel, end, list);
                });
 }
 
@@ -103,23 +105,35 @@ void EncodedStream::AppendOP47CaptionStream(std::shared_ptr<CaptionTrackList>& t
   if (!tracks) return;
   if (progress) progress->BeginProgress(GetShortStreamFormatLabel(kStreamFormat_OP_47));
   std::shared_ptr<CaptionList> list;
-  OP47Decoder::DecodeOP47Stream(mDataChunks, progress, list);
+  DataChunkMap chunks;
+  for (std::size_t i = 0; i < mTimes.size(); ++i) chunks.emplace_hint(chunks.end(), mTimes[i], mDataChunks[i]);
+  OP47Decoder::DecodeOP47Stream(chunks, progress, list);
   if (list && !list->IsEmpty()) tracks->InsertCaptionList(list, kStreamFormat_OP_47, false);
   if (progress) progress->EndProgress();
 }
 
-void EncodedStream::Demux608Data(StreamFormat channel, DataChunkVector& out) const {
-  out.clear();
+const DataChunkVector& EncodedStream::Demux608Data(DataChunkVector& scratch) const {
+  scratch.clear();
   if (IsCEA608(mStreamFormat)) {
-    GetData(out);
-    return;
+    // The stream brought its chunks to samples when it took them; only a chunk changed
+    // since by whoever else holds it needs it again.
+    const auto sample = [](const DataChunkPtr& chunk) {
+      return chunk->mData.size() == 4 || chunk->mData.size() == 8;
+    };
+    if (std::all_of(mDataChunks.begin(), mDataChunks.end(), sample)) return mDataChunks;
+    GetData(scratch);
+  } else if (IsCEA708(mStreamFormat) && Carries608(m708Flavor)) {
+    scratch.reserve(mDataChunks.size());
+    for (std::size_t i = 0; i < mTimes.size(); ++i) {
+      // A packet gives the pairs of both fields, whichever channel is asked for.
+      DataChunkPtr pairs = EmptyChunk(mTimes[i]);
+      if (Extract608CCFrom708Stream(mDataChunks[i]->mData, kStreamFormat_608_Any, pairs->mData)) {
+        scratch.push_back(std::move(pairs));
+      }
+    }
   }
-  if (!IsCEA708(mStreamFormat) || !Carries608(m708Flavor)) return;
-  out.reserve(mDataChunks.size());
-  for (const auto& [time, chunk] : mDataChunks) {
-    DataChunkPtr pairs = EmptyChunk(time);
-    if (Extract608CCFrom708Stream(chunk->mData, channel, pairs->mData)) out.push_back(std::move(pairs));
-  }
+  Normalize608Data(scratch);
+  return scratch;
 }
 
 void EncodedStream::Demux708Data(StreamFormat service, DataChunkVector& out, bool& wide, bool& easyReader,
@@ -135,8 +149,9 @@ void EncodedStream::Demux708Data(StreamFormat service, DataChunkVector& out, boo
   DataChunkPtr pendingChunk;
   bool pendingChunkListed = false;
   BinaryData unused;
-  for (const auto& [time, chunk] : mDataChunks) {
-    DataChunkPtr data = EmptyChunk(time);
+  for (std::size_t i = 0; i < mTimes.size(); ++i) {
+    const DataChunkPtr& chunk = mDataChunks[i];
+    DataChunkPtr data = EmptyChunk(mTimes[i]);
     PendingPacketEnd pendingEnd = PendingPacketEnd::kGoesOn;
     const bool hadPending = !pending.bytes.empty();
     const CDPError result = Read708ServiceDataOfChunk(chunk->mData, service, pending,
@@ -183,7 +198,9 @@ TickTime EncodedStream::FindResetPoint(const TickTime& time, StreamFormat format
 void EncodedStream::PopulateResetTimeMap(StreamFormat format, ResetTimeMap& weights) const {
   weights.clear();
   weights.emplace(TickTime(0), 0);
-  for (const auto& [time, chunk] : mDataChunks) {
+  for (std::size_t i = 0; i < mTimes.size(); ++i) {
+    const TickTime& time = mTimes[i];
+    const DataChunkPtr& chunk = mDataChunks[i];
     if (weights.count(time) != 0) continue;
     if (IsCEA608(mStreamFormat)) {
       int weight = kWeakResetPoint;
@@ -220,11 +237,11 @@ TickTime EncodedStream::FindResetPoint(const TickTime& time, const ResetTimeMap&
   if (time - result <= kLongestResetDistance) return result;
   // Too far back: start from the chunk before the latest time that can still matter.
   const TickTime earliest = std::max(time - kLongestResetDistance, TickTime(0));
-  const auto first = mDataChunks.lower_bound(earliest);
-  if (first == mDataChunks.end()) return result;
-  if (first->first == earliest) return earliest;
-  if (first == mDataChunks.begin()) return result;
-  return std::prev(first)->first;
+  const std::size_t first = FirstAtOrAfter(earliest);
+  if (first == mTimes.size()) return result;
+  if (mTimes[first] == earliest) return earliest;
+  if (first == 0) return result;
+  return mTimes[first - 1];
 }
 
 }  // namespace kivcaptioning

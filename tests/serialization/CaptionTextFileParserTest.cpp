@@ -30,6 +30,7 @@ class RecordingReader final : public Base {
   explicit RecordingReader(Source&& source) : Base(std::forward<Source>(source)) {}
 
   using Base::IsStreamGood;
+  using Base::LineNumber;
   using Base::ReadLine;
 
   Lines AllLines() {
@@ -118,6 +119,30 @@ TEST(CaptionTextFileParserTest, ByteAndWideLinesFollowTheirOwnRules) {
   for (const Case& c : cases) {
     EXPECT_EQ(Bytes(c.bytes).AllLines(), c.byteLines) << c.name;
     EXPECT_EQ(Wide(kivcore::string::UTF8to16(c.bytes)).AllLines(), c.wideLines) << c.name;
+  }
+}
+
+// Byte streams are read a block at a time: lines, tabs and runs of line ends read the same
+// where a block ends inside a line, between the CR and the LF of a line end, or inside a run
+// of line ends, and long lines come whole.
+TEST(CaptionTextFileParserTest, ByteLinesReadTheSameAcrossTheBlocksRead) {
+  for (const std::size_t first : {65534u, 65535u, 65536u, 65537u, 131071u}) {
+    SCOPED_TRACE(first);
+    const std::string second = "b\tc" + std::string(70000, 'd');
+    auto reader = Bytes(std::string(first, 'a') + "\r\n" + second + "\r\r\n" + "e\t\t");
+    UTF16String line;
+    ASSERT_EQ(reader.ReadLine(line), CaptionTextFileParser::kReadLine_Line);
+    EXPECT_EQ(line, UTF16String(first, u'a'));
+    EXPECT_EQ(reader.LineNumber(), 1u);
+    ASSERT_EQ(reader.ReadLine(line), CaptionTextFileParser::kReadLine_Line);
+    EXPECT_EQ(line, u"b c" + UTF16String(70000, u'd'));
+    EXPECT_EQ(reader.LineNumber(), 2u);
+    // The run CR CR LF is two line ends.
+    ASSERT_EQ(reader.ReadLine(line), CaptionTextFileParser::kReadLine_Line);
+    EXPECT_EQ(line, u"e");
+    EXPECT_EQ(reader.LineNumber(), 4u);
+    EXPECT_EQ(reader.ReadLine(line), CaptionTextFileParser::kReadLine_EndOfInput);
+    EXPECT_FALSE(reader.IsStreamGood());
   }
 }
 

@@ -95,16 +95,35 @@ TEST(ScenaristFileParserTest, TheExampleFileReadsIntoThreeCaptions) {
 }
 
 TEST(ScenaristFileParserTest, ReadingCaptionsKeepsWhatTheStreamDrops) {
-  // A word without its last digit keeps the byte of its first two: the C of "c3c", which
-  // the stream path leaves out.
-  const std::string text = "Scenarist_SCC V1.0\n00:00:01;00 9420 94ae 9470 c1c2 c3c 942f\n00:00:03;00 942c\n";
-  auto reader = ReaderOn<ScenaristFileParser>(text);
-  bool ok = false;
-  const CaptionRows rows = Captions(ReadFileOf(*reader, ok));
-  ASSERT_TRUE(ok);
-  EXPECT_EQ(rows, (CaptionRows{{kStreamFormat_608_CC1, {{35, 90, kCaptionType_PopOn, "ABC"}}}}));
-  auto streamReader = ReaderOn<ScenaristFileParser>(text);
-  EXPECT_EQ(testutil::Rows(*ReadStream(*streamReader, ok)).size(), 6u);
+  struct Case {
+    const char* name;
+    std::string text;
+    CaptionRows captions;
+    Rows stream;
+  };
+  const Case cases[] = {
+      // A word without its last digit keeps the byte of its first two: the C of "c3c", which
+      // the stream path leaves out.
+      {"a letter",
+       "Scenarist_SCC V1.0\n00:00:01;00 9420 94ae 9470 c1c2 c3c 942f\n00:00:03;00 942c\n",
+       {{kStreamFormat_608_CC1, {{35, 90, kCaptionType_PopOn, "ABC"}}}},
+       {{30, "94208080"}, {31, "94ae8080"}, {32, "94708080"}, {33, "c1c28080"}, {35, "942f8080"}, {90, "942c8080"}}},
+      // "15204" is a CC3 control code with a digit left over. Reading captions keeps it, so
+      // the PAC and text after it follow it into field 2 and make a CC3 caption; the stream
+      // leaves it out, so they stay in field 1 with the CC1 code before it.
+      {"a field-2 control code",
+       "Scenarist_SCC V1.0\n00:00:01;00 1420 15204 1570 c1c2 152f\n00:00:03;00 152c\n",
+       {{kStreamFormat_608_CC3, {{34, 90, kCaptionType_PopOn, "AB"}}}},
+       {{30, "14208080"}, {32, "15708080"}, {33, "c1c28080"}, {34, "8080152f"}, {90, "8080152c"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto reader = ReaderOn<ScenaristFileParser>(c.text);
+    bool ok = false;
+    EXPECT_EQ(Captions(ReadFileOf(*reader, ok)), c.captions);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(ReadSCC(c.text), c.stream);
+  }
 }
 
 TEST(ScenaristFileParserTest, TheFirstCaptionLineChoosesDropOrNonDropFrame) {

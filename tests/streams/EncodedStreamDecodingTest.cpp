@@ -101,6 +101,27 @@ class CountingProgress : public kivcore::ProgressCallbacks {
   bool mStop;
 };
 
+// A stream decodes the chunks it holds as they are when it decodes: a chunk that its other
+// holder made a lone pair again after the stream took it is brought to its sample anew, as
+// it would have been when taken, field 2 included.
+TEST(EncodedStreamDecodingTest, ChunksChangedAfterTheyWereTakenDecodeAsTaken) {
+  const std::vector<BinaryData> pairs = {Hex("15 20"), Hex("15 70"), Hex("C1 C2"), Hex("15 2F")};
+  DataChunkVector given, placeholders;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    given.push_back(Chunk(Frame(static_cast<std::int64_t>(i)), pairs[i]));
+    placeholders.push_back(Chunk(Frame(static_cast<std::int64_t>(i)), Hex("80 80 80 80")));
+  }
+  given.push_back(Chunk(Frame(60), Hex("15 2C")));
+  placeholders.push_back(Chunk(Frame(60), Hex("15 2C")));
+  EncodedStream taken, changed;
+  taken.SetData(kStreamFormat_608_Any, given);
+  changed.SetData(kStreamFormat_608_Any, placeholders);
+  for (std::size_t i = 0; i < pairs.size(); ++i) placeholders[i]->mData = pairs[i];
+  const auto expected = taken.ConvertToCaptioningDataModel(nullptr);
+  EXPECT_EQ(Text(*expected, kStreamFormat_608_CC3), "AB;");
+  EXPECT_EQ(Text(*changed.ConvertToCaptioningDataModel(nullptr), kStreamFormat_608_CC3), "AB;");
+}
+
 TEST(EncodedStreamDecodingTest, AStreamWithoutCaptionsShowsUpAsAnEmptyListOfItsFormat) {
   const BinaryData null = Bytes({0x80, 0x80, 0x80, 0x80});
   for (StreamFormat format : {kStreamFormat_608_CC1, kStreamFormat_608_Any}) {

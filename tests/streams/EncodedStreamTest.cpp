@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cea708/CDPTestUtil.h"
@@ -130,6 +133,50 @@ TEST(EncodedStreamTest, FirstChunkForATimeWins) {
   EXPECT_EQ(stream.GetNumberOfDataChunks(), 1u);
 }
 
+// Batches in and out of order, with repeated times inside a batch and across batches, keep
+// one chunk per time in time order, the one stored first, as a map from time to the first
+// chunk does; lookups agree with that map around every stored time.
+TEST(EncodedStreamTest, ChunksOutOfOrderKeepTheFirstForEachTime) {
+  const std::vector<std::vector<int>> batches = {
+      {5, 6, 7},          // in order
+      {9, 7, 10, 8, 9},   // out of order, 7 stored already, 9 twice
+      {11, 12, 12, 13},   // in order after the last, 12 twice
+      {1, 13, 0, 4, 1},   // before everything stored
+      {14},
+  };
+  EncodedStream stream;
+  std::map<TickTime, DataChunkPtr> expected;
+  int serial = 0;
+  for (const std::vector<int>& batch : batches) {
+    DataChunkVector chunks;
+    for (const int time : batch) {
+      chunks.push_back(Chunk(TickTime(time), BinaryData{static_cast<std::uint8_t>(serial++)}));
+      expected.emplace(TickTime(time), chunks.back());
+    }
+    stream.SetData(kStreamFormat_OP_42, chunks);
+    DataChunkVector stored;
+    stream.GetData(stored);
+    DataChunkVector inMap;
+    for (const auto& [time, chunk] : expected) inMap.push_back(chunk);
+    EXPECT_EQ(stored, inMap);
+  }
+  for (int time = -1; time <= 15; ++time) {
+    SCOPED_TRACE(time);
+    const auto at = expected.find(TickTime(time));
+    DataChunkPtr chunk;
+    EXPECT_EQ(stream.GetDataChunk(TickTime(time), chunk), at != expected.end());
+    EXPECT_EQ(chunk, at != expected.end() ? at->second : nullptr);
+    const auto next = expected.upper_bound(TickTime(time));
+    TickTime from(time);
+    EXPECT_EQ(stream.GetNextDataChunk(from, chunk), next != expected.end());
+    EXPECT_EQ(chunk, next != expected.end() ? next->second : nullptr);
+    auto previous = expected.lower_bound(TickTime(time));
+    from = TickTime(time);
+    EXPECT_EQ(stream.GetPreviousDataChunk(from, chunk), previous != expected.begin());
+    EXPECT_EQ(chunk, previous != expected.begin() ? std::prev(previous)->second : nullptr);
+  }
+}
+
 TEST(EncodedStreamTest, AustralianKindFromTheFirstChunk) {
   struct Case {
     StreamFormat format;
@@ -235,6 +282,49 @@ TEST(EncodedStreamTest, CEA608LonePairsTakeTheirFieldInTimeOrder) {
   EXPECT_EQ(chunks[1]->mData, Hex("80 80 C1 C2"));
   EXPECT_EQ(chunks[2]->mData, Hex("94 20 80 80"));
   EXPECT_EQ(chunks[3]->mData, Hex("C1 C2 80 80"));
+}
+
+// Chunks handed over go in as the same chunks given by reference would, in order or not,
+// to an empty stream or one that holds chunks already; the caller's vector is left empty.
+TEST(EncodedStreamTest, ChunksHandedOverGoInAsChunksGiven) {
+  const BinaryData letters = Hex("C1 C2");
+  const DataChunkVector inOrder = {Chunk(Seconds(0), Hex("15 2C")), Chunk(Seconds(1), letters),
+                                   Chunk(Seconds(2), Hex("94 20")), nullptr, Chunk(Seconds(3), letters)};
+  const DataChunkVector outOfOrder = {Chunk(Seconds(1), letters), Chunk(Seconds(0), Hex("15 2C")),
+                                      Chunk(Seconds(1), Hex("94 20"))};
+  const auto bytes = [](const EncodedStream& stream) {
+    DataChunkVector chunks;
+    stream.GetData(chunks);
+    std::vector<std::pair<TickTime, BinaryData>> out;
+    for (const DataChunkPtr& chunk : chunks) out.emplace_back(chunk->mTime, chunk->mData);
+    return out;
+  };
+  for (const StreamFormat format : {kStreamFormat_608_Any, kStreamFormat_708_Any}) {
+    for (const DataChunkVector* given : {&inOrder, &outOfOrder}) {
+      for (const bool filled : {false, true}) {
+        SCOPED_TRACE(testing::Message() << format << (given == &inOrder ? " in order" : " out of order")
+                                        << (filled ? " after a chunk" : ""));
+        EncodedStream copied, handed;
+        if (filled) {
+          copied.SetData(format, {Chunk(Seconds(0.5), letters)});
+          handed.SetData(format, {Chunk(Seconds(0.5), letters)});
+        }
+        copied.SetData(format, *given);
+        DataChunkVector chunks = *given;
+        handed.SetData(format, std::move(chunks));
+        EXPECT_TRUE(chunks.empty());
+        EXPECT_EQ(bytes(handed), bytes(copied));
+        EXPECT_EQ(handed.GetStreamFormat(), copied.GetStreamFormat());
+      }
+    }
+  }
+  // The stream now holds the only reference to a chunk handed over that it keeps as it is.
+  const DataChunkPtr sample = Chunk(Seconds(0), Hex("94 20 80 80"));
+  DataChunkVector chunks{sample};
+  const int before = sample->RefCount();
+  EncodedStream stream;
+  stream.SetData(kStreamFormat_608_Any, std::move(chunks));
+  EXPECT_EQ(sample->RefCount(), before);
 }
 
 TEST(EncodedStreamTest, CopiesShareChunksNeverTheirBytes) {
