@@ -221,5 +221,40 @@ TEST(TtmlDecoderTest, BodyOnlyDocumentsShowTheirContent) {
   EXPECT_EQ(DumpCaptions(*r.list), "1000-2000 t0: [x]\n");
 }
 
+// A region inside the body leaves with it, and a region inside another with the outer one:
+// each must be released once, or the copy's nodes form a loop and the read never ends.
+TEST(TtmlDecoderTest, RegionsInsideTheBodyOrAnotherRegionEndTheRead) {
+  const std::string tt = "<tt xmlns='http://www.w3.org/ns/ttml' xmlns:tts='http://www.w3.org/ns/ttml#styling'>";
+  const std::string paragraphs = "<p begin='1s' end='2s' region='r1'>x</p><p begin='3s' end='4s' region='r2'>z</p>"
+                                 "<p begin='4s' end='5s'>y</p>";
+  const struct {
+    std::string doc;
+    std::string older;
+    std::string newer;
+  } cases[] = {
+      {tt + "<head><layout><region xml:id='r1'/></layout></head><body><div><region xml:id='r2'/>" + paragraphs +
+           "</div></body></tt>",
+       "1000-2000 t0: [x]\n", "1000-2000 t0: [x]\n3000-4000 t0: [z]\n4000-5000 t0: [y]\n"},
+      {tt + "<head><styling><style xml:id='s1' tts:color='red'/></styling><layout><region xml:id='r1'/></layout>"
+            "</head><body><div><region xml:id='r2'/>" +
+           paragraphs + "</div></body></tt>",
+       "1000-2000 t0: [x]\n", "1000-2000 t0: [x]\n3000-4000 t0: [z]\n4000-5000 t0: [y]\n"},
+      {tt + "<head><layout><region xml:id='r1'><region xml:id='r2'/></region><region xml:id='u1'>"
+            "<region xml:id='u2'/></region></layout></head><body><div>" +
+           paragraphs + "</div></body></tt>",
+       "1000-2000 t0: [x]\n3000-4000 t0: [z] | [z]\n", "1000-2000 t0: [x]\n3000-4000 t0: [z]\n4000-5000 t0: [y]\n"},
+  };
+  for (const auto& c : cases) {
+    for (bool serial : {true, false}) {
+      const DecodeResult older = Decode(c.doc, false, serial);
+      EXPECT_TRUE(older.ok);
+      EXPECT_EQ(DumpCaptions(*older.list), c.older) << c.doc << (serial ? " serial" : " parallel");
+    }
+    const DecodeResult newer = Decode(c.doc, true);
+    EXPECT_TRUE(newer.ok);
+    EXPECT_EQ(DumpCaptions(*newer.list), c.newer) << c.doc;
+  }
+}
+
 }  // namespace
 }  // namespace kivcaptioning::test

@@ -267,10 +267,8 @@ bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcor
   AnnotateTimedNodes(*this, mRoot, TickTime(0), kTtmlRootWindowEnd, kTimeContainer_Parallel, points, unused, owner,
                      true);
   RefuseTooManyWindows(points);
-  for (DOMElement* region : regionElements) {
-    if (!unused.count(GetXmlId(region))) continue;
-    if (DOMNode* parent = region->getParentNode()) parent->removeChild(region)->release();
-  }
+  RemoveElementsInnermostFirst(regionElements,
+                               [&](const DOMElement* region) { return unused.count(GetXmlId(region)) > 0; });
   CreateCaptionWindows(points, *list);
   if (list->IsEmpty()) return true;
 

@@ -493,10 +493,15 @@ bool DistributeBodyToRegions(const TtmlDecoder& decoder, xercesc::DOMDocument* d
       regions = ToElements(FindElementsInDocument(document, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kRegion));
     }
   }
+  // A region inside the body leaves with the body, and so is neither filled nor removed on
+  // its own: a copy of the body would go with it, and removing it after the body would release
+  // it twice, after which the document's nodes form a loop.
   std::vector<bool> active(regions.size(), false);
+  std::vector<bool> inBody(regions.size(), false);
   std::size_t last = regions.size();
   for (std::size_t i = 0; i < regions.size(); ++i) {
-    active[i] = regions[i] == anonymous || IsNodeActiveInWindow(decoder, regions[i], begin, end);
+    inBody[i] = IsBelow(regions[i], body);
+    active[i] = !inBody[i] && (regions[i] == anonymous || IsNodeActiveInWindow(decoder, regions[i], begin, end));
     if (active[i]) last = i;
   }
   // The body goes away once every region has its copy, so the last region may take the body
@@ -506,9 +511,10 @@ bool DistributeBodyToRegions(const TtmlDecoder& decoder, xercesc::DOMDocument* d
   std::vector<DOMElement*> emptyRegions;
   for (std::size_t i = 0; i < regions.size(); ++i) {
     DOMElement* region = regions[i];
+    if (inBody[i]) continue;
     if (active[i]) {
       const UTF16String id = GetXmlId(region);
-      const bool take = i == last && body->getParentNode() == root && !IsBelow(region, body);
+      const bool take = i == last && body->getParentNode() == root;
       auto* copy = static_cast<DOMElement*>(region->appendChild(take ? body : body->cloneNode(true)));
       moved = take;
       (void)PruneRegionContent(copy, id);
@@ -517,11 +523,17 @@ bool DistributeBodyToRegions(const TtmlDecoder& decoder, xercesc::DOMDocument* d
   }
   if (DOMNode* parent = moved ? nullptr : body->getParentNode()) parent->removeChild(body)->release();
   StripTimingAttributes(document->getDocumentElement());
-  for (DOMElement* region : emptyRegions) {
-    if (HasBodyBelow(region)) continue;
-    if (DOMNode* parent = region->getParentNode()) parent->removeChild(region)->release();
-  }
+  RemoveElementsInnermostFirst(emptyRegions, [](const DOMElement* region) { return !HasBodyBelow(region); });
   return true;
+}
+
+void RemoveElementsInnermostFirst(const std::vector<DOMElement*>& elements,
+                                  const std::function<bool(const DOMElement*)>& remove) {
+  for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+    DOMElement* element = *it;
+    if (!remove(element)) continue;
+    if (DOMNode* parent = element->getParentNode()) parent->removeChild(element)->release();
+  }
 }
 
 bool PruneRegionContent(DOMElement* element, const UTF16String& regionId, std::size_t depth) {

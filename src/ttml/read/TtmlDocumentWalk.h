@@ -4,6 +4,7 @@
 // path each window gets a private copy of the document holding only what is active in it,
 // with the body distributed into the regions.
 #include <cstddef>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -103,6 +104,11 @@ bool DistributeBodyToRegions(const TtmlDecoder& decoder, xercesc::DOMDocument* d
 // true when `element` itself was removed.
 bool PruneRegionContent(xercesc::DOMElement* element, const kivcore::UTF16String& regionId, std::size_t depth = 0);
 void StripTimingAttributes(xercesc::DOMElement* element, std::size_t depth = 0);
+// Removes from its parent, and releases, every element of `elements` (in document order) for
+// which `remove` holds when its turn comes. The last go first, so that an element inside
+// another is never touched after the outer one was released together with its subtree.
+void RemoveElementsInnermostFirst(const std::vector<xercesc::DOMElement*>& elements,
+                                  const std::function<bool(const xercesc::DOMElement*)>& remove);
 // Region references outside the head that name no region of `defined` are removed: content
 // that names a region the document does not define shows as if it named none.
 void StripUndefinedRegionReferences(xercesc::DOMElement* element, const RegionIdSet& defined, std::size_t depth = 0);
