@@ -134,6 +134,33 @@ bool IsBelow(const DOMNode* node, const DOMNode* ancestor) {
   return false;
 }
 
+// The region ids whose copy of a window's body keeps anything after pruning: those a content
+// element names as its own or inherits, when it is reached from the body through content
+// elements alone; every other copy would be pruned away whole. False where that does not
+// hold exactly: a style element among the content (pruning keeps it and reads its region) or
+// a walk deeper than pruning goes. `inherited` is what the element's parent names.
+bool CollectContentRegionIds(const DOMElement* element, const UTF16String& inherited, std::size_t depth,
+                             RegionIdSet& ids) {
+  if (depth > kMaxWalkDepth) return false;
+  const UTF16String own = FindRegionID(element, true, true);
+  const UTF16String& id = own.empty() ? inherited : own;
+  ids.insert(id);
+  bool exact = true;
+  ForEachChildElement(element, [&](const DOMElement* child) {
+    if (!exact) return;
+    if (IsNamed(child, ttml::kStyle)) {
+      exact = false;
+    } else if (IsContentElement(child)) {
+      exact = CollectContentRegionIds(child, id, depth + 1, ids);
+    }
+  });
+  return exact;
+}
+
+// Whether a region names a region of its own or inherits one, which its copy of the body
+// would inherit in turn.
+bool NamesRegionAbove(const DOMNode* node) { return node && !FindRegionID(node, true, false).empty(); }
+
 // Text outside p and span is element-content white space to TTML (only p and span hold
 // text), which the library can only tell with a schema; it is never laid out.
 bool IsElementContentWhitespace(const xercesc::DOMText* text, const DOMNode* parent) {
@@ -496,12 +523,17 @@ bool DistributeBodyToRegions(const TtmlDecoder& decoder, xercesc::DOMDocument* d
   // A region inside the body leaves with the body, and so is neither filled nor removed on
   // its own: a copy of the body would go with it, and removing it after the body would release
   // it twice, after which the document's nodes form a loop.
+  // A region whose copy would be pruned away whole gets none.
+  RegionIdSet named;
+  const bool knownNames = !NamesRegionAbove(body->getParentNode()) && CollectContentRegionIds(body, {}, 0, named);
   std::vector<bool> active(regions.size(), false);
   std::vector<bool> inBody(regions.size(), false);
   std::size_t last = regions.size();
   for (std::size_t i = 0; i < regions.size(); ++i) {
-    inBody[i] = IsBelow(regions[i], body);
-    active[i] = !inBody[i] && (regions[i] == anonymous || IsNodeActiveInWindow(decoder, regions[i], begin, end));
+    DOMElement* region = regions[i];
+    inBody[i] = IsBelow(region, body);
+    active[i] = !inBody[i] && (region == anonymous || IsNodeActiveInWindow(decoder, region, begin, end));
+    if (active[i] && knownNames && !NamesRegionAbove(region) && !named.count(GetXmlId(region))) active[i] = false;
     if (active[i]) last = i;
   }
   // The body goes away once every region has its copy, so the last region may take the body
