@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <tuple>
 
@@ -253,6 +254,60 @@ TEST(TtmlDecoderTest, RegionsInsideTheBodyOrAnotherRegionEndTheRead) {
     const DecodeResult newer = Decode(c.doc, true);
     EXPECT_TRUE(newer.ok);
     EXPECT_EQ(DumpCaptions(*newer.list), c.newer) << c.doc;
+  }
+}
+
+// Each span as text, colour and font style.
+std::string SpanStyles(const CaptionList& list) {
+  std::ostringstream out;
+  CaptionList::CaptionVector captions;
+  list.GetCaptions(captions);
+  for (const auto& caption : captions) {
+    for (std::size_t p = 0; p < caption->GetNumParagraphs(); ++p) {
+      const auto paragraph = caption->GetCaptionTextParagraph(p);
+      for (std::size_t i = 0; i < paragraph->GetNumSpans(); ++i) {
+        const auto span = paragraph->GetCaptionTextSpan(i);
+        const TextSpanAttributes a = span->GetTextSpanStyleAttributes();
+        const CaptioningColor c = a.GetForegroundColor();
+        out << "[" << N(span->GetSpanText()) << " " << c.Red() << "," << c.Green() << "," << c.Blue() << " "
+            << int(a.GetFontStyle()) << "]";
+      }
+    }
+  }
+  return out.str();
+}
+
+// The head's style sets are the same in every window; what content sees of them depends on
+// where the styling sits in the head: a layout before it hides its styles from the content,
+// and so does a region inside it. A head style named like the computed sets still wins.
+TEST(TtmlDecoderTest, ContentSeesTheStylesOfAStylingBeforeTheLayout) {
+  const std::string tt = "<tt xmlns='http://www.w3.org/ns/ttml' xmlns:tts='http://www.w3.org/ns/ttml#styling'><head>";
+  const std::string styling =
+      "<styling><style xml:id='s1' tts:color='yellow'/><style xml:id='s2' style='s1' tts:fontStyle='italic'/>"
+      "</styling>";
+  const std::string layout =
+      "<layout><region xml:id='a' style='s1' tts:origin='10% 10%' tts:extent='80% 20%'/></layout>";
+  const std::string body =
+      "</head><body><div><p begin='1s' end='2s' region='a' style='s2'>one <span style='s1'>two</span></p>"
+      "<p begin='2s' end='3s' region='a'>three</p></div></body></tt>";
+  const struct {
+    std::string doc;
+    std::string spans;
+  } cases[] = {
+      {tt + styling + layout + body, "[one  1,1,0 1][two 1,1,0 1][three 1,1,0 0]"},
+      {tt + layout + styling + body, "[one  1,1,1 0][two 1,1,1 0][three 1,1,1 0]"},
+      {tt + "<styling><region xml:id='a'/><style xml:id='s1' tts:color='yellow'/></styling>" + body,
+       "[one  1,1,1 0][two 1,1,0 0][three 1,1,1 0]"},
+      {tt + styling + "<layout><region xml:id='a'><style xml:id='ComputedStyleSet' tts:color='red'/></region>" +
+           "</layout>" + body,
+       "[one  1,0,0 1][two 1,1,0 1][three 1,0,0 0]"},
+  };
+  for (const auto& c : cases) {
+    for (bool serial : {true, false}) {
+      const DecodeResult r = Decode(c.doc, false, serial);
+      ASSERT_TRUE(r.ok);
+      EXPECT_EQ(SpanStyles(*r.list), c.spans) << c.doc << (serial ? " serial" : " parallel");
+    }
   }
 }
 

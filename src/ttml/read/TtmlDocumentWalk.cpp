@@ -453,7 +453,8 @@ bool ActiveChildIndex::Find(const DOMElement* parent, TickTime begin, TickTime e
 
 DOMDocumentPtr CloneXmlDomDocument(const TtmlDecoder& decoder, const xercesc::DOMDocument* source,
                                    const DOMElement* head, const DOMElement* body, TickTime begin, TickTime end,
-                                   const ActiveChildIndex* index, std::mutex* sourceLock, bool* holdsLines) {
+                                   const ActiveChildIndex* index, std::mutex* sourceLock, bool* holdsLines,
+                                   bool withoutStyling) {
   if (holdsLines) *holdsLines = false;
   if (!source) return {};
   DOMDocumentPtr document = CreateEmptyDocument();
@@ -481,7 +482,15 @@ DOMDocumentPtr CloneXmlDomDocument(const TtmlDecoder& decoder, const xercesc::DO
     SetPrefixedAttribute(root, ttml::kXMLNSNamespace, ttml::kXMLNSPrefix, u"tts", ttml::kTTSNamespace);
     SetPrefixedAttribute(root, ttml::kXMLNSNamespace, ttml::kXMLNSPrefix, u"ttm", ttml::kTTMNamespace);
     SetPrefixedAttribute(root, ttml::kXMLNSNamespace, ttml::kXMLNSPrefix, u"ttp", ttml::kTTPNamespace);
-    if (head) root->insertBefore(CopyNode(document.get(), head, true), root->getFirstChild());
+    if (head && withoutStyling) {
+      DOMNode* copy = root->insertBefore(CopyNode(document.get(), head, false), root->getFirstChild());
+      for (const DOMNode* child = head->getFirstChild(); child; child = child->getNextSibling()) {
+        if (IsNamed(child, ttml::kStyling)) continue;
+        if (DOMNode* childCopy = CopyNode(document.get(), child, true, 1)) copy->appendChild(childCopy);
+      }
+    } else if (head) {
+      root->insertBefore(CopyNode(document.get(), head, true), root->getFirstChild());
+    }
   });
   return document;
 }

@@ -90,12 +90,13 @@ class ActiveChildIndex {
 // of the source, whose reads write into it; `head` may then be a copy of the source's head
 // held by the caller alone. `holdsLines`, when given, receives whether a p or br was copied;
 // when none was, the copy is left without its head and attributes, for a caller whose head
-// holds no content either and whose window therefore shows nothing.
+// holds no content either and whose window therefore shows nothing. `withoutStyling` leaves
+// the head's styling children out of the copy, for a caller that reads styles elsewhere.
 DOMDocumentPtr CloneXmlDomDocument(const TtmlDecoder& decoder, const xercesc::DOMDocument* source,
                                    const xercesc::DOMElement* head, const xercesc::DOMElement* body,
                                    kivmediatypes::TickTime begin, kivmediatypes::TickTime end,
                                    const ActiveChildIndex* index = nullptr, std::mutex* sourceLock = nullptr,
-                                   bool* holdsLines = nullptr);
+                                   bool* holdsLines = nullptr, bool withoutStyling = false);
 // False when the document has no body. The document is a window's copy, whose body holds
 // only what is active in the window.
 bool DistributeBodyToRegions(const TtmlDecoder& decoder, xercesc::DOMDocument* document,
