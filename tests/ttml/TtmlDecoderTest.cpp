@@ -311,5 +311,35 @@ TEST(TtmlDecoderTest, ContentSeesTheStylesOfAStylingBeforeTheLayout) {
   }
 }
 
+// A window copies only the regions its content names; one whose content names none still
+// shows nothing rather than falling back to the region made for documents without any.
+TEST(TtmlDecoderTest, AWindowShowsOnlyTheRegionsItsContentNames) {
+  const std::string head =
+      "<tt xmlns='http://www.w3.org/ns/ttml' xmlns:tts='http://www.w3.org/ns/ttml#styling'><head><styling>"
+      "<style xml:id='s1' tts:color='yellow'/></styling><layout><region xml:id='a' tts:origin='0% 0%'/>"
+      "<region xml:id='b' style='s1' tts:origin='0% 50%'/></layout></head><body>";
+  const struct {
+    std::string body;
+    std::string captions;
+  } cases[] = {
+      {"<div><p begin='1s' end='2s' region='b'>x</p><p begin='2s' end='3s' region='a'>y</p></div>",
+       "1000-2000 t0: [x]\n2000-3000 t0: [y]\n"},
+      {"<div region='a'><p begin='1s' end='2s'>x</p><p begin='1s' end='2s' region='b'>y</p></div>",
+       "1000-2000 t0: [x] | [y]\n"},
+      {"<div><p begin='1s' end='2s' region='b'>x</p><p begin='2s' end='3s'>y</p></div>", "1000-2000 t0: [x]\n"},
+      // Regions nothing names are gone before the windows are cut: all content shows.
+      {"<div><p begin='1s' end='2s'>x</p><p begin='2s' end='3s' region='c'>y</p></div>",
+       "1000-2000 t0: [x]\n2000-3000 t0: [y]\n"},
+      {"<div><p begin='1s' end='2s' region='b'><span region='a'>x</span></p></div>", "1000-2000 t0: [x] | []\n"},
+  };
+  for (const auto& c : cases) {
+    for (bool serial : {true, false}) {
+      const DecodeResult r = Decode(head + c.body + "</body></tt>", false, serial);
+      ASSERT_TRUE(r.ok);
+      EXPECT_EQ(DumpCaptions(*r.list), c.captions) << c.body << (serial ? " serial" : " parallel");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kivcaptioning::test

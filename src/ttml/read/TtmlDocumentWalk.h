@@ -97,6 +97,16 @@ DOMDocumentPtr CloneXmlDomDocument(const TtmlDecoder& decoder, const xercesc::DO
                                    kivmediatypes::TickTime begin, kivmediatypes::TickTime end,
                                    const ActiveChildIndex* index = nullptr, std::mutex* sourceLock = nullptr,
                                    bool* holdsLines = nullptr, bool withoutStyling = false);
+// The region ids whose copy of a window's body keeps anything after pruning: those a content
+// element names as its own or inherits, when it is reached from the body through content
+// elements alone; every other copy would be pruned away whole. False where that does not
+// hold exactly: a style element among the content (pruning keeps it and reads its region) or
+// a walk deeper than pruning goes. `inherited` is what the element's parent names.
+bool CollectContentRegionIds(const xercesc::DOMElement* element, const kivcore::UTF16String& inherited,
+                             std::size_t depth, RegionIdSet& ids);
+// Whether a node names a region of its own or inherits one, which a copy of the body below it
+// would inherit in turn.
+bool NamesRegionAbove(const xercesc::DOMNode* node);
 // False when the document has no body. The document is a window's copy, whose body holds
 // only what is active in the window.
 bool DistributeBodyToRegions(const TtmlDecoder& decoder, xercesc::DOMDocument* document,
