@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <tuple>
 
@@ -219,6 +220,125 @@ TEST(TtmlDecoderTest, BodyOnlyDocumentsShowTheirContent) {
                                 false);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(DumpCaptions(*r.list), "1000-2000 t0: [x]\n");
+}
+
+// A region inside the body leaves with it, and a region inside another with the outer one:
+// each must be released once, or the copy's nodes form a loop and the read never ends.
+TEST(TtmlDecoderTest, RegionsInsideTheBodyOrAnotherRegionEndTheRead) {
+  const std::string tt = "<tt xmlns='http://www.w3.org/ns/ttml' xmlns:tts='http://www.w3.org/ns/ttml#styling'>";
+  const std::string paragraphs = "<p begin='1s' end='2s' region='r1'>x</p><p begin='3s' end='4s' region='r2'>z</p>"
+                                 "<p begin='4s' end='5s'>y</p>";
+  const struct {
+    std::string doc;
+    std::string older;
+    std::string newer;
+  } cases[] = {
+      {tt + "<head><layout><region xml:id='r1'/></layout></head><body><div><region xml:id='r2'/>" + paragraphs +
+           "</div></body></tt>",
+       "1000-2000 t0: [x]\n", "1000-2000 t0: [x]\n3000-4000 t0: [z]\n4000-5000 t0: [y]\n"},
+      {tt + "<head><styling><style xml:id='s1' tts:color='red'/></styling><layout><region xml:id='r1'/></layout>"
+            "</head><body><div><region xml:id='r2'/>" +
+           paragraphs + "</div></body></tt>",
+       "1000-2000 t0: [x]\n", "1000-2000 t0: [x]\n3000-4000 t0: [z]\n4000-5000 t0: [y]\n"},
+      {tt + "<head><layout><region xml:id='r1'><region xml:id='r2'/></region><region xml:id='u1'>"
+            "<region xml:id='u2'/></region></layout></head><body><div>" +
+           paragraphs + "</div></body></tt>",
+       "1000-2000 t0: [x]\n3000-4000 t0: [z] | [z]\n", "1000-2000 t0: [x]\n3000-4000 t0: [z]\n4000-5000 t0: [y]\n"},
+  };
+  for (const auto& c : cases) {
+    for (bool serial : {true, false}) {
+      const DecodeResult older = Decode(c.doc, false, serial);
+      EXPECT_TRUE(older.ok);
+      EXPECT_EQ(DumpCaptions(*older.list), c.older) << c.doc << (serial ? " serial" : " parallel");
+    }
+    const DecodeResult newer = Decode(c.doc, true);
+    EXPECT_TRUE(newer.ok);
+    EXPECT_EQ(DumpCaptions(*newer.list), c.newer) << c.doc;
+  }
+}
+
+// Each span as text, colour and font style.
+std::string SpanStyles(const CaptionList& list) {
+  std::ostringstream out;
+  CaptionList::CaptionVector captions;
+  list.GetCaptions(captions);
+  for (const auto& caption : captions) {
+    for (std::size_t p = 0; p < caption->GetNumParagraphs(); ++p) {
+      const auto paragraph = caption->GetCaptionTextParagraph(p);
+      for (std::size_t i = 0; i < paragraph->GetNumSpans(); ++i) {
+        const auto span = paragraph->GetCaptionTextSpan(i);
+        const TextSpanAttributes a = span->GetTextSpanStyleAttributes();
+        const CaptioningColor c = a.GetForegroundColor();
+        out << "[" << N(span->GetSpanText()) << " " << c.Red() << "," << c.Green() << "," << c.Blue() << " "
+            << int(a.GetFontStyle()) << "]";
+      }
+    }
+  }
+  return out.str();
+}
+
+// The head's style sets are the same in every window; what content sees of them depends on
+// where the styling sits in the head: a layout before it hides its styles from the content,
+// and so does a region inside it. A head style named like the computed sets still wins.
+TEST(TtmlDecoderTest, ContentSeesTheStylesOfAStylingBeforeTheLayout) {
+  const std::string tt = "<tt xmlns='http://www.w3.org/ns/ttml' xmlns:tts='http://www.w3.org/ns/ttml#styling'><head>";
+  const std::string styling =
+      "<styling><style xml:id='s1' tts:color='yellow'/><style xml:id='s2' style='s1' tts:fontStyle='italic'/>"
+      "</styling>";
+  const std::string layout =
+      "<layout><region xml:id='a' style='s1' tts:origin='10% 10%' tts:extent='80% 20%'/></layout>";
+  const std::string body =
+      "</head><body><div><p begin='1s' end='2s' region='a' style='s2'>one <span style='s1'>two</span></p>"
+      "<p begin='2s' end='3s' region='a'>three</p></div></body></tt>";
+  const struct {
+    std::string doc;
+    std::string spans;
+  } cases[] = {
+      {tt + styling + layout + body, "[one  1,1,0 1][two 1,1,0 1][three 1,1,0 0]"},
+      {tt + layout + styling + body, "[one  1,1,1 0][two 1,1,1 0][three 1,1,1 0]"},
+      {tt + "<styling><region xml:id='a'/><style xml:id='s1' tts:color='yellow'/></styling>" + body,
+       "[one  1,1,1 0][two 1,1,0 0][three 1,1,1 0]"},
+      {tt + styling + "<layout><region xml:id='a'><style xml:id='ComputedStyleSet' tts:color='red'/></region>" +
+           "</layout>" + body,
+       "[one  1,0,0 1][two 1,1,0 1][three 1,0,0 0]"},
+  };
+  for (const auto& c : cases) {
+    for (bool serial : {true, false}) {
+      const DecodeResult r = Decode(c.doc, false, serial);
+      ASSERT_TRUE(r.ok);
+      EXPECT_EQ(SpanStyles(*r.list), c.spans) << c.doc << (serial ? " serial" : " parallel");
+    }
+  }
+}
+
+// A window copies only the regions its content names; one whose content names none still
+// shows nothing rather than falling back to the region made for documents without any.
+TEST(TtmlDecoderTest, AWindowShowsOnlyTheRegionsItsContentNames) {
+  const std::string head =
+      "<tt xmlns='http://www.w3.org/ns/ttml' xmlns:tts='http://www.w3.org/ns/ttml#styling'><head><styling>"
+      "<style xml:id='s1' tts:color='yellow'/></styling><layout><region xml:id='a' tts:origin='0% 0%'/>"
+      "<region xml:id='b' style='s1' tts:origin='0% 50%'/></layout></head><body>";
+  const struct {
+    std::string body;
+    std::string captions;
+  } cases[] = {
+      {"<div><p begin='1s' end='2s' region='b'>x</p><p begin='2s' end='3s' region='a'>y</p></div>",
+       "1000-2000 t0: [x]\n2000-3000 t0: [y]\n"},
+      {"<div region='a'><p begin='1s' end='2s'>x</p><p begin='1s' end='2s' region='b'>y</p></div>",
+       "1000-2000 t0: [x] | [y]\n"},
+      {"<div><p begin='1s' end='2s' region='b'>x</p><p begin='2s' end='3s'>y</p></div>", "1000-2000 t0: [x]\n"},
+      // Regions nothing names are gone before the windows are cut: all content shows.
+      {"<div><p begin='1s' end='2s'>x</p><p begin='2s' end='3s' region='c'>y</p></div>",
+       "1000-2000 t0: [x]\n2000-3000 t0: [y]\n"},
+      {"<div><p begin='1s' end='2s' region='b'><span region='a'>x</span></p></div>", "1000-2000 t0: [x] | []\n"},
+  };
+  for (const auto& c : cases) {
+    for (bool serial : {true, false}) {
+      const DecodeResult r = Decode(head + c.body + "</body></tt>", false, serial);
+      ASSERT_TRUE(r.ok);
+      EXPECT_EQ(DumpCaptions(*r.list), c.captions) << c.body << (serial ? " serial" : " parallel");
+    }
+  }
 }
 
 }  // namespace

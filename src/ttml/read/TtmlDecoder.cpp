@@ -67,6 +67,7 @@ const NodeUserData* GetNodeUserData(const DOMNode* node) {
 namespace {
 
 constexpr char kPopulateContext[] = "kivcaptioning::`anonymous-namespace'::PopulateCaptionObjectFromTTMLDomTree";
+constexpr char kHeadSetsContext[] = "kivcaptioning::`anonymous-namespace'::HeadCopies::Acquire";
 
 // Force-constructs the handler when the library is loaded.
 [[maybe_unused]] const NodeUserDataHandler* const kHandlerAtLoad = GetNodeUserDataHandler();
@@ -106,9 +107,13 @@ class HeadCopies {
   struct Copy {
     DOMDocumentPtr document;
     const DOMElement* head = nullptr;
+    bool setsMade = false;  // whether `head` holds its computed style sets
   };
 
-  HeadCopies(const DOMElement* head, std::mutex& sourceLock) : mHead(head), mSourceLock(sourceLock) {}
+  // `decoder`, when given, builds the head's computed style sets in each copy, once.
+  HeadCopies(const DOMElement* head, std::mutex& sourceLock, const TtmlDecoder* decoder,
+             const ttml::StyleAttributeList& styles)
+      : mHead(head), mSourceLock(sourceLock), mDecoder(decoder), mStyles(styles) {}
 
   Copy* Acquire() {
     {
@@ -120,11 +125,14 @@ class HeadCopies {
       }
     }
     Copy copy;
-    copy.document = CreateEmptyDocument();
-    if (mHead && copy.document) {
-      std::lock_guard source(mSourceLock);
-      copy.head = static_cast<const DOMElement*>(copy.document->appendChild(CopyNode(copy.document.get(), mHead, true)));
+    DOMElement* head = CopyHead(copy);
+    if (head && mDecoder) {
+      copy.setsMade = detail::CatchAtBoundary<detail::LogNoException>(
+          kHeadSetsContext, [&] { BuildHeadStyleSets(*mDecoder, head, mStyles); });
+      // A head whose sets cannot be built alone is copied again, for windows that build them.
+      if (!copy.setsMade) head = CopyHead(copy);
     }
+    copy.head = head;
     std::lock_guard lock(mMutex);
     mAll.push_back(std::move(copy));
     return &mAll.back();
@@ -135,8 +143,17 @@ class HeadCopies {
   }
 
  private:
+  DOMElement* CopyHead(Copy& copy) {
+    copy.document = CreateEmptyDocument();
+    if (!mHead || !copy.document) return nullptr;
+    std::lock_guard source(mSourceLock);
+    return static_cast<DOMElement*>(copy.document->appendChild(CopyNode(copy.document.get(), mHead, true)));
+  }
+
   const DOMElement* mHead;
   std::mutex& mSourceLock;
+  const TtmlDecoder* mDecoder;
+  const ttml::StyleAttributeList& mStyles;
   std::mutex mMutex;
   std::list<Copy> mAll;
   std::vector<Copy*> mFree;
@@ -147,10 +164,12 @@ class HeadCopies {
 // the task's own copy of the source's head. All else the caption needs is in its private copy.
 // `headHoldsLines` tells whether the head has content of its own (a p, br or body), without
 // which a window whose body copy holds no p or br shows nothing and is left empty at once.
+// `headSetsMade` tells that `head` already holds its computed style sets, and the window's
+// copy of it then leaves out its styling, whose styles are read in `head` itself.
 void PopulateCaptionObjectFromTTMLDomTree(int index, const TtmlDecoder& decoder, const std::shared_ptr<CaptionList>& list,
                                           const CaptionList::CaptionVector& captions,
                                           const xercesc::DOMDocument* document, const DOMElement* head,
-                                          bool headHoldsLines, const DOMElement* body,
+                                          bool headHoldsLines, bool headSetsMade, const DOMElement* body,
                                           const ActiveChildIndex& children, const ttml::StyleAttributeList& styles,
                                           kivcore::ProgressCallbacks* progress, std::mutex* sourceLock) {
   DOMDocumentPtr copy;
@@ -163,10 +182,10 @@ void PopulateCaptionObjectFromTTMLDomTree(int index, const TtmlDecoder& decoder,
     const TickTime end = caption->GetEndTime();
     bool lines = true;
     copy = CloneXmlDomDocument(decoder, document, head, body, begin, end, &children, sourceLock,
-                               headHoldsLines ? nullptr : &lines);
+                               headHoldsLines ? nullptr : &lines, headSetsMade);
     if (lines && copy && DistributeBodyToRegions(decoder, copy.get(), begin, end)) {
       copy->normalize();
-      if (BuildComputedStyleSets(decoder, copy->getDocumentElement(), styles)) {
+      if (BuildComputedStyleSets(decoder, copy->getDocumentElement(), styles, 0, headSetsMade ? head : nullptr)) {
         bool positioned = false;
         xercesc::DOMNodeList* regions =
             FindElementsInDocument(copy, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kRegion);
@@ -267,10 +286,8 @@ bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcor
   AnnotateTimedNodes(*this, mRoot, TickTime(0), kTtmlRootWindowEnd, kTimeContainer_Parallel, points, unused, owner,
                      true);
   RefuseTooManyWindows(points);
-  for (DOMElement* region : regionElements) {
-    if (!unused.count(GetXmlId(region))) continue;
-    if (DOMNode* parent = region->getParentNode()) parent->removeChild(region)->release();
-  }
+  RemoveElementsInnermostFirst(regionElements,
+                               [&](const DOMElement* region) { return unused.count(GetXmlId(region)) > 0; });
   CreateCaptionWindows(points, *list);
   if (list->IsEmpty()) return true;
 
@@ -278,6 +295,9 @@ bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcor
   const DOMElement* body = FindBody(mRoot);
   list->SetSelected(IsTrackSelected(body));
   const bool headHoldsLines = HoldsLineElement(head);
+  // The head's computed style sets, the same in every window, are built once, in a copy
+  // of the head, where they read nothing else.
+  const bool headSetsOnce = !headHoldsLines && HeadStyleSetsStandAlone(head);
 
   CaptionList::CaptionVector captions;
   list->GetCaptions(captions);
@@ -287,19 +307,25 @@ bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcor
     // The shared lookup tables are built here, before the tasks read them.
     (void)ttml::NamedColorTable();
     std::mutex sourceLock;
-    HeadCopies heads(head, sourceLock);
     const TtmlDecoder decoder(*this);
+    HeadCopies heads(head, sourceLock, headSetsOnce ? &decoder : nullptr, styles);
     const std::function<void(std::size_t)> task = [&](std::size_t i) {
       HeadCopies::Copy* own = heads.Acquire();
-      PopulateCaptionObjectFromTTMLDomTree(int(i), decoder, list, captions, mDocument, own->head, headHoldsLines, body,
-                                           index, styles, progress, &sourceLock);
+      PopulateCaptionObjectFromTTMLDomTree(int(i), decoder, list, captions, mDocument, own->head, headHoldsLines,
+                                           own->setsMade, body, index, styles, progress, &sourceLock);
       heads.Release(own);
     };
     kivcore::threads::ExecuteCPUBoundTaskOnAllProcessors(task, captions.size());
   } else {
+    // The source's head itself, unless its sets are built once, which takes a copy.
+    std::mutex noLock;
+    HeadCopies heads(head, noLock, this, styles);
+    const HeadCopies::Copy* own = headSetsOnce ? heads.Acquire() : nullptr;
+    const DOMElement* windowHead = own ? own->head : head;
+    const bool setsMade = own && own->setsMade;
     for (std::size_t i = 0; i < captions.size(); ++i) {
-      PopulateCaptionObjectFromTTMLDomTree(int(i), *this, list, captions, mDocument, head, headHoldsLines, body, index,
-                                           styles, progress, nullptr);
+      PopulateCaptionObjectFromTTMLDomTree(int(i), *this, list, captions, mDocument, windowHead, headHoldsLines,
+                                           setsMade, body, index, styles, progress, nullptr);
     }
   }
   // A stopped read keeps nothing: the caller restores the list.

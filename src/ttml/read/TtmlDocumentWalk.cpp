@@ -22,7 +22,6 @@ using xercesc::DOMNode;
 namespace {
 
 constexpr std::size_t kMaxWalkDepth = kMaxTtmlElementDepth + 8;
-constexpr char kCloneContext[] = "kivcaptioning::`anonymous-namespace'::CloneXmlDomDocument";
 
 bool IsNamed(const DOMNode* node, const XMLCh* local) { return IsTtmlElement(node, local); }
 
@@ -134,114 +133,33 @@ bool IsBelow(const DOMNode* node, const DOMNode* ancestor) {
   return false;
 }
 
-// Text outside p and span is element-content white space to TTML (only p and span hold
-// text), which the library can only tell with a schema; it is never laid out.
-bool IsElementContentWhitespace(const xercesc::DOMText* text, const DOMNode* parent) {
-  return text->isIgnorableWhitespace() || (!IsNamed(parent, ttml::kP) && !IsNamed(parent, ttml::kSpan));
+}  // namespace
+
+bool CollectContentRegionIds(const DOMElement* element, const UTF16String& inherited, std::size_t depth,
+                             RegionIdSet& ids) {
+  if (depth > kMaxWalkDepth) return false;
+  const UTF16String own = FindRegionID(element, true, true);
+  const UTF16String& id = own.empty() ? inherited : own;
+  ids.insert(id);
+  bool exact = true;
+  ForEachChildElement(element, [&](const DOMElement* child) {
+    if (!exact) return;
+    if (IsNamed(child, ttml::kStyle)) {
+      exact = false;
+    } else if (IsContentElement(child)) {
+      exact = CollectContentRegionIds(child, id, depth + 1, ids);
+    }
+  });
+  return exact;
 }
+
+bool NamesRegionAbove(const DOMNode* node) { return node && !FindRegionID(node, true, false).empty(); }
+
+namespace {
 
 // Containers with fewer element children are scanned child by child.
 constexpr std::size_t kIndexedChildCount = 16;
 
-// What a window's copy of the body takes from the source, gathered while the source is read
-// and built into the copy afterwards, so that only the gathering needs the source to itself.
-// Names are the source's pooled strings, which no read changes; values are copied, since the
-// library writes into a text's buffer when it is read. The copy carries no
-// intervals: all it holds is active in the window, and a document without user data is
-// released without a walk over its nodes.
-class BodyCopyPlan {
- public:
-  BodyCopyPlan(const TtmlDecoder& decoder, TickTime begin, TickTime end, const ActiveChildIndex* index)
-      : mDecoder(decoder), mBegin(begin), mEnd(end), mIndex(index) {}
-
-  // The source element and the part of its subtree active in the window.
-  void Gather(const DOMElement* source) { GatherElement(source, kNoParent, 0); }
-  // Whether a p or br is among what was gathered.
-  bool HoldsLines() const { return mHoldsLines; }
-  void Build(xercesc::DOMDocument* document, DOMNode* destination) const {
-    std::vector<DOMNode*> made(mNodes.size(), nullptr);
-    for (std::size_t i = 0; i < mNodes.size(); ++i) {
-      const Planned& planned = mNodes[i];
-      DOMNode* parent = planned.parent == kNoParent ? destination : made[planned.parent];
-      if (!parent) continue;
-      DOMNode* copy = nullptr;
-      if (planned.element) {
-        DOMElement* element = document->createElementNS(planned.uri, planned.name);
-        for (std::size_t a = planned.firstAttribute; a < planned.firstAttribute + planned.attributeCount; ++a) {
-          const Attribute& attribute = mAttributes[a];
-          element->setAttributeNS(attribute.uri, attribute.name, mValues[attribute.value].c_str());
-        }
-        copy = element;
-      } else {
-        copy = document->createTextNode(mValues[planned.value].c_str());
-      }
-      made[i] = parent->appendChild(copy);
-    }
-  }
-
- private:
-  static constexpr std::size_t kNoParent = ~std::size_t(0);
-  struct Planned {
-    std::size_t parent;
-    bool element;
-    const XMLCh* uri;
-    const XMLCh* name;
-    std::size_t value;
-    std::size_t firstAttribute;
-    std::size_t attributeCount;
-  };
-  struct Attribute {
-    const XMLCh* uri;
-    const XMLCh* name;
-    std::size_t value;
-  };
-
-  std::size_t Keep(const XMLCh* value) {
-    mValues.push_back(ToUTF16(value));
-    return mValues.size() - 1;
-  }
-
-  void GatherElement(const DOMElement* source, std::size_t parent, std::size_t depth) {
-    if (depth > kMaxWalkDepth) return;
-    mHoldsLines = mHoldsLines || IsNamed(source, ttml::kP) || IsNamed(source, ttml::kBr);
-    const std::size_t self = mNodes.size();
-    Planned planned{parent, true, source->getNamespaceURI(), source->getNodeName(), 0, mAttributes.size(), 0};
-    if (const xercesc::DOMNamedNodeMap* attributes = source->getAttributes()) {
-      planned.attributeCount = attributes->getLength();
-      for (XMLSize_t i = 0; i < planned.attributeCount; ++i) {
-        const DOMNode* attribute = attributes->item(i);
-        mAttributes.push_back({attribute->getNamespaceURI(), attribute->getNodeName(), Keep(attribute->getNodeValue())});
-      }
-    }
-    mNodes.push_back(planned);
-    std::vector<const DOMElement*> active;
-    if (mIndex && mIndex->Find(source, mBegin, mEnd, active)) {
-      for (const DOMElement* child : active) GatherElement(child, self, depth + 1);
-      return;
-    }
-    for (const DOMNode* child = source->getFirstChild(); child; child = child->getNextSibling()) {
-      if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
-        const auto* element = static_cast<const DOMElement*>(child);
-        if (IsNodeActiveInWindow(mDecoder, element, mBegin, mEnd) || IsNamed(element, ttml::kStyle)) {
-          GatherElement(element, self, depth + 1);
-        }
-      } else if (child->getNodeType() == DOMNode::TEXT_NODE) {
-        if (!IsElementContentWhitespace(static_cast<const xercesc::DOMText*>(child), source)) {
-          mNodes.push_back({self, false, nullptr, nullptr, Keep(child->getNodeValue()), 0, 0});
-        }
-      }
-    }
-  }
-
-  const TtmlDecoder& mDecoder;
-  TickTime mBegin;
-  TickTime mEnd;
-  const ActiveChildIndex* mIndex;
-  bool mHoldsLines = false;
-  std::vector<Planned> mNodes;
-  std::vector<Attribute> mAttributes;
-  std::vector<UTF16String> mValues;
-};
 
 }  // namespace
 
@@ -424,40 +342,6 @@ bool ActiveChildIndex::Find(const DOMElement* parent, TickTime begin, TickTime e
   return true;
 }
 
-DOMDocumentPtr CloneXmlDomDocument(const TtmlDecoder& decoder, const xercesc::DOMDocument* source,
-                                   const DOMElement* head, const DOMElement* body, TickTime begin, TickTime end,
-                                   const ActiveChildIndex* index, std::mutex* sourceLock, bool* holdsLines) {
-  if (holdsLines) *holdsLines = false;
-  if (!source) return {};
-  DOMDocumentPtr document = CreateEmptyDocument();
-  if (!document) return document;
-  // Whatever fails, the document built so far is the result.
-  (void)detail::CatchAtBoundary<detail::QuietXmlLibrary>(kCloneContext, [&] {
-    BodyCopyPlan plan(decoder, begin, end, index);
-    bool prefixed = false;
-    {
-      std::unique_lock<std::mutex> lock;
-      if (sourceLock) lock = std::unique_lock(*sourceLock);
-      const DOMElement* sourceRoot = source->getDocumentElement();
-      if (!sourceRoot) return;
-      const XMLCh* sourcePrefix = sourceRoot->getPrefix();
-      prefixed = sourcePrefix && *sourcePrefix;
-      if (body && (IsNamed(body, ttml::kStyle) || IsNodeActiveInWindow(decoder, body, begin, end))) plan.Gather(body);
-    }
-    DOMElement* root = CreateTtmlElement(document, ttml::kTt, prefixed);
-    document->appendChild(root);
-    plan.Build(document.get(), root);
-    if (holdsLines) {
-      *holdsLines = plan.HoldsLines();
-      if (!plan.HoldsLines()) return;
-    }
-    SetPrefixedAttribute(root, ttml::kXMLNSNamespace, ttml::kXMLNSPrefix, u"tts", ttml::kTTSNamespace);
-    SetPrefixedAttribute(root, ttml::kXMLNSNamespace, ttml::kXMLNSPrefix, u"ttm", ttml::kTTMNamespace);
-    SetPrefixedAttribute(root, ttml::kXMLNSNamespace, ttml::kXMLNSPrefix, u"ttp", ttml::kTTPNamespace);
-    if (head) root->insertBefore(CopyNode(document.get(), head, true), root->getFirstChild());
-  });
-  return document;
-}
 
 bool DistributeBodyToRegions(const TtmlDecoder& decoder, xercesc::DOMDocument* document, TickTime begin,
                              TickTime end) {
@@ -493,10 +377,20 @@ bool DistributeBodyToRegions(const TtmlDecoder& decoder, xercesc::DOMDocument* d
       regions = ToElements(FindElementsInDocument(document, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kRegion));
     }
   }
+  // A region inside the body leaves with the body, and so is neither filled nor removed on
+  // its own: a copy of the body would go with it, and removing it after the body would release
+  // it twice, after which the document's nodes form a loop.
+  // A region whose copy would be pruned away whole gets none.
+  RegionIdSet named;
+  const bool knownNames = !NamesRegionAbove(body->getParentNode()) && CollectContentRegionIds(body, {}, 0, named);
   std::vector<bool> active(regions.size(), false);
+  std::vector<bool> inBody(regions.size(), false);
   std::size_t last = regions.size();
   for (std::size_t i = 0; i < regions.size(); ++i) {
-    active[i] = regions[i] == anonymous || IsNodeActiveInWindow(decoder, regions[i], begin, end);
+    DOMElement* region = regions[i];
+    inBody[i] = IsBelow(region, body);
+    active[i] = !inBody[i] && (region == anonymous || IsNodeActiveInWindow(decoder, region, begin, end));
+    if (active[i] && knownNames && !NamesRegionAbove(region) && !named.count(GetXmlId(region))) active[i] = false;
     if (active[i]) last = i;
   }
   // The body goes away once every region has its copy, so the last region may take the body
@@ -506,9 +400,10 @@ bool DistributeBodyToRegions(const TtmlDecoder& decoder, xercesc::DOMDocument* d
   std::vector<DOMElement*> emptyRegions;
   for (std::size_t i = 0; i < regions.size(); ++i) {
     DOMElement* region = regions[i];
+    if (inBody[i]) continue;
     if (active[i]) {
       const UTF16String id = GetXmlId(region);
-      const bool take = i == last && body->getParentNode() == root && !IsBelow(region, body);
+      const bool take = i == last && body->getParentNode() == root;
       auto* copy = static_cast<DOMElement*>(region->appendChild(take ? body : body->cloneNode(true)));
       moved = take;
       (void)PruneRegionContent(copy, id);
@@ -517,11 +412,17 @@ bool DistributeBodyToRegions(const TtmlDecoder& decoder, xercesc::DOMDocument* d
   }
   if (DOMNode* parent = moved ? nullptr : body->getParentNode()) parent->removeChild(body)->release();
   StripTimingAttributes(document->getDocumentElement());
-  for (DOMElement* region : emptyRegions) {
-    if (HasBodyBelow(region)) continue;
-    if (DOMNode* parent = region->getParentNode()) parent->removeChild(region)->release();
-  }
+  RemoveElementsInnermostFirst(emptyRegions, [](const DOMElement* region) { return !HasBodyBelow(region); });
   return true;
+}
+
+void RemoveElementsInnermostFirst(const std::vector<DOMElement*>& elements,
+                                  const std::function<bool(const DOMElement*)>& remove) {
+  for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+    DOMElement* element = *it;
+    if (!remove(element)) continue;
+    if (DOMNode* parent = element->getParentNode()) parent->removeChild(element)->release();
+  }
 }
 
 bool PruneRegionContent(DOMElement* element, const UTF16String& regionId, std::size_t depth) {

@@ -4,6 +4,7 @@
 // path each window gets a private copy of the document holding only what is active in it,
 // with the body distributed into the regions.
 #include <cstddef>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -89,12 +90,23 @@ class ActiveChildIndex {
 // of the source, whose reads write into it; `head` may then be a copy of the source's head
 // held by the caller alone. `holdsLines`, when given, receives whether a p or br was copied;
 // when none was, the copy is left without its head and attributes, for a caller whose head
-// holds no content either and whose window therefore shows nothing.
+// holds no content either and whose window therefore shows nothing. `withoutStyling` leaves
+// the head's styling children out of the copy, for a caller that reads styles elsewhere.
 DOMDocumentPtr CloneXmlDomDocument(const TtmlDecoder& decoder, const xercesc::DOMDocument* source,
                                    const xercesc::DOMElement* head, const xercesc::DOMElement* body,
                                    kivmediatypes::TickTime begin, kivmediatypes::TickTime end,
                                    const ActiveChildIndex* index = nullptr, std::mutex* sourceLock = nullptr,
-                                   bool* holdsLines = nullptr);
+                                   bool* holdsLines = nullptr, bool withoutStyling = false);
+// The region ids whose copy of a window's body keeps anything after pruning: those a content
+// element names as its own or inherits, when it is reached from the body through content
+// elements alone; every other copy would be pruned away whole. False where that does not
+// hold exactly: a style element among the content (pruning keeps it and reads its region) or
+// a walk deeper than pruning goes. `inherited` is what the element's parent names.
+bool CollectContentRegionIds(const xercesc::DOMElement* element, const kivcore::UTF16String& inherited,
+                             std::size_t depth, RegionIdSet& ids);
+// Whether a node names a region of its own or inherits one, which a copy of the body below it
+// would inherit in turn.
+bool NamesRegionAbove(const xercesc::DOMNode* node);
 // False when the document has no body. The document is a window's copy, whose body holds
 // only what is active in the window.
 bool DistributeBodyToRegions(const TtmlDecoder& decoder, xercesc::DOMDocument* document,
@@ -103,6 +115,11 @@ bool DistributeBodyToRegions(const TtmlDecoder& decoder, xercesc::DOMDocument* d
 // true when `element` itself was removed.
 bool PruneRegionContent(xercesc::DOMElement* element, const kivcore::UTF16String& regionId, std::size_t depth = 0);
 void StripTimingAttributes(xercesc::DOMElement* element, std::size_t depth = 0);
+// Removes from its parent, and releases, every element of `elements` (in document order) for
+// which `remove` holds when its turn comes. The last go first, so that an element inside
+// another is never touched after the outer one was released together with its subtree.
+void RemoveElementsInnermostFirst(const std::vector<xercesc::DOMElement*>& elements,
+                                  const std::function<bool(const xercesc::DOMElement*)>& remove);
 // Region references outside the head that name no region of `defined` are removed: content
 // that names a region the document does not define shows as if it named none.
 void StripUndefinedRegionReferences(xercesc::DOMElement* element, const RegionIdSet& defined, std::size_t depth = 0);

@@ -124,16 +124,21 @@ bool HasStylingAttribute(const DOMElement* element, const XMLCh* local) {
   return FindAttributeNode(element, ttml::kTTSNamespace, ttml::kTTSPrefix, local) != nullptr;
 }
 
-bool BuildComputedStyleSets(const TtmlDecoder& decoder, DOMElement* element, const ttml::StyleAttributeList& defaults,
-                            std::size_t depth) {
+namespace {
+
+// `inContent`: below a body, where no element has a set yet.
+bool BuildStyleSets(const TtmlDecoder& decoder, DOMElement* element, const ttml::StyleAttributeList& defaults,
+                    std::size_t depth, const DOMElement* madeHead, bool inContent) {
   if (!element) return false;
   if (IsNamed(element, ttml::kMetadata) || depth > kMaxWalkDepth) return true;
   static constexpr const XMLCh* kStyled[] = {ttml::kStyle, ttml::kBody,   ttml::kDiv, ttml::kP,
                                              ttml::kSpan,  ttml::kRegion, ttml::kBr};
   bool styled = false;
   for (const XMLCh* name : kStyled) styled = styled || IsNamed(element, name);
-  DOMElement* set = nullptr;
-  if (styled) {
+  // A body in the head's regions is a window's content, whose sets are the window's own.
+  inContent = inContent || IsNamed(element, ttml::kBody);
+  DOMElement* set = styled && madeHead && !inContent ? FindComputedStyleSet(element) : nullptr;
+  if (styled && !set) {
     set = CreateTtmlElement(element->getOwnerDocument(), ttml::kStyle,
                                         decoder.mDocumentKind == kTtmlDocumentKind_EBU);
     SetPrefixedAttribute(set, ttml::kXMLNamespace, ttml::kXMLPrefix, ttml::kId, ttml::kComputedStyleSet);
@@ -141,7 +146,8 @@ bool BuildComputedStyleSets(const TtmlDecoder& decoder, DOMElement* element, con
     if (!IsNamed(element, ttml::kStyle) && !IsNamed(element, ttml::kRegion)) InheritFromParent(element, set);
     const UTF16String reference = GetCoreAttribute(element, ttml::kStyleAttr);
     if (!reference.empty()) {
-      const DOMElement* referenced = FindReferencedStyleElement(element->getOwnerDocument(), reference);
+      const DOMElement* referenced =
+          FindReferencedStyleElement((madeHead ? madeHead : element)->getOwnerDocument(), reference);
       if (referenced && IsNamed(referenced->getParentNode(), ttml::kStyling)) {
         CopyStylingAttributes(FindComputedStyleSet(referenced), set);
       }
@@ -158,9 +164,59 @@ bool BuildComputedStyleSets(const TtmlDecoder& decoder, DOMElement* element, con
   if (IsNamed(element, ttml::kStyling)) std::reverse(children.begin(), children.end());
   for (DOMElement* child : children) {
     // The set made here is read by nothing that would see a set of its own.
-    if (child != set) (void)BuildComputedStyleSets(decoder, child, defaults, depth + 1);
+    if (child != set) (void)BuildStyleSets(decoder, child, defaults, depth + 1, madeHead, inContent);
   }
   return true;
+}
+
+}  // namespace
+
+bool BuildComputedStyleSets(const TtmlDecoder& decoder, DOMElement* element, const ttml::StyleAttributeList& defaults,
+                            std::size_t depth, const DOMElement* madeHead) {
+  return BuildStyleSets(decoder, element, defaults, depth, madeHead, false);
+}
+
+bool HeadStyleSetsStandAlone(const DOMElement* head) {
+  if (!head) return false;
+  // Content reads the sets of the first styling element alone, and is walked inside the
+  // regions (a region made for a document without any goes into the first layout, or at the
+  // head's end): so every layout and region must come after that styling, and none inside a
+  // styling, whose children are walked last first.
+  bool stylingSeen = false;
+  bool regionBeforeStyling = false;
+  struct Pending {
+    const DOMElement* element;
+    std::size_t depth;
+    bool inStyling;
+  };
+  std::vector<Pending> pending{{head, 1, false}};
+  while (!pending.empty()) {
+    const Pending next = pending.back();
+    pending.pop_back();
+    if (next.depth > kMaxWalkDepth) return false;
+    const DOMElement* element = next.element;
+    if (EqualsNoCase(GetXmlId(element), ttml::kComputedStyleSet)) return false;
+    const bool styling = IsNamed(element, ttml::kStyling);
+    if (IsNamed(element, ttml::kLayout) || IsNamed(element, ttml::kRegion)) {
+      if (next.inStyling) return false;
+      regionBeforeStyling = regionBeforeStyling || !stylingSeen;
+    }
+    if (styling) {
+      if (regionBeforeStyling) return false;
+      stylingSeen = true;
+    }
+    std::vector<const DOMElement*> children;
+    ForEachChildElement(element, [&](const DOMElement* child) { children.push_back(child); });
+    // Last first on the stack, so that elements are met in document order.
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+      pending.push_back({*it, next.depth + 1, next.inStyling || styling});
+    }
+  }
+  return true;
+}
+
+void BuildHeadStyleSets(const TtmlDecoder& decoder, DOMElement* head, const ttml::StyleAttributeList& defaults) {
+  (void)BuildComputedStyleSets(decoder, head, defaults, 1);
 }
 
 DOMElement* FindComputedStyleSet(const DOMElement* element) {

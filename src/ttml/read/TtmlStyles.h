@@ -19,9 +19,20 @@ namespace kivcaptioning {
 
 class TtmlDecoder;
 
-// Older path. False only for a null element.
+// Older path. False only for a null element. `madeHead`, when given, is a copy of the head
+// alone that holds the head's sets (below): the window's copy of the head then holds them too
+// and only elements without one get theirs (content copied into the regions never has one),
+// and styles are looked up in `madeHead`, so that the window's copy may leave out the styling.
 bool BuildComputedStyleSets(const TtmlDecoder& decoder, xercesc::DOMElement* element,
-                            const ttml::StyleAttributeList& defaults, std::size_t depth = 0);
+                            const ttml::StyleAttributeList& defaults, std::size_t depth = 0,
+                            const xercesc::DOMElement* madeHead = nullptr);
+// Whether the head's sets may be built once, in a copy of the head alone, for every caption
+// window: they read nothing but the head then, and a window's content sees all the sets of
+// the first styling element as it would when its sets are built with the window's.
+bool HeadStyleSetsStandAlone(const xercesc::DOMElement* head);
+// The head's sets, in a copy of the head alone, at the depth the head has below the root.
+void BuildHeadStyleSets(const TtmlDecoder& decoder, xercesc::DOMElement* head,
+                        const ttml::StyleAttributeList& defaults);
 xercesc::DOMElement* FindComputedStyleSet(const xercesc::DOMElement* element);
 void CopyStylingAttributes(const xercesc::DOMElement* source, xercesc::DOMElement* target);
 void ApplySpanAttributesFromStyleSet(const xercesc::DOMElement* styleSet, const std::shared_ptr<CaptionTextSpan>& span);
