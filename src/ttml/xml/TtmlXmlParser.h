@@ -42,13 +42,19 @@ class TtmlParseLimits : public xercesc::DOMLSParserFilter {
   FilterAction startElement(xercesc::DOMElement* element) override;
   xercesc::DOMNodeFilter::ShowType getWhatToShow() const override { return xercesc::DOMNodeFilter::SHOW_ELEMENT; }
   enum class Limit { kNone, kDepth, kCount };
-  void Reset() { mElements = 0; mExceeded = Limit::kNone; }
+  void Reset() {
+    mElements = 0;
+    mExceeded = Limit::kNone;
+    mOpen.clear();
+  }
   bool Exceeded() const { return mExceeded != Limit::kNone; }
   Limit ExceededLimit() const { return mExceeded; }
 
  private:
   std::size_t mElements = 0;
   Limit mExceeded = Limit::kNone;
+  // The element last started and its element ancestors, the outermost first.
+  std::vector<const xercesc::DOMNode*> mOpen;
 };
 
 // One parser with the reader's configuration and the safety settings. Holds what the
