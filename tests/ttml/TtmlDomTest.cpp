@@ -42,6 +42,36 @@ TEST(TtmlDomTest, NamesAreFoundByNamespaceByTheirUsualPrefixAndCoreNamesWithout)
   EXPECT_TRUE(AttributeValueEqualsNoCase(p, ttml::kTTSNamespace, ttml::kTTSPrefix, ttml::kColor, u"RED"));
 }
 
+TEST(TtmlDomTest, TheFirstElementIsTheFirstByNamespaceElseByQualifiedNameElseByLocalName) {
+  // Each kind of match sits deep in a branch of its own, the weaker kinds first in document
+  // order; the id tells which element was found ("" for none).
+  const std::string branches =
+      "<div><div><p/>t<p><div xml:id='byLocal' /></p></div></div>"
+      "<div><x:documentMetadata xmlns:x='urn:other' xml:id='other'/><ebuttm:documentMetadata xmlns:ebuttm='urn:other' "
+      "xml:id='byQualified'/></div>";
+  const TestDocument doc("<tt xmlns='http://www.w3.org/ns/ttml'><body>" + branches +
+                         "<div><p><span/><m:documentMetadata xmlns:m='urn:ebu:tt:metadata' xml:id='byNamespace'/>"
+                         "</p></div></body></tt>");
+  ASSERT_NE(doc.Get(), nullptr);
+  const auto id = [](const xercesc::DOMElement* element) { return N(GetAttributeValue(element, ttml::kXMLNamespace, ttml::kXMLPrefix, ttml::kId)); };
+  const xercesc::DOMElement* body = FindFirstElementInDocument(doc.Get(), ttml::kTTNamespace, ttml::kTTPrefix, ttml::kBody);
+  EXPECT_EQ(id(FindFirstElementInElement(body, ttml::kEBUTTMNamespace, ttml::kEBUTTMPrefix, ttml::kDocumentMetadata)),
+            "byNamespace");
+  EXPECT_EQ(id(FindFirstElementInElement(body, u"urn:none", ttml::kEBUTTMPrefix, ttml::kDocumentMetadata)),
+            "byQualified");
+  EXPECT_EQ(id(FindFirstElementInElement(body, u"urn:none", u"none:", ttml::kDocumentMetadata)), "");
+  // In the timed-text namespace the name alone finds an element: here the first div, which
+  // has no id, in a document without namespaces.
+  const TestDocument bare("<tt><body>" + branches + "</body></tt>");
+  EXPECT_EQ(id(FindFirstElementInDocument(bare.Get(), ttml::kTTNamespace, ttml::kTTPrefix, ttml::kDiv)), "");
+  EXPECT_TRUE(IsTtmlElement(FindFirstElementInDocument(bare.Get(), ttml::kTTNamespace, ttml::kTTPrefix, ttml::kDiv),
+                            ttml::kDiv));
+  EXPECT_EQ(id(FindFirstElementInDocument(bare.Get(), u"urn:none", u"none:", ttml::kDiv)), "");
+  EXPECT_EQ(id(FindFirstElementInDocument(bare.Get(), ttml::kEBUTTMNamespace, ttml::kEBUTTMPrefix,
+                                          ttml::kDocumentMetadata)),
+            "byQualified");
+}
+
 TEST(TtmlDomTest, PrefixedElementsAndAttributesAreWrittenWithTheirPrefix) {
   XercesLibrary library(false);
   const DOMDocumentPtr document = CreateEmptyDocument();

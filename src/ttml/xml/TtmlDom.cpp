@@ -49,34 +49,63 @@ DOMNodeList* FindElements(const Root* root, const XMLCh* uri, const XMLCh* prefi
   return list;
 }
 
+// Calls `visit` for every node below `root` in document order, by child and sibling links
+// and a stack of the nodes whose children are being walked: asking a node for its parent
+// costs the library a dynamic cast, and these walks cover whole documents. `visit` returns
+// true to stop.
+template <class Visit>
+void ForEachDescendant(const DOMNode* root, Visit&& visit) {
+  if (!root) return;
+  std::vector<const DOMNode*> open;
+  const DOMNode* node = root->getFirstChild();
+  while (node) {
+    if (visit(node)) return;
+    if (const DOMNode* child = node->getFirstChild()) {
+      open.push_back(node);
+      node = child;
+      continue;
+    }
+    while (!node->getNextSibling()) {
+      if (open.empty()) return;
+      node = open.back();
+      open.pop_back();
+    }
+    node = node->getNextSibling();
+  }
+}
+
+// Whether `name` is `prefix` followed by `local`, compared in place.
+bool IsQualifiedName(const XMLCh* name, const XMLCh* prefix, std::size_t prefixLength, const XMLCh* local) {
+  return name && (prefixLength == 0 || XMLString::equalsN(name, prefix, prefixLength)) &&
+         XMLString::equals(name + prefixLength, local);
+}
+
 // The first element FindElements would list, found in one walk in document order below
 // `root` (a match by namespace first, else by qualified name, else by local name for the
 // timed-text namespace). Lists by tag name would walk the tree once for each kind of match,
 // and a lookup of an element that is not there walks it whole.
 DOMElement* FindFirst(const DOMNode* root, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local) {
   if (!root) return nullptr;
-  const UTF16String qualified = Qualified(prefix, local);
+  const std::size_t prefixLength = prefix ? XMLString::stringLen(prefix) : 0;
   const bool byLocalToo = IsTtmlNamespace(uri);
+  DOMElement* byNamespace = nullptr;
   DOMElement* byQualified = nullptr;
   DOMElement* byLocal = nullptr;
-  DOMNode* node = root->getFirstChild();
-  while (node) {
-    if (node->getNodeType() == DOMNode::ELEMENT_NODE) {
-      auto* element = static_cast<DOMElement*>(node);
-      if (XMLString::equals(element->getNamespaceURI(), uri) && XMLString::equals(element->getLocalName(), local)) {
-        return element;
-      }
-      const XMLCh* name = element->getNodeName();
-      if (!byQualified && XMLString::equals(name, qualified.c_str())) byQualified = element;
-      if (byLocalToo && !byLocal && XMLString::equals(name, local)) byLocal = element;
+  ForEachDescendant(root, [&](const DOMNode* node) {
+    if (node->getNodeType() != DOMNode::ELEMENT_NODE) return false;
+    auto* element = const_cast<DOMElement*>(static_cast<const DOMElement*>(node));
+    // The local name first: it tells most elements apart at its first character, where
+    // namespaces share long beginnings.
+    if (XMLString::equals(element->getLocalName(), local) && XMLString::equals(element->getNamespaceURI(), uri)) {
+      byNamespace = element;
+      return true;
     }
-    if (DOMNode* child = node->getFirstChild()) {
-      node = child;
-      continue;
-    }
-    while (node != root && !node->getNextSibling()) node = node->getParentNode();
-    node = node == root ? nullptr : node->getNextSibling();
-  }
+    const XMLCh* name = element->getNodeName();
+    if (!byQualified && IsQualifiedName(name, prefix, prefixLength, local)) byQualified = element;
+    if (byLocalToo && !byLocal && XMLString::equals(name, local)) byLocal = element;
+    return false;
+  });
+  if (byNamespace) return byNamespace;
   return byQualified ? byQualified : byLocal;
 }
 
@@ -94,37 +123,45 @@ xercesc::DOMAttr* FindAttributeNode(const DOMElement* element, const XMLCh* uri,
   if (!attributes) return nullptr;
   // One pass over the few attributes an element has, in the order of preference: by
   // namespace, else by the qualified name, else by the local name for the timed-text
-  // namespace. The qualified name is compared in two parts, so nothing is allocated.
+  // namespace. The qualified name is compared in two parts, so nothing is allocated; local
+  // names are compared before namespaces, which share long beginnings.
   const bool byLocalToo = IsTtmlNamespace(uri);
   const std::size_t prefixLength = prefix ? XMLString::stringLen(prefix) : 0;
   xercesc::DOMNode* byQualified = nullptr;
   xercesc::DOMNode* byLocal = nullptr;
-  for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+  const XMLSize_t count = attributes->getLength();
+  for (XMLSize_t i = 0; i < count; ++i) {
     xercesc::DOMNode* attribute = attributes->item(i);
     const XMLCh* own = attribute->getLocalName();
     const XMLCh* name = attribute->getNodeName();
-    if (XMLString::equals(attribute->getNamespaceURI(), uri) && XMLString::equals(own ? own : name, local)) {
+    if (XMLString::equals(own ? own : name, local) && XMLString::equals(attribute->getNamespaceURI(), uri)) {
       return static_cast<xercesc::DOMAttr*>(attribute);
     }
-    if (!byQualified && name && (prefixLength == 0 || XMLString::equalsN(name, prefix, prefixLength)) &&
-        XMLString::equals(name + prefixLength, local)) {
-      byQualified = attribute;
-    }
+    if (!byQualified && IsQualifiedName(name, prefix, prefixLength, local)) byQualified = attribute;
     if (byLocalToo && !byLocal && XMLString::equals(name, local)) byLocal = attribute;
   }
   return static_cast<xercesc::DOMAttr*>(byQualified ? byQualified : byLocal);
 }
 
+const XMLCh* AttributeValue(const xercesc::DOMAttr* attribute) {
+  if (!attribute) return nullptr;
+  // A parsed value is one text child: read it as the library would, without the library's
+  // cast of the child that every value costs.
+  const DOMNode* first = attribute->getFirstChild();
+  if (!first) return attribute->getValue();
+  if (!first->getNextSibling() && first->getNodeType() == DOMNode::TEXT_NODE) return first->getNodeValue();
+  return attribute->getValue();
+}
+
 UTF16String GetAttributeValue(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local) {
-  const xercesc::DOMAttr* attribute = FindAttributeNode(element, uri, prefix, local);
-  return attribute ? ToUTF16(attribute->getValue()) : UTF16String();
+  return ToUTF16(AttributeValue(FindAttributeNode(element, uri, prefix, local)));
 }
 
 bool AttributeValueEqualsNoCase(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local,
                                 const XMLCh* text) {
-  const xercesc::DOMAttr* attribute = FindAttributeNode(element, uri, prefix, local);
-  if (!attribute || !attribute->getValue()) return false;
-  return XMLString::compareIString(attribute->getValue(), text) == 0;
+  const XMLCh* value = AttributeValue(FindAttributeNode(element, uri, prefix, local));
+  if (!value) return false;
+  return XMLString::compareIString(value, text) == 0;
 }
 
 DOMNodeList* FindElementsInDocument(const xercesc::DOMDocument* document, const XMLCh* uri, const XMLCh* prefix,
@@ -168,7 +205,10 @@ bool NodeIsInNamespace(const DOMNode* node, const XMLCh* uri, const XMLCh* prefi
 }
 
 bool IsTtmlElement(const DOMNode* node, const XMLCh* local) {
-  return NodeMatchesName(node, ttml::kTTNamespace, ttml::kTTPrefix, local);
+  // NodeMatchesName in the timed-text namespace matches any node of that local name, so the
+  // namespace and the prefix need no comparing.
+  const XMLCh* own = node ? node->getLocalName() : nullptr;
+  return own && XMLString::equals(own, local);
 }
 
 DOMElement* CreatePrefixedElement(xercesc::DOMDocument* document, const XMLCh* uri, const XMLCh* prefix,

@@ -16,6 +16,8 @@ using kivcore::UTF16String;
 
 xercesc::DOMAttr* FindAttributeNode(const xercesc::DOMElement* element, const XMLCh* uri, const XMLCh* prefix,
                                     const XMLCh* local);
+// The attribute's value as the library gives it (null for a null attribute).
+const XMLCh* AttributeValue(const xercesc::DOMAttr* attribute);
 // The attribute's value, empty when it is missing.
 UTF16String GetAttributeValue(const xercesc::DOMElement* element, const XMLCh* uri, const XMLCh* prefix,
                               const XMLCh* local);
