@@ -15,8 +15,10 @@
 #include "kivappsupport/Feature.h"
 #include "kivcore/Debug.h"
 #include "kivcore/KivString.h"
+#include "kivcore/File.h"
 #include "ttml/read/CaptionXmlFileParser.h"
 #include "ttml/xml/TtmlVocabulary.h"
+#include "ttml/xml/TtmlXmlParser.h"
 #include "ttml/xml/XercesSupport.h"
 
 namespace {
@@ -80,6 +82,21 @@ void BM_TtmlDomParse(benchmark::State& state) {
   SetBytes(state, path);
 }
 
+// The reader's own parse of the same file (bytes read, safety settings, limits), without
+// any decoding: what both reading paths pay before they start.
+void BM_TtmlReaderParse(benchmark::State& state) {
+  const std::string& path = DocumentPath(int(state.range(0)));
+  const kivcaptioning::XercesLibrary library(true);
+  const kivcore::filesupport::File file(kivcore::string::UTF8to16(path));
+  kivcaptioning::TtmlParseErrors errors;
+  for (auto _ : state) {
+    const std::vector<std::uint8_t> bytes = file.ReadAll();
+    kivcaptioning::TtmlXmlParser parser(library.GetImplementation(), errors, true);
+    if (!parser.ParseBytes(bytes)) state.SkipWithError("parse failed");
+  }
+  SetBytes(state, path);
+}
+
 void ReadDocument(benchmark::State& state, bool newer, bool parallel) {
   const std::string& file = DocumentPath(int(state.range(0)));
   kivappsupport::feature::SetFeatureEnabled(kivcaptioning::ttml::kUseNewXMLReadingFeature, newer);
@@ -115,6 +132,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_TtmlDomParse)->Apply(Sizes)->Iterations(3);
+BENCHMARK(BM_TtmlReaderParse)->Apply(Sizes)->Iterations(3);
 BENCHMARK(BM_TtmlOlderSerial)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_TtmlOlderParallel)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_TtmlNewer)->Apply(Sizes)->Iterations(1);
