@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 
@@ -53,12 +55,21 @@ std::string Document(int captions) {
   return xml + "</div></body></tt>\n";
 }
 
+// Named after the process and removed when it ends, so that runs side by side never read a
+// file another run is writing.
 const std::string& DocumentPath(int captions) {
-  static std::map<int, std::string> paths;
-  auto [it, made] = paths.try_emplace(captions);
+  struct Files {
+    std::map<int, std::string> paths;
+    ~Files() {
+      for (const auto& [count, path] : paths) std::filesystem::remove(path);
+    }
+  };
+  static Files files;
+  auto [it, made] = files.paths.try_emplace(captions);
   if (made) {
-    it->second = (std::filesystem::temp_directory_path() / ("kiv-ttml-bench-" + std::to_string(captions) + ".xml"))
-                     .string();
+    const std::string name =
+        "kiv-ttml-bench-" + std::to_string(::getpid()) + "-" + std::to_string(captions) + ".xml";
+    it->second = (std::filesystem::temp_directory_path() / name).string();
     std::ofstream(it->second, std::ios::binary) << Document(captions);
   }
   return it->second;

@@ -72,6 +72,38 @@ TEST(TtmlDomTest, TheFirstElementIsTheFirstByNamespaceElseByQualifiedNameElseByL
             "byQualified");
 }
 
+TEST(TtmlDomTest, ElementsListedInOneWalkAreTheLibrarysListsByTagName) {
+  const char* documents[] = {
+      "<tt xmlns='http://www.w3.org/ns/ttml'><head><styling><style xml:id='a'/></styling></head><body><p><style "
+      "xml:id='b'/></p><x:style xmlns:x='urn:other'/><tt:style xmlns:tt='urn:other'/></body></tt>",
+      "<tt><head><tt:style xmlns:tt='urn:other' xml:id='q'/><style xml:id='a'/></head><body><style/></body></tt>",
+      "<tt><body><p><region/><p><region xml:id='r'/></p></p></body></tt>",
+  };
+  struct Name {
+    const XMLCh* uri;
+    const XMLCh* prefix;
+    const XMLCh* local;
+  };
+  const Name names[] = {{ttml::kTTNamespace, ttml::kTTPrefix, ttml::kStyle},
+                        {ttml::kTTNamespace, ttml::kTTPrefix, ttml::kRegion},
+                        {u"urn:other", u"x:", ttml::kStyle},
+                        {u"urn:none", ttml::kTTPrefix, ttml::kStyle},
+                        {u"urn:none", u"none:", ttml::kRegion}};
+  for (const char* xml : documents) {
+    const TestDocument doc(xml);
+    ASSERT_NE(doc.Get(), nullptr) << xml;
+    for (const Name& name : names) {
+      const xercesc::DOMNodeList* expected = FindElementsInDocument(doc.Get(), name.uri, name.prefix, name.local);
+      std::vector<xercesc::DOMElement*> listed;
+      for (XMLSize_t i = 0; expected && i < expected->getLength(); ++i) {
+        listed.push_back(static_cast<xercesc::DOMElement*>(expected->item(i)));
+      }
+      EXPECT_EQ(ListElementsInDocument(doc.Get(), name.uri, name.prefix, name.local), listed)
+          << xml << " " << N(name.prefix) << N(name.local);
+    }
+  }
+}
+
 TEST(TtmlDomTest, PrefixedElementsAndAttributesAreWrittenWithTheirPrefix) {
   XercesLibrary library(false);
   const DOMDocumentPtr document = CreateEmptyDocument();

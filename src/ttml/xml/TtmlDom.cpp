@@ -80,33 +80,42 @@ bool IsQualifiedName(const XMLCh* name, const XMLCh* prefix, std::size_t prefixL
          XMLString::equals(name + prefixLength, local);
 }
 
-// The first element FindElements would list, found in one walk in document order below
-// `root` (a match by namespace first, else by qualified name, else by local name for the
-// timed-text namespace). Lists by tag name would walk the tree once for each kind of match,
-// and a lookup of an element that is not there walks it whole.
-DOMElement* FindFirst(const DOMNode* root, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local) {
-  if (!root) return nullptr;
+// The elements below `root` that FindElements would list, gathered in one walk in document
+// order: the matches by namespace when there are any, else those by qualified name, else
+// for the timed-text namespace those by local name. Lists by tag name would walk the tree
+// once for each kind of match, and a lookup of an element that is not there walks it whole.
+// With `firstOnly` the walk stops at the first match by namespace and each kind keeps one.
+std::vector<DOMElement*> Gather(const DOMNode* root, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local,
+                                bool firstOnly) {
+  std::vector<DOMElement*> byNamespace;
+  std::vector<DOMElement*> byQualified;
+  std::vector<DOMElement*> byLocal;
   const std::size_t prefixLength = prefix ? XMLString::stringLen(prefix) : 0;
   const bool byLocalToo = IsTtmlNamespace(uri);
-  DOMElement* byNamespace = nullptr;
-  DOMElement* byQualified = nullptr;
-  DOMElement* byLocal = nullptr;
   ForEachDescendant(root, [&](const DOMNode* node) {
     if (node->getNodeType() != DOMNode::ELEMENT_NODE) return false;
     auto* element = const_cast<DOMElement*>(static_cast<const DOMElement*>(node));
     // The local name first: it tells most elements apart at its first character, where
     // namespaces share long beginnings.
     if (XMLString::equals(element->getLocalName(), local) && XMLString::equals(element->getNamespaceURI(), uri)) {
-      byNamespace = element;
-      return true;
+      byNamespace.push_back(element);
+      return firstOnly;
     }
+    if (!byNamespace.empty()) return false;
     const XMLCh* name = element->getNodeName();
-    if (!byQualified && IsQualifiedName(name, prefix, prefixLength, local)) byQualified = element;
-    if (byLocalToo && !byLocal && XMLString::equals(name, local)) byLocal = element;
+    if (!(firstOnly && !byQualified.empty()) && IsQualifiedName(name, prefix, prefixLength, local)) {
+      byQualified.push_back(element);
+    }
+    if (byLocalToo && !(firstOnly && !byLocal.empty()) && XMLString::equals(name, local)) byLocal.push_back(element);
     return false;
   });
-  if (byNamespace) return byNamespace;
-  return byQualified ? byQualified : byLocal;
+  if (!byNamespace.empty()) return byNamespace;
+  return byQualified.empty() ? byLocal : byQualified;
+}
+
+DOMElement* FindFirst(const DOMNode* root, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local) {
+  const std::vector<DOMElement*> found = Gather(root, uri, prefix, local, true);
+  return found.empty() ? nullptr : found.front();
 }
 
 UTF16String FormatNumber(double value, int precision) {
@@ -177,6 +186,11 @@ DOMNodeList* FindElementsInDocument(const DOMDocumentPtr& document, const XMLCh*
 DOMNodeList* FindElementsInElement(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix,
                                    const XMLCh* local) {
   return FindElements(element, uri, prefix, local);
+}
+
+std::vector<DOMElement*> ListElementsInDocument(const xercesc::DOMDocument* document, const XMLCh* uri,
+                                                const XMLCh* prefix, const XMLCh* local) {
+  return Gather(document, uri, prefix, local, false);
 }
 
 DOMElement* FindFirstElementInDocument(const xercesc::DOMDocument* document, const XMLCh* uri, const XMLCh* prefix,

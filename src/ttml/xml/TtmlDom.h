@@ -4,6 +4,7 @@
 // prefix whatever that prefix is bound to, and, for the TTML core namespace, without any
 // namespace at all.
 #include <cstddef>
+#include <vector>
 
 #include <xercesc/dom/DOM.hpp>
 
@@ -30,6 +31,9 @@ xercesc::DOMNodeList* FindElementsInDocument(const DOMDocumentPtr& document, con
                                              const XMLCh* local);
 xercesc::DOMNodeList* FindElementsInElement(const xercesc::DOMElement* element, const XMLCh* uri,
                                             const XMLCh* prefix, const XMLCh* local);
+// The elements FindElementsInDocument lists, in the same order, gathered in one walk.
+std::vector<xercesc::DOMElement*> ListElementsInDocument(const xercesc::DOMDocument* document, const XMLCh* uri,
+                                                         const XMLCh* prefix, const XMLCh* local);
 // The first match when it is an element, else null.
 xercesc::DOMElement* FindFirstElementInDocument(const xercesc::DOMDocument* document, const XMLCh* uri,
                                                 const XMLCh* prefix, const XMLCh* local);
