@@ -213,9 +213,7 @@ void ApplyParagraphAttributesFromStyleSet(const DOMElement* styleSet,
 
 void ForEachIdentifiedElement(const xercesc::DOMDocument* document, const XMLCh* local,
                               const std::function<void(const DOMElement*, const UTF16String&)>& visit) {
-  xercesc::DOMNodeList* elements = FindElementsInDocument(document, ttml::kTTNamespace, ttml::kTTPrefix, local);
-  for (XMLSize_t i = 0; elements && i < elements->getLength(); ++i) {
-    const auto* element = dynamic_cast<const DOMElement*>(elements->item(i));
+  for (const DOMElement* element : ListElementsInDocument(document, ttml::kTTNamespace, ttml::kTTPrefix, local)) {
     const UTF16String id = GetXmlId(element);
     if (!id.empty()) visit(element, id);
   }
