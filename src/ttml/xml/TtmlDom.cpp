@@ -6,6 +6,7 @@
 
 #include <xercesc/util/XMLString.hpp>
 
+#include "ttml/xml/TtmlElementIndex.h"
 #include "ttml/xml/TtmlVocabulary.h"
 
 namespace kivcaptioning {
@@ -80,11 +81,22 @@ bool IsQualifiedName(const XMLCh* name, const XMLCh* prefix, std::size_t prefixL
          XMLString::equals(name + prefixLength, local);
 }
 
+// Whether every element that a search for this name can match has `local` for its local
+// name, so that an index by local name finds them all: true unless the local name holds a
+// colon or the prefix is other than empty or one name and its colon (the library splits a
+// qualified name at its first colon).
+bool MatchesOnlyByLocalName(const XMLCh* prefix, const XMLCh* local) {
+  if (!local || XMLString::indexOf(local, u':') >= 0) return false;
+  const std::size_t length = prefix ? XMLString::stringLen(prefix) : 0;
+  return length == 0 || XMLString::indexOf(prefix, u':') == int(length - 1);
+}
+
 // The elements below `root` that FindElements would list, gathered in one walk in document
 // order: the matches by namespace when there are any, else those by qualified name, else
 // for the timed-text namespace those by local name. Lists by tag name would walk the tree
 // once for each kind of match, and a lookup of an element that is not there walks it whole.
-// With `firstOnly` the walk stops at the first match by namespace and each kind keeps one.
+// With `firstOnly` the search stops at the first match by namespace and each kind keeps
+// one. A whole parsed document is searched in its element index, not walked.
 std::vector<DOMElement*> Gather(const DOMNode* root, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local,
                                 bool firstOnly) {
   std::vector<DOMElement*> byNamespace;
@@ -92,11 +104,9 @@ std::vector<DOMElement*> Gather(const DOMNode* root, const XMLCh* uri, const XML
   std::vector<DOMElement*> byLocal;
   const std::size_t prefixLength = prefix ? XMLString::stringLen(prefix) : 0;
   const bool byLocalToo = IsTtmlNamespace(uri);
-  ForEachDescendant(root, [&](const DOMNode* node) {
-    if (node->getNodeType() != DOMNode::ELEMENT_NODE) return false;
-    auto* element = const_cast<DOMElement*>(static_cast<const DOMElement*>(node));
-    // The local name first: it tells most elements apart at its first character, where
-    // namespaces share long beginnings.
+  // True to stop. The local name first: it tells most elements apart at its first
+  // character, where namespaces share long beginnings.
+  const auto take = [&](DOMElement* element) {
     if (XMLString::equals(element->getLocalName(), local) && XMLString::equals(element->getNamespaceURI(), uri)) {
       byNamespace.push_back(element);
       return firstOnly;
@@ -108,7 +118,33 @@ std::vector<DOMElement*> Gather(const DOMNode* root, const XMLCh* uri, const XML
     }
     if (byLocalToo && !(firstOnly && !byLocal.empty()) && XMLString::equals(name, local)) byLocal.push_back(element);
     return false;
-  });
+  };
+  bool skipFirst = false;
+  const std::shared_ptr<const TtmlElementIndex> index =
+      MatchesOnlyByLocalName(prefix, local) ? FindElementIndex(root, skipFirst) : nullptr;
+  if (index) {
+    // Names are held once per document, so one comparison serves each run of a name.
+    const XMLCh* same = nullptr;
+    const XMLCh* other = nullptr;
+    const auto& entries = index->Entries();
+    for (std::size_t i = skipFirst ? 1 : 0; i < entries.size(); ++i) {
+      const XMLCh* own = entries[i].local;
+      if (own == other) continue;
+      if (own != same) {
+        if (!XMLString::equals(own, local)) {
+          other = own;
+          continue;
+        }
+        same = own;
+      }
+      if (take(entries[i].element)) break;
+    }
+  } else if (root) {
+    ForEachDescendant(root, [&](const DOMNode* node) {
+      return node->getNodeType() == DOMNode::ELEMENT_NODE &&
+             take(const_cast<DOMElement*>(static_cast<const DOMElement*>(node)));
+    });
+  }
   if (!byNamespace.empty()) return byNamespace;
   return byQualified.empty() ? byLocal : byQualified;
 }

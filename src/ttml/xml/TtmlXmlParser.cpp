@@ -44,6 +44,7 @@ xercesc::DOMLSParserFilter::FilterAction TtmlParseLimits::startElement(xercesc::
   if (depth > kMaxTtmlElementDepth) mExceeded = Limit::kDepth;
   if (++mElements > kMaxTtmlElements) mExceeded = Limit::kCount;
   if (Exceeded()) return FILTER_INTERRUPT;
+  if (mIndex) mIndex->Add(element);
   return FILTER_ACCEPT;
 }
 
@@ -76,9 +77,19 @@ TtmlXmlParser::TtmlXmlParser(xercesc::DOMImplementation* implementation, TtmlPar
   mParser = std::move(parser);
 }
 
+TtmlXmlParser::~TtmlXmlParser() {
+  // The library releases the documents with the parser.
+  for (const xercesc::DOMDocument* document : mIndexed) UnregisterElementIndex(document);
+}
+
 xercesc::DOMDocument* TtmlXmlParser::Parse(xercesc::DOMLSInput* input) {
   mErrors.Reset();
-  mLimits.Reset();
+  auto index = std::make_shared<TtmlElementIndex>();
+  mLimits.Reset(index.get());
+  struct Detach {
+    TtmlParseLimits& limits;
+    ~Detach() { limits.DetachIndex(); }
+  } detach{mLimits};
   xercesc::DOMDocument* document = nullptr;
   try {
     document = mParser->parse(input);
@@ -88,6 +99,10 @@ xercesc::DOMDocument* TtmlXmlParser::Parse(xercesc::DOMLSInput* input) {
   }
   // The library hands back what it built before a fatal error; that is no document.
   if (mErrors.HadFatalError() || mLimits.Exceeded()) return nullptr;
+  if (index->Seal(document)) {
+    RegisterElementIndex(std::move(index));
+    mIndexed.push_back(document);
+  }
   return document;
 }
 
