@@ -104,6 +104,44 @@ TEST(TtmlDomTest, ElementsListedInOneWalkAreTheLibrarysListsByTagName) {
   }
 }
 
+TEST(TtmlDomTest, ASnapshotOfAnElementsAttributesFindsWhatTheElementHolds) {
+  const TestDocument doc(
+      "<tt xmlns='http://www.w3.org/ns/ttml' xmlns:s='http://www.w3.org/ns/ttml#styling' xmlns:tts='urn:other'>"
+      "<body><p s:color='red' tts:fontSize='1px' begin='1s' xml:id='x'/><p end='2s'/></body></tt>");
+  ASSERT_NE(doc.Get(), nullptr);
+  xercesc::DOMElement* first = FindFirstElementInDocument(doc.Get(), ttml::kTTNamespace, ttml::kTTPrefix, ttml::kP);
+  ASSERT_NE(first, nullptr);
+  auto* second = static_cast<xercesc::DOMElement*>(first->getNextSibling());
+  struct Name {
+    const XMLCh* uri;
+    const XMLCh* prefix;
+    const XMLCh* local;
+  };
+  const Name names[] = {{ttml::kTTSNamespace, ttml::kTTSPrefix, ttml::kColor},
+                        {ttml::kTTSNamespace, ttml::kTTSPrefix, ttml::kFontSize},
+                        {ttml::kTTNamespace, ttml::kTTPrefix, ttml::kBegin},
+                        {ttml::kTTNamespace, ttml::kTTPrefix, ttml::kEnd},
+                        {ttml::kXMLNamespace, ttml::kXMLPrefix, ttml::kId},
+                        {ttml::kTTMNamespace, ttml::kTTMPrefix, ttml::kColor}};
+  const auto lookUp = [&](const xercesc::DOMElement* element) {
+    std::vector<const xercesc::DOMAttr*> found;
+    for (const Name& name : names) found.push_back(FindAttributeNode(element, name.uri, name.prefix, name.local));
+    return found;
+  };
+  const auto plainFirst = lookUp(first);
+  const auto plainSecond = lookUp(second);
+  {
+    const ScopedAttributeSnapshot snapshot(first);
+    EXPECT_EQ(lookUp(first), plainFirst);
+    const ScopedAttributeSnapshot inner(second);  // holds nothing: the outer one is in scope
+    EXPECT_EQ(lookUp(second), plainSecond);
+    EXPECT_EQ(lookUp(first), plainFirst);
+  }
+  // Out of scope, lookups see the element as it now is.
+  first->removeAttribute(u"begin");
+  EXPECT_EQ(FindAttributeNode(first, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kBegin), nullptr);
+}
+
 TEST(TtmlDomTest, PrefixedElementsAndAttributesAreWrittenWithTheirPrefix) {
   XercesLibrary library(false);
   const DOMDocumentPtr document = CreateEmptyDocument();

@@ -18,7 +18,14 @@ using xercesc::XMLString;
 
 namespace {
 
-bool IsTtmlNamespace(const XMLCh* uri) { return uri && XMLString::equals(uri, ttml::kTTNamespace); }
+bool IsTtmlNamespace(const XMLCh* uri) {
+  // The usual arguments are the vocabulary's own constants, and the styling, parameter and
+  // metadata namespaces share the core namespace's whole text as their beginning: their
+  // addresses answer before the texts are compared.
+  if (uri == ttml::kTTNamespace) return true;
+  if (!uri || uri == ttml::kTTSNamespace || uri == ttml::kTTPNamespace || uri == ttml::kTTMNamespace) return false;
+  return XMLString::equals(uri, ttml::kTTNamespace);
+}
 
 UTF16String Qualified(const XMLCh* prefix, const XMLCh* local) { return ToUTF16(prefix) + ToUTF16(local); }
 
@@ -162,30 +169,75 @@ UTF16String FormatNumber(double value, int precision) {
 
 }  // namespace
 
-xercesc::DOMAttr* FindAttributeNode(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix,
-                                    const XMLCh* local) {
-  const xercesc::DOMNamedNodeMap* attributes = element ? element->getAttributes() : nullptr;
-  if (!attributes) return nullptr;
-  // One pass over the few attributes an element has, in the order of preference: by
-  // namespace, else by the qualified name, else by the local name for the timed-text
-  // namespace. The qualified name is compared in two parts, so nothing is allocated; local
-  // names are compared before namespaces, which share long beginnings.
+namespace {
+
+struct AttributeNames {
+  xercesc::DOMNode* attribute;
+  const XMLCh* own;  // local name
+  const XMLCh* name;
+  const XMLCh* uri;
+};
+
+// The attributes of the element a ScopedAttributeSnapshot holds on this thread.
+struct AttributeSnapshot {
+  const DOMElement* element = nullptr;
+  std::vector<AttributeNames> attributes;
+};
+
+thread_local AttributeSnapshot tSnapshot;
+
+// One pass over the few attributes an element has, in the order of preference: by
+// namespace, else by the qualified name, else by the local name for the timed-text
+// namespace. The qualified name is compared in two parts, so nothing is allocated; local
+// names are compared before namespaces, which share long beginnings.
+template <class At>
+xercesc::DOMAttr* FindAmong(std::size_t count, At&& at, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local) {
   const bool byLocalToo = IsTtmlNamespace(uri);
   const std::size_t prefixLength = prefix ? XMLString::stringLen(prefix) : 0;
   xercesc::DOMNode* byQualified = nullptr;
   xercesc::DOMNode* byLocal = nullptr;
-  const XMLSize_t count = attributes->getLength();
-  for (XMLSize_t i = 0; i < count; ++i) {
-    xercesc::DOMNode* attribute = attributes->item(i);
-    const XMLCh* own = attribute->getLocalName();
-    const XMLCh* name = attribute->getNodeName();
-    if (XMLString::equals(own ? own : name, local) && XMLString::equals(attribute->getNamespaceURI(), uri)) {
-      return static_cast<xercesc::DOMAttr*>(attribute);
+  for (std::size_t i = 0; i < count; ++i) {
+    const AttributeNames names = at(i);
+    if (XMLString::equals(names.own ? names.own : names.name, local) && XMLString::equals(names.uri, uri)) {
+      return static_cast<xercesc::DOMAttr*>(names.attribute);
     }
-    if (!byQualified && IsQualifiedName(name, prefix, prefixLength, local)) byQualified = attribute;
-    if (byLocalToo && !byLocal && XMLString::equals(name, local)) byLocal = attribute;
+    if (!byQualified && IsQualifiedName(names.name, prefix, prefixLength, local)) byQualified = names.attribute;
+    if (byLocalToo && !byLocal && XMLString::equals(names.name, local)) byLocal = names.attribute;
   }
   return static_cast<xercesc::DOMAttr*>(byQualified ? byQualified : byLocal);
+}
+
+AttributeNames NamesOf(xercesc::DOMNode* attribute) {
+  return AttributeNames{attribute, attribute->getLocalName(), attribute->getNodeName(), attribute->getNamespaceURI()};
+}
+
+}  // namespace
+
+ScopedAttributeSnapshot::ScopedAttributeSnapshot(const DOMElement* element) {
+  const xercesc::DOMNamedNodeMap* attributes = element ? element->getAttributes() : nullptr;
+  if (!attributes || tSnapshot.element) return;
+  tSnapshot.attributes.clear();
+  const XMLSize_t count = attributes->getLength();
+  for (XMLSize_t i = 0; i < count; ++i) tSnapshot.attributes.push_back(NamesOf(attributes->item(i)));
+  tSnapshot.element = element;
+  mHolds = true;
+}
+
+ScopedAttributeSnapshot::~ScopedAttributeSnapshot() {
+  if (mHolds) tSnapshot.element = nullptr;
+}
+
+xercesc::DOMAttr* FindAttributeNode(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix,
+                                    const XMLCh* local) {
+  if (element && element == tSnapshot.element) {
+    const std::vector<AttributeNames>& held = tSnapshot.attributes;
+    return FindAmong(
+        held.size(), [&](std::size_t i) { return held[i]; }, uri, prefix, local);
+  }
+  const xercesc::DOMNamedNodeMap* attributes = element ? element->getAttributes() : nullptr;
+  if (!attributes) return nullptr;
+  return FindAmong(
+      attributes->getLength(), [&](std::size_t i) { return NamesOf(attributes->item(i)); }, uri, prefix, local);
 }
 
 const XMLCh* AttributeValue(const xercesc::DOMAttr* attribute) {

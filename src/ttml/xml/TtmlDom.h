@@ -17,6 +17,21 @@ using kivcore::UTF16String;
 
 xercesc::DOMAttr* FindAttributeNode(const xercesc::DOMElement* element, const XMLCh* uri, const XMLCh* prefix,
                                     const XMLCh* local);
+// While one is in scope, lookups of the element's attributes on this thread read the names
+// taken when it was made rather than asking the library for each attribute at each lookup.
+// The element's attributes must not change meanwhile. Only the outermost of nested
+// snapshots holds anything.
+class ScopedAttributeSnapshot {
+ public:
+  explicit ScopedAttributeSnapshot(const xercesc::DOMElement* element);
+  ~ScopedAttributeSnapshot();
+  ScopedAttributeSnapshot(const ScopedAttributeSnapshot&) = delete;
+  ScopedAttributeSnapshot& operator=(const ScopedAttributeSnapshot&) = delete;
+
+ private:
+  bool mHolds = false;
+};
+
 // The attribute's value as the library gives it (null for a null attribute).
 const XMLCh* AttributeValue(const xercesc::DOMAttr* attribute);
 // The attribute's value, empty when it is missing.
