@@ -138,16 +138,20 @@ bool PopulateCaptionsFromElement(TtmlDecoder& decoder, const DOMElement* element
   if (!element || (progress && progress->IsCancelRequested())) return false;
   if (depth > kMaxWalkDepth) return true;
   ElementState state;
-  state.style = parentStyle ? std::make_shared<TTMLStyleInfo>(*parentStyle) : std::make_shared<TTMLStyleInfo>();
-  if (IsAnyOf(element, {ttml::kBody, ttml::kDiv, ttml::kP, ttml::kSpan, ttml::kStyle, ttml::kRegion})) {
-    ReadStyleAttributes(decoder, element, state.style, state.referencedStyle);
-  }
-  state.region = std::make_shared<CaptioningRegion>(parentRegion ? *parentRegion : *DefaultBodyRegion());
-  if (IsAnyOf(element, {ttml::kBody, ttml::kDiv, ttml::kP, ttml::kStyle, ttml::kRegion})) {
-    ReadRegionAttributes(decoder, element, state.region, state.referencedRegion, &state.position);
-  }
-  if (IsAnyOf(element, {ttml::kP, ttml::kSpan, ttml::kStyle})) {
-    (void)ReadPositioningAttributes(element, state.anchor, state.lineSpacing, state.lineWidth);
+  {
+    // Each of the readers below looks up many attributes of this one element.
+    const ScopedAttributeSnapshot attributes(element);
+    state.style = parentStyle ? std::make_shared<TTMLStyleInfo>(*parentStyle) : std::make_shared<TTMLStyleInfo>();
+    if (IsAnyOf(element, {ttml::kBody, ttml::kDiv, ttml::kP, ttml::kSpan, ttml::kStyle, ttml::kRegion})) {
+      ReadStyleAttributes(decoder, element, state.style, state.referencedStyle);
+    }
+    state.region = std::make_shared<CaptioningRegion>(parentRegion ? *parentRegion : *DefaultBodyRegion());
+    if (IsAnyOf(element, {ttml::kBody, ttml::kDiv, ttml::kP, ttml::kStyle, ttml::kRegion})) {
+      ReadRegionAttributes(decoder, element, state.region, state.referencedRegion, &state.position);
+    }
+    if (IsAnyOf(element, {ttml::kP, ttml::kSpan, ttml::kStyle})) {
+      (void)ReadPositioningAttributes(element, state.anchor, state.lineSpacing, state.lineWidth);
+    }
   }
   if (window) return FillFromElement(decoder, element, state, window, true, progress, spacing, depth);
   if (!IsNamed(element, ttml::kP)) {
