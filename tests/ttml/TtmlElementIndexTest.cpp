@@ -71,6 +71,22 @@ TEST(TtmlElementIndexTest, SearchesFindWithTheIndexWhatTheyFindByWalking) {
   EXPECT_EQ(FindAll(doc.Get()), indexed);
 }
 
+TEST(TtmlElementIndexTest, NormalizingKeepsTheIndexThoughTheLibraryCountsAChange) {
+  // The library's normalisation counts a change of the tree for the xml: attributes.
+  bool skipFirst = false;
+  const TestDocument plain(kDocument);
+  ASSERT_NE(plain.Get(), nullptr);
+  plain.Get()->normalizeDocument();
+  EXPECT_EQ(FindElementIndex(plain.Get(), skipFirst), nullptr);
+
+  const TestDocument doc(kDocument);
+  const std::vector<std::string> before = FindAll(doc.Get());
+  NormalizeDocument(doc.Get());
+  EXPECT_NE(FindElementIndex(doc.Get(), skipFirst), nullptr);
+  EXPECT_EQ(FindAll(doc.Get()), before);
+  EXPECT_EQ(FindAll(plain.Get()), before);
+}
+
 TEST(TtmlElementIndexTest, ATreeChangedSinceTheParseIsSearchedAsItNowIs) {
   const TestDocument doc(kDocument);
   ASSERT_NE(doc.Get(), nullptr);

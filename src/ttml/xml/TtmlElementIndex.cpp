@@ -40,6 +40,10 @@ void TtmlElementIndex::Clear() {
   mComplete = true;
 }
 
+void TtmlElementIndex::Renew() const {
+  if (mDocument) mChanges = TreeChanges(mDocument);
+}
+
 bool TtmlElementIndex::Seal(const xercesc::DOMDocument* document) {
   if (!document || !mComplete || mEntries.empty() || mEntries.front().element != document->getDocumentElement()) {
     return false;
@@ -90,6 +94,14 @@ std::shared_ptr<const TtmlElementIndex> FindElementIndex(const xercesc::DOMNode*
     }
   }
   return found && found->IsCurrent() ? found : nullptr;
+}
+
+void NormalizeDocument(xercesc::DOMDocument* document) {
+  if (!document) return;
+  bool skipFirst = false;
+  const std::shared_ptr<const TtmlElementIndex> index = FindElementIndex(document, skipFirst);
+  document->normalizeDocument();
+  if (index) index->Renew();
 }
 
 }  // namespace kivcaptioning

@@ -4,6 +4,7 @@
 // regions) reads a list rather than walking every node of a large tree. An index holds
 // only while the document's tree is as it was parsed: the library counts every change to
 // it, and an index whose count no longer matches is not used.
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -32,11 +33,14 @@ class TtmlElementIndex {
   const xercesc::DOMDocument* Document() const { return mDocument; }
   // Whether the document's tree is still as it was when sealed.
   bool IsCurrent() const;
+  // Takes the document's present change count as the one the index holds for: only for
+  // changes that leave every element where it was.
+  void Renew() const;
 
  private:
   std::vector<Entry> mEntries;
   const xercesc::DOMDocument* mDocument = nullptr;
-  int mChanges = 0;
+  mutable std::atomic<int> mChanges{0};
   bool mComplete = true;
 };
 
@@ -48,5 +52,10 @@ void UnregisterElementIndex(const xercesc::DOMDocument* document);
 // there is none or the tree has changed since. `skipFirst` tells whether the first entry
 // (the document element) lies outside the search, as it does below the document element.
 std::shared_ptr<const TtmlElementIndex> FindElementIndex(const xercesc::DOMNode* root, bool& skipFirst);
+
+// The library's normalisation of the document (text merged, namespace declarations fixed
+// up), keeping a current index current: with the document's default settings, which keep
+// entity references (and a parsed document has none), it adds, removes and moves no element.
+void NormalizeDocument(xercesc::DOMDocument* document);
 
 }  // namespace kivcaptioning
