@@ -141,13 +141,19 @@ bool PopulateCaptionsFromElement(TtmlDecoder& decoder, const DOMElement* element
   {
     // Each of the readers below looks up many attributes of this one element.
     const ScopedAttributeSnapshot attributes(element);
-    state.style = parentStyle ? std::make_shared<TTMLStyleInfo>(*parentStyle) : std::make_shared<TTMLStyleInfo>();
+    // An element that reads no style or no region hands its parent's on unchanged, so it
+    // shares the parent's object: nothing changes a style or region once it is handed down.
     if (IsAnyOf(element, {ttml::kBody, ttml::kDiv, ttml::kP, ttml::kSpan, ttml::kStyle, ttml::kRegion})) {
+      state.style = parentStyle ? std::make_shared<TTMLStyleInfo>(*parentStyle) : std::make_shared<TTMLStyleInfo>();
       ReadStyleAttributes(decoder, element, state.style, state.referencedStyle);
+    } else {
+      state.style = parentStyle ? parentStyle : std::make_shared<TTMLStyleInfo>();
     }
-    state.region = std::make_shared<CaptioningRegion>(parentRegion ? *parentRegion : *DefaultBodyRegion());
     if (IsAnyOf(element, {ttml::kBody, ttml::kDiv, ttml::kP, ttml::kStyle, ttml::kRegion})) {
+      state.region = std::make_shared<CaptioningRegion>(parentRegion ? *parentRegion : *DefaultBodyRegion());
       ReadRegionAttributes(decoder, element, state.region, state.referencedRegion, &state.position);
+    } else {
+      state.region = parentRegion ? parentRegion : DefaultBodyRegion();
     }
     if (IsAnyOf(element, {ttml::kP, ttml::kSpan, ttml::kStyle})) {
       (void)ReadPositioningAttributes(element, state.anchor, state.lineSpacing, state.lineWidth);
