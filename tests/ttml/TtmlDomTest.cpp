@@ -137,6 +137,13 @@ TEST(TtmlDomTest, ASnapshotOfAnElementsAttributesFindsWhatTheElementHolds) {
     EXPECT_EQ(lookUp(second), plainSecond);
     EXPECT_EQ(lookUp(first), plainFirst);
   }
+  // Whether an element may have an attribute of a namespace: by namespace, by prefix, and
+  // in the core namespace by any name.
+  EXPECT_TRUE(MayHaveAttributeIn(first, ttml::kTTSNamespace, ttml::kTTSPrefix));
+  EXPECT_TRUE(MayHaveAttributeIn(first, u"urn:other", u"o:"));
+  EXPECT_FALSE(MayHaveAttributeIn(second, ttml::kTTSNamespace, ttml::kTTSPrefix));
+  EXPECT_FALSE(MayHaveAttributeIn(first, ttml::kTTMNamespace, ttml::kTTMPrefix));
+  EXPECT_TRUE(MayHaveAttributeIn(second, ttml::kTTNamespace, ttml::kTTPrefix));
   // Out of scope, lookups see the element as it now is.
   first->removeAttribute(u"begin");
   EXPECT_EQ(FindAttributeNode(first, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kBegin), nullptr);

@@ -240,6 +240,25 @@ xercesc::DOMAttr* FindAttributeNode(const DOMElement* element, const XMLCh* uri,
       attributes->getLength(), [&](std::size_t i) { return NamesOf(attributes->item(i)); }, uri, prefix, local);
 }
 
+bool MayHaveAttributeIn(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix) {
+  // FindAttributeNode finds by the namespace, by the prefix, or (only in the timed-text
+  // namespace) by the bare name.
+  if (!element || IsTtmlNamespace(uri)) return element != nullptr;
+  const std::size_t prefixLength = prefix ? XMLString::stringLen(prefix) : 0;
+  bool found = false;
+  const auto check = [&](const AttributeNames& names) {
+    found = found || XMLString::equals(names.uri, uri) ||
+            (names.name && (prefixLength == 0 || XMLString::equalsN(names.name, prefix, prefixLength)));
+  };
+  if (element == tSnapshot.element) {
+    for (const AttributeNames& names : tSnapshot.attributes) check(names);
+    return found;
+  }
+  const xercesc::DOMNamedNodeMap* attributes = element->getAttributes();
+  for (XMLSize_t i = 0; attributes && i < attributes->getLength() && !found; ++i) check(NamesOf(attributes->item(i)));
+  return found;
+}
+
 const XMLCh* AttributeValue(const xercesc::DOMAttr* attribute) {
   if (!attribute) return nullptr;
   // A parsed value is one text child: read it as the library would, without the library's

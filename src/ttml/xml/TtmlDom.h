@@ -32,6 +32,9 @@ class ScopedAttributeSnapshot {
   bool mHolds = false;
 };
 
+// False only when FindAttributeNode finds no attribute of the element for this namespace
+// and prefix whatever the local name: none in the namespace and none named with the prefix.
+bool MayHaveAttributeIn(const xercesc::DOMElement* element, const XMLCh* uri, const XMLCh* prefix);
 // The attribute's value as the library gives it (null for a null attribute).
 const XMLCh* AttributeValue(const xercesc::DOMAttr* attribute);
 // The attribute's value, empty when it is missing.
