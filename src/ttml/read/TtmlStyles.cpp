@@ -279,6 +279,8 @@ void ReadStyleAttributes(const TtmlDecoder& decoder, const DOMElement* element,
     style->UpdateFromStyle(referenced);
     referencedStyleId = reference;
   }
+  // Most content has no styling attribute of its own: then none is looked up.
+  if (!MayHaveAttributeIn(element, ttml::kTTSNamespace, ttml::kTTSPrefix)) return;
   for (const StyleAttribute& attribute : GetStyleAttributes()) {
     if (HasStylingAttribute(element, attribute.name)) {
       attribute.parse(GetStylingAttribute(element, attribute.name), *style);
