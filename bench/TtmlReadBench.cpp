@@ -3,6 +3,7 @@
 // same file as the reference every reading figure is judged against.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -79,16 +80,21 @@ void SetBytes(benchmark::State& state, const std::string& path) {
   state.counters["MB"] = double(std::filesystem::file_size(path)) / 1e6;
 }
 
+// One plain DOM parse of the file, the library already started.
+bool ParseWithDom(const kivcore::UTF16String& path) {
+  xercesc::XercesDOMParser parser;
+  parser.setDoNamespaces(true);
+  xercesc::LocalFileInputSource source(path.c_str());
+  parser.parse(source);
+  return parser.getDocument() && parser.getErrorCount() == 0;
+}
+
 void BM_TtmlDomParse(benchmark::State& state) {
   const std::string& path = DocumentPath(int(state.range(0)));
   const kivcaptioning::XercesLibrary library(false);
   const kivcore::UTF16String wide = kivcore::string::UTF8to16(path);
   for (auto _ : state) {
-    xercesc::XercesDOMParser parser;
-    parser.setDoNamespaces(true);
-    xercesc::LocalFileInputSource source(wide.c_str());
-    parser.parse(source);
-    if (!parser.getDocument() || parser.getErrorCount() != 0) state.SkipWithError("parse failed");
+    if (!ParseWithDom(wide)) state.SkipWithError("parse failed");
   }
   SetBytes(state, path);
 }
@@ -108,29 +114,75 @@ void BM_TtmlReaderParse(benchmark::State& state) {
   SetBytes(state, path);
 }
 
+// The reading path the feature and the debug setting choose, set for the life of the object.
+struct ReadingPath {
+  ReadingPath(bool newer, bool parallel) {
+    kivappsupport::feature::SetFeatureEnabled(kivcaptioning::ttml::kUseNewXMLReadingFeature, newer);
+    kivcore::debug::DebugDatabase::Instance().SetEntry(kivcaptioning::ttml::kParallelizeTTMLDecodeSetting,
+                                                       parallel ? "true" : "false");
+  }
+  ~ReadingPath() {
+    kivcore::debug::DebugDatabase::Instance().RemoveEntry(kivcaptioning::ttml::kParallelizeTTMLDecodeSetting);
+    kivappsupport::feature::SetFeatureEnabled(kivcaptioning::ttml::kUseNewXMLReadingFeature, false);
+  }
+};
+
+// The captions of one read of the file as a host reads it; -1 when the read fails.
+long ReadCaptions(const kivcore::UTF16String& path) {
+  kivcaptioning::W3cTtmlFileParser reader(path);
+  kivcaptioning::CaptionTrackList tracks;
+  int width = 1920;
+  int height = 1080;
+  kivmediatypes::PixelAspectRatio aspect;
+  if (!reader.ReadAndDecodeCaptions(tracks, nullptr, width, height, aspect, nullptr)) return -1;
+  kivcaptioning::CaptionTrackList::TrackMap map;
+  (void)tracks.GetCaptionTracks(map);
+  return map.empty() ? 0 : long(map.begin()->second->GetNumCaptions());
+}
+
+void CheckCaptions(benchmark::State& state, long captions) {
+  if (captions != long(state.range(0))) state.SkipWithError(("captions lost: " + std::to_string(captions)).c_str());
+  state.counters["captions"] = double(captions);
+}
+
 void ReadDocument(benchmark::State& state, bool newer, bool parallel) {
   const std::string& file = DocumentPath(int(state.range(0)));
-  kivappsupport::feature::SetFeatureEnabled(kivcaptioning::ttml::kUseNewXMLReadingFeature, newer);
-  kivcore::debug::DebugDatabase::Instance().SetEntry(kivcaptioning::ttml::kParallelizeTTMLDecodeSetting,
-                                                     parallel ? "true" : "false");
+  const ReadingPath reading(newer, parallel);
   const kivcore::UTF16String path = kivcore::string::UTF8to16(file);
-  std::size_t captions = 0;
-  for (auto _ : state) {
-    kivcaptioning::W3cTtmlFileParser reader(path);
-    kivcaptioning::CaptionTrackList tracks;
-    int width = 1920;
-    int height = 1080;
-    kivmediatypes::PixelAspectRatio aspect;
-    if (!reader.ReadAndDecodeCaptions(tracks, nullptr, width, height, aspect, nullptr)) state.SkipWithError("read failed");
-    kivcaptioning::CaptionTrackList::TrackMap map;
-    (void)tracks.GetCaptionTracks(map);
-    captions = map.empty() ? 0 : map.begin()->second->GetNumCaptions();
-  }
-  if (captions != std::size_t(state.range(0))) state.SkipWithError(("captions lost: " + std::to_string(captions)).c_str());
-  state.counters["captions"] = double(captions);
+  long captions = 0;
+  for (auto _ : state) captions = ReadCaptions(path);
+  CheckCaptions(state, captions);
   SetBytes(state, file);
-  kivcore::debug::DebugDatabase::Instance().RemoveEntry(kivcaptioning::ttml::kParallelizeTTMLDecodeSetting);
-  kivappsupport::feature::SetFeatureEnabled(kivcaptioning::ttml::kUseNewXMLReadingFeature, false);
+}
+
+// The newer path's read and the plain DOM parse of the same file taken in turn in each
+// iteration, so that both meet the same load on a shared machine: "ratio" is the goal's
+// figure (the iteration time is the read's).
+void BM_TtmlNewerOverDomParse(benchmark::State& state) {
+  const std::string& file = DocumentPath(int(state.range(0)));
+  const ReadingPath reading(true, false);
+  const kivcore::UTF16String path = kivcore::string::UTF8to16(file);
+  using Clock = std::chrono::steady_clock;
+  double dom = 0;
+  double read = 0;
+  long captions = 0;
+  for (auto _ : state) {
+    {
+      const kivcaptioning::XercesLibrary library(false);
+      const Clock::time_point start = Clock::now();
+      if (!ParseWithDom(path)) state.SkipWithError("parse failed");
+      dom += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    const Clock::time_point start = Clock::now();
+    captions = ReadCaptions(path);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    read += seconds;
+    state.SetIterationTime(seconds);
+  }
+  CheckCaptions(state, captions);
+  state.counters["dom_ms"] = dom * 1e3 / double(state.iterations());
+  state.counters["ratio"] = read / dom;
+  SetBytes(state, file);
 }
 
 void BM_TtmlOlderSerial(benchmark::State& state) { ReadDocument(state, false, false); }
@@ -147,5 +199,6 @@ BENCHMARK(BM_TtmlReaderParse)->Apply(Sizes)->Iterations(3);
 BENCHMARK(BM_TtmlOlderSerial)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_TtmlOlderParallel)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_TtmlNewer)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_TtmlNewerOverDomParse)->Apply(Sizes)->Iterations(5)->UseManualTime();
 
 }  // namespace
