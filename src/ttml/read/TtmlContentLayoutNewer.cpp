@@ -96,7 +96,7 @@ void ApplyRegionToParagraph(const TtmlDecoder&, const std::shared_ptr<Captioning
 
 bool ReadPositioningAttributes(const DOMElement* element, int& anchor, int& lineSpacing, int& lineWidth) {
   anchor = lineSpacing = lineWidth = -1;
-  if (!element) return false;
+  if (!element || !MayHaveAttributeIn(element, ttml::kZemraNamespace, ttml::kZemraPrefix)) return false;
   bool any = false;
   auto read = [&](const XMLCh* local, int& out) {
     const xercesc::DOMAttr* attribute = FindAttributeNode(element, ttml::kZemraNamespace, ttml::kZemraPrefix, local);
