@@ -53,8 +53,11 @@ TEST(TtmlDomTest, TheFirstElementIsTheFirstByNamespaceElseByQualifiedNameElseByL
                          "<div><p><span/><m:documentMetadata xmlns:m='urn:ebu:tt:metadata' xml:id='byNamespace'/>"
                          "</p></div></body></tt>");
   ASSERT_NE(doc.Get(), nullptr);
-  const auto id = [](const xercesc::DOMElement* element) { return N(GetAttributeValue(element, ttml::kXMLNamespace, ttml::kXMLPrefix, ttml::kId)); };
-  const xercesc::DOMElement* body = FindFirstElementInDocument(doc.Get(), ttml::kTTNamespace, ttml::kTTPrefix, ttml::kBody);
+  const auto id = [](const xercesc::DOMElement* element) {
+    return N(GetAttributeValue(element, ttml::kXMLNamespace, ttml::kXMLPrefix, ttml::kId));
+  };
+  const xercesc::DOMElement* body =
+      FindFirstElementInDocument(doc.Get(), ttml::kTTNamespace, ttml::kTTPrefix, ttml::kBody);
   EXPECT_EQ(id(FindFirstElementInElement(body, ttml::kEBUTTMNamespace, ttml::kEBUTTMPrefix, ttml::kDocumentMetadata)),
             "byNamespace");
   EXPECT_EQ(id(FindFirstElementInElement(body, u"urn:none", ttml::kEBUTTMPrefix, ttml::kDocumentMetadata)),
