@@ -3,11 +3,14 @@
 // same file as the reference every reading figure is judged against.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+
+#include <unistd.h>
 
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
@@ -15,8 +18,10 @@
 #include "kivappsupport/Feature.h"
 #include "kivcore/Debug.h"
 #include "kivcore/KivString.h"
+#include "kivcore/File.h"
 #include "ttml/read/CaptionXmlFileParser.h"
 #include "ttml/xml/TtmlVocabulary.h"
+#include "ttml/xml/TtmlXmlParser.h"
 #include "ttml/xml/XercesSupport.h"
 
 namespace {
@@ -51,12 +56,21 @@ std::string Document(int captions) {
   return xml + "</div></body></tt>\n";
 }
 
+// Named after the process and removed when it ends, so that runs side by side never read a
+// file another run is writing.
 const std::string& DocumentPath(int captions) {
-  static std::map<int, std::string> paths;
-  auto [it, made] = paths.try_emplace(captions);
+  struct Files {
+    std::map<int, std::string> paths;
+    ~Files() {
+      for (const auto& [count, path] : paths) std::filesystem::remove(path);
+    }
+  };
+  static Files files;
+  auto [it, made] = files.paths.try_emplace(captions);
   if (made) {
-    it->second = (std::filesystem::temp_directory_path() / ("kiv-ttml-bench-" + std::to_string(captions) + ".xml"))
-                     .string();
+    const std::string name =
+        "kiv-ttml-bench-" + std::to_string(::getpid()) + "-" + std::to_string(captions) + ".xml";
+    it->second = (std::filesystem::temp_directory_path() / name).string();
     std::ofstream(it->second, std::ios::binary) << Document(captions);
   }
   return it->second;
@@ -66,43 +80,109 @@ void SetBytes(benchmark::State& state, const std::string& path) {
   state.counters["MB"] = double(std::filesystem::file_size(path)) / 1e6;
 }
 
+// One plain DOM parse of the file, the library already started.
+bool ParseWithDom(const kivcore::UTF16String& path) {
+  xercesc::XercesDOMParser parser;
+  parser.setDoNamespaces(true);
+  xercesc::LocalFileInputSource source(path.c_str());
+  parser.parse(source);
+  return parser.getDocument() && parser.getErrorCount() == 0;
+}
+
 void BM_TtmlDomParse(benchmark::State& state) {
   const std::string& path = DocumentPath(int(state.range(0)));
   const kivcaptioning::XercesLibrary library(false);
   const kivcore::UTF16String wide = kivcore::string::UTF8to16(path);
   for (auto _ : state) {
-    xercesc::XercesDOMParser parser;
-    parser.setDoNamespaces(true);
-    xercesc::LocalFileInputSource source(wide.c_str());
-    parser.parse(source);
-    if (!parser.getDocument() || parser.getErrorCount() != 0) state.SkipWithError("parse failed");
+    if (!ParseWithDom(wide)) state.SkipWithError("parse failed");
   }
   SetBytes(state, path);
 }
 
+// The reader's own parse of the same file (bytes read, safety settings, limits), without
+// any decoding: what both reading paths pay before they start.
+void BM_TtmlReaderParse(benchmark::State& state) {
+  const std::string& path = DocumentPath(int(state.range(0)));
+  const kivcaptioning::XercesLibrary library(true);
+  const kivcore::filesupport::File file(kivcore::string::UTF8to16(path));
+  kivcaptioning::TtmlParseErrors errors;
+  for (auto _ : state) {
+    const std::vector<std::uint8_t> bytes = file.ReadAll();
+    kivcaptioning::TtmlXmlParser parser(library.GetImplementation(), errors, true);
+    if (!parser.ParseBytes(bytes)) state.SkipWithError("parse failed");
+  }
+  SetBytes(state, path);
+}
+
+// The reading path the feature and the debug setting choose, set for the life of the object.
+struct ReadingPath {
+  ReadingPath(bool newer, bool parallel) {
+    kivappsupport::feature::SetFeatureEnabled(kivcaptioning::ttml::kUseNewXMLReadingFeature, newer);
+    kivcore::debug::DebugDatabase::Instance().SetEntry(kivcaptioning::ttml::kParallelizeTTMLDecodeSetting,
+                                                       parallel ? "true" : "false");
+  }
+  ~ReadingPath() {
+    kivcore::debug::DebugDatabase::Instance().RemoveEntry(kivcaptioning::ttml::kParallelizeTTMLDecodeSetting);
+    kivappsupport::feature::SetFeatureEnabled(kivcaptioning::ttml::kUseNewXMLReadingFeature, false);
+  }
+};
+
+// The captions of one read of the file as a host reads it; -1 when the read fails.
+long ReadCaptions(const kivcore::UTF16String& path) {
+  kivcaptioning::W3cTtmlFileParser reader(path);
+  kivcaptioning::CaptionTrackList tracks;
+  int width = 1920;
+  int height = 1080;
+  kivmediatypes::PixelAspectRatio aspect;
+  if (!reader.ReadAndDecodeCaptions(tracks, nullptr, width, height, aspect, nullptr)) return -1;
+  kivcaptioning::CaptionTrackList::TrackMap map;
+  (void)tracks.GetCaptionTracks(map);
+  return map.empty() ? 0 : long(map.begin()->second->GetNumCaptions());
+}
+
+void CheckCaptions(benchmark::State& state, long captions) {
+  if (captions != long(state.range(0))) state.SkipWithError(("captions lost: " + std::to_string(captions)).c_str());
+  state.counters["captions"] = double(captions);
+}
+
 void ReadDocument(benchmark::State& state, bool newer, bool parallel) {
   const std::string& file = DocumentPath(int(state.range(0)));
-  kivappsupport::feature::SetFeatureEnabled(kivcaptioning::ttml::kUseNewXMLReadingFeature, newer);
-  kivcore::debug::DebugDatabase::Instance().SetEntry(kivcaptioning::ttml::kParallelizeTTMLDecodeSetting,
-                                                     parallel ? "true" : "false");
+  const ReadingPath reading(newer, parallel);
   const kivcore::UTF16String path = kivcore::string::UTF8to16(file);
-  std::size_t captions = 0;
-  for (auto _ : state) {
-    kivcaptioning::W3cTtmlFileParser reader(path);
-    kivcaptioning::CaptionTrackList tracks;
-    int width = 1920;
-    int height = 1080;
-    kivmediatypes::PixelAspectRatio aspect;
-    if (!reader.ReadAndDecodeCaptions(tracks, nullptr, width, height, aspect, nullptr)) state.SkipWithError("read failed");
-    kivcaptioning::CaptionTrackList::TrackMap map;
-    (void)tracks.GetCaptionTracks(map);
-    captions = map.empty() ? 0 : map.begin()->second->GetNumCaptions();
-  }
-  if (captions != std::size_t(state.range(0))) state.SkipWithError(("captions lost: " + std::to_string(captions)).c_str());
-  state.counters["captions"] = double(captions);
+  long captions = 0;
+  for (auto _ : state) captions = ReadCaptions(path);
+  CheckCaptions(state, captions);
   SetBytes(state, file);
-  kivcore::debug::DebugDatabase::Instance().RemoveEntry(kivcaptioning::ttml::kParallelizeTTMLDecodeSetting);
-  kivappsupport::feature::SetFeatureEnabled(kivcaptioning::ttml::kUseNewXMLReadingFeature, false);
+}
+
+// The newer path's read and the plain DOM parse of the same file taken in turn in each
+// iteration, so that both meet the same load on a shared machine: "ratio" is the goal's
+// figure (the iteration time is the read's).
+void BM_TtmlNewerOverDomParse(benchmark::State& state) {
+  const std::string& file = DocumentPath(int(state.range(0)));
+  const ReadingPath reading(true, false);
+  const kivcore::UTF16String path = kivcore::string::UTF8to16(file);
+  using Clock = std::chrono::steady_clock;
+  double dom = 0;
+  double read = 0;
+  long captions = 0;
+  for (auto _ : state) {
+    {
+      const kivcaptioning::XercesLibrary library(false);
+      const Clock::time_point start = Clock::now();
+      if (!ParseWithDom(path)) state.SkipWithError("parse failed");
+      dom += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    const Clock::time_point start = Clock::now();
+    captions = ReadCaptions(path);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    read += seconds;
+    state.SetIterationTime(seconds);
+  }
+  CheckCaptions(state, captions);
+  state.counters["dom_ms"] = dom * 1e3 / double(state.iterations());
+  state.counters["ratio"] = read / dom;
+  SetBytes(state, file);
 }
 
 void BM_TtmlOlderSerial(benchmark::State& state) { ReadDocument(state, false, false); }
@@ -115,8 +195,10 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_TtmlDomParse)->Apply(Sizes)->Iterations(3);
+BENCHMARK(BM_TtmlReaderParse)->Apply(Sizes)->Iterations(3);
 BENCHMARK(BM_TtmlOlderSerial)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_TtmlOlderParallel)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_TtmlNewer)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_TtmlNewerOverDomParse)->Apply(Sizes)->Iterations(5)->UseManualTime();
 
 }  // namespace

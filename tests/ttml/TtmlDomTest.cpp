@@ -42,6 +42,116 @@ TEST(TtmlDomTest, NamesAreFoundByNamespaceByTheirUsualPrefixAndCoreNamesWithout)
   EXPECT_TRUE(AttributeValueEqualsNoCase(p, ttml::kTTSNamespace, ttml::kTTSPrefix, ttml::kColor, u"RED"));
 }
 
+TEST(TtmlDomTest, TheFirstElementIsTheFirstByNamespaceElseByQualifiedNameElseByLocalName) {
+  // Each kind of match sits deep in a branch of its own, the weaker kinds first in document
+  // order; the id tells which element was found ("" for none).
+  const std::string branches =
+      "<div><div><p/>t<p><div xml:id='byLocal' /></p></div></div>"
+      "<div><x:documentMetadata xmlns:x='urn:other' xml:id='other'/><ebuttm:documentMetadata xmlns:ebuttm='urn:other' "
+      "xml:id='byQualified'/></div>";
+  const TestDocument doc("<tt xmlns='http://www.w3.org/ns/ttml'><body>" + branches +
+                         "<div><p><span/><m:documentMetadata xmlns:m='urn:ebu:tt:metadata' xml:id='byNamespace'/>"
+                         "</p></div></body></tt>");
+  ASSERT_NE(doc.Get(), nullptr);
+  const auto id = [](const xercesc::DOMElement* element) {
+    return N(GetAttributeValue(element, ttml::kXMLNamespace, ttml::kXMLPrefix, ttml::kId));
+  };
+  const xercesc::DOMElement* body =
+      FindFirstElementInDocument(doc.Get(), ttml::kTTNamespace, ttml::kTTPrefix, ttml::kBody);
+  EXPECT_EQ(id(FindFirstElementInElement(body, ttml::kEBUTTMNamespace, ttml::kEBUTTMPrefix, ttml::kDocumentMetadata)),
+            "byNamespace");
+  EXPECT_EQ(id(FindFirstElementInElement(body, u"urn:none", ttml::kEBUTTMPrefix, ttml::kDocumentMetadata)),
+            "byQualified");
+  EXPECT_EQ(id(FindFirstElementInElement(body, u"urn:none", u"none:", ttml::kDocumentMetadata)), "");
+  // In the timed-text namespace the name alone finds an element: here the first div, which
+  // has no id, in a document without namespaces.
+  const TestDocument bare("<tt><body>" + branches + "</body></tt>");
+  EXPECT_EQ(id(FindFirstElementInDocument(bare.Get(), ttml::kTTNamespace, ttml::kTTPrefix, ttml::kDiv)), "");
+  EXPECT_TRUE(IsTtmlElement(FindFirstElementInDocument(bare.Get(), ttml::kTTNamespace, ttml::kTTPrefix, ttml::kDiv),
+                            ttml::kDiv));
+  EXPECT_EQ(id(FindFirstElementInDocument(bare.Get(), u"urn:none", u"none:", ttml::kDiv)), "");
+  EXPECT_EQ(id(FindFirstElementInDocument(bare.Get(), ttml::kEBUTTMNamespace, ttml::kEBUTTMPrefix,
+                                          ttml::kDocumentMetadata)),
+            "byQualified");
+}
+
+TEST(TtmlDomTest, ElementsListedInOneWalkAreTheLibrarysListsByTagName) {
+  const char* documents[] = {
+      "<tt xmlns='http://www.w3.org/ns/ttml'><head><styling><style xml:id='a'/></styling></head><body><p><style "
+      "xml:id='b'/></p><x:style xmlns:x='urn:other'/><tt:style xmlns:tt='urn:other'/></body></tt>",
+      "<tt><head><tt:style xmlns:tt='urn:other' xml:id='q'/><style xml:id='a'/></head><body><style/></body></tt>",
+      "<tt><body><p><region/><p><region xml:id='r'/></p></p></body></tt>",
+  };
+  struct Name {
+    const XMLCh* uri;
+    const XMLCh* prefix;
+    const XMLCh* local;
+  };
+  const Name names[] = {{ttml::kTTNamespace, ttml::kTTPrefix, ttml::kStyle},
+                        {ttml::kTTNamespace, ttml::kTTPrefix, ttml::kRegion},
+                        {u"urn:other", u"x:", ttml::kStyle},
+                        {u"urn:none", ttml::kTTPrefix, ttml::kStyle},
+                        {u"urn:none", u"none:", ttml::kRegion}};
+  for (const char* xml : documents) {
+    const TestDocument doc(xml);
+    ASSERT_NE(doc.Get(), nullptr) << xml;
+    for (const Name& name : names) {
+      const xercesc::DOMNodeList* expected = FindElementsInDocument(doc.Get(), name.uri, name.prefix, name.local);
+      std::vector<xercesc::DOMElement*> listed;
+      for (XMLSize_t i = 0; expected && i < expected->getLength(); ++i) {
+        listed.push_back(static_cast<xercesc::DOMElement*>(expected->item(i)));
+      }
+      EXPECT_EQ(ListElementsInDocument(doc.Get(), name.uri, name.prefix, name.local), listed)
+          << xml << " " << N(name.prefix) << N(name.local);
+    }
+  }
+}
+
+TEST(TtmlDomTest, ASnapshotOfAnElementsAttributesFindsWhatTheElementHolds) {
+  const TestDocument doc(
+      "<tt xmlns='http://www.w3.org/ns/ttml' xmlns:s='http://www.w3.org/ns/ttml#styling' xmlns:tts='urn:other'>"
+      "<body><p s:color='red' tts:fontSize='1px' begin='1s' xml:id='x'/><p end='2s'/></body></tt>");
+  ASSERT_NE(doc.Get(), nullptr);
+  xercesc::DOMElement* first = FindFirstElementInDocument(doc.Get(), ttml::kTTNamespace, ttml::kTTPrefix, ttml::kP);
+  ASSERT_NE(first, nullptr);
+  auto* second = static_cast<xercesc::DOMElement*>(first->getNextSibling());
+  struct Name {
+    const XMLCh* uri;
+    const XMLCh* prefix;
+    const XMLCh* local;
+  };
+  const Name names[] = {{ttml::kTTSNamespace, ttml::kTTSPrefix, ttml::kColor},
+                        {ttml::kTTSNamespace, ttml::kTTSPrefix, ttml::kFontSize},
+                        {ttml::kTTNamespace, ttml::kTTPrefix, ttml::kBegin},
+                        {ttml::kTTNamespace, ttml::kTTPrefix, ttml::kEnd},
+                        {ttml::kXMLNamespace, ttml::kXMLPrefix, ttml::kId},
+                        {ttml::kTTMNamespace, ttml::kTTMPrefix, ttml::kColor}};
+  const auto lookUp = [&](const xercesc::DOMElement* element) {
+    std::vector<const xercesc::DOMAttr*> found;
+    for (const Name& name : names) found.push_back(FindAttributeNode(element, name.uri, name.prefix, name.local));
+    return found;
+  };
+  const auto plainFirst = lookUp(first);
+  const auto plainSecond = lookUp(second);
+  {
+    const ScopedAttributeSnapshot snapshot(first);
+    EXPECT_EQ(lookUp(first), plainFirst);
+    const ScopedAttributeSnapshot inner(second);  // holds nothing: the outer one is in scope
+    EXPECT_EQ(lookUp(second), plainSecond);
+    EXPECT_EQ(lookUp(first), plainFirst);
+  }
+  // Whether an element may have an attribute of a namespace: by namespace, by prefix, and
+  // in the core namespace by any name.
+  EXPECT_TRUE(MayHaveAttributeIn(first, ttml::kTTSNamespace, ttml::kTTSPrefix));
+  EXPECT_TRUE(MayHaveAttributeIn(first, u"urn:other", u"o:"));
+  EXPECT_FALSE(MayHaveAttributeIn(second, ttml::kTTSNamespace, ttml::kTTSPrefix));
+  EXPECT_FALSE(MayHaveAttributeIn(first, ttml::kTTMNamespace, ttml::kTTMPrefix));
+  EXPECT_TRUE(MayHaveAttributeIn(second, ttml::kTTNamespace, ttml::kTTPrefix));
+  // Out of scope, lookups see the element as it now is.
+  first->removeAttribute(u"begin");
+  EXPECT_EQ(FindAttributeNode(first, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kBegin), nullptr);
+}
+
 TEST(TtmlDomTest, PrefixedElementsAndAttributesAreWrittenWithTheirPrefix) {
   XercesLibrary library(false);
   const DOMDocumentPtr document = CreateEmptyDocument();

@@ -34,6 +34,26 @@ TEST_F(TtmlXmlParserTest, NestingUpToTheLimitIsADocumentAndOneDeeperIsNone) {
   EXPECT_NE(mParser.ParseText(u"<tt/>"), nullptr);
 }
 
+TEST_F(TtmlXmlParserTest, DepthCountsAnElementsOwnAncestorsWhateverCameBeforeIt) {
+  // Deep branches beside each other, and text and comments between them: each is measured
+  // from its own parent, so only the one branch that is one too deep is refused.
+  const auto branch = [](std::size_t depth) {
+    std::string xml = "x<!--c-->";
+    for (std::size_t i = 0; i < depth; ++i) xml += "<p>";
+    for (std::size_t i = 0; i < depth; ++i) xml += "</p>y";
+    return xml;
+  };
+  const std::size_t below = kMaxTtmlElementDepth - 1;  // under the root
+  const std::string atLimit = "<tt>" + branch(below) + branch(2) + branch(below) + "<br/>" + branch(below) + "</tt>";
+  const std::string overLimit = "<tt>" + branch(below) + branch(2) + branch(below + 1) + branch(1) + "</tt>";
+  EXPECT_NE(mParser.ParseText(U(atLimit)), nullptr);
+  EXPECT_EQ(mParser.ParseText(U(overLimit)), nullptr);
+  EXPECT_NE(mParser.ExceededLimitReason().find("nest deeper than 256"), std::string::npos);
+  // A parse after a refused one starts its count afresh.
+  EXPECT_NE(mParser.ParseText(U(atLimit)), nullptr);
+  EXPECT_EQ(mParser.ExceededLimitReason(), "");
+}
+
 TEST_F(TtmlXmlParserTest, ElementsUpToTheCountLimitAreADocumentAndOneMoreIsNone) {
   // A root holding as many empty elements as the limit allows beside it.
   std::string xml = "<tt>";

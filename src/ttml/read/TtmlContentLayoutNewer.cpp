@@ -96,7 +96,7 @@ void ApplyRegionToParagraph(const TtmlDecoder&, const std::shared_ptr<Captioning
 
 bool ReadPositioningAttributes(const DOMElement* element, int& anchor, int& lineSpacing, int& lineWidth) {
   anchor = lineSpacing = lineWidth = -1;
-  if (!element) return false;
+  if (!element || !MayHaveAttributeIn(element, ttml::kZemraNamespace, ttml::kZemraPrefix)) return false;
   bool any = false;
   auto read = [&](const XMLCh* local, int& out) {
     const xercesc::DOMAttr* attribute = FindAttributeNode(element, ttml::kZemraNamespace, ttml::kZemraPrefix, local);
@@ -138,16 +138,26 @@ bool PopulateCaptionsFromElement(TtmlDecoder& decoder, const DOMElement* element
   if (!element || (progress && progress->IsCancelRequested())) return false;
   if (depth > kMaxWalkDepth) return true;
   ElementState state;
-  state.style = parentStyle ? std::make_shared<TTMLStyleInfo>(*parentStyle) : std::make_shared<TTMLStyleInfo>();
-  if (IsAnyOf(element, {ttml::kBody, ttml::kDiv, ttml::kP, ttml::kSpan, ttml::kStyle, ttml::kRegion})) {
-    ReadStyleAttributes(decoder, element, state.style, state.referencedStyle);
-  }
-  state.region = std::make_shared<CaptioningRegion>(parentRegion ? *parentRegion : *DefaultBodyRegion());
-  if (IsAnyOf(element, {ttml::kBody, ttml::kDiv, ttml::kP, ttml::kStyle, ttml::kRegion})) {
-    ReadRegionAttributes(decoder, element, state.region, state.referencedRegion, &state.position);
-  }
-  if (IsAnyOf(element, {ttml::kP, ttml::kSpan, ttml::kStyle})) {
-    (void)ReadPositioningAttributes(element, state.anchor, state.lineSpacing, state.lineWidth);
+  {
+    // Each of the readers below looks up many attributes of this one element.
+    const ScopedAttributeSnapshot attributes(element);
+    // An element that reads no style or no region hands its parent's on unchanged, so it
+    // shares the parent's object: nothing changes a style or region once it is handed down.
+    if (IsAnyOf(element, {ttml::kBody, ttml::kDiv, ttml::kP, ttml::kSpan, ttml::kStyle, ttml::kRegion})) {
+      state.style = parentStyle ? std::make_shared<TTMLStyleInfo>(*parentStyle) : std::make_shared<TTMLStyleInfo>();
+      ReadStyleAttributes(decoder, element, state.style, state.referencedStyle);
+    } else {
+      state.style = parentStyle ? parentStyle : std::make_shared<TTMLStyleInfo>();
+    }
+    if (IsAnyOf(element, {ttml::kBody, ttml::kDiv, ttml::kP, ttml::kStyle, ttml::kRegion})) {
+      state.region = std::make_shared<CaptioningRegion>(parentRegion ? *parentRegion : *DefaultBodyRegion());
+      ReadRegionAttributes(decoder, element, state.region, state.referencedRegion, &state.position);
+    } else {
+      state.region = parentRegion ? parentRegion : DefaultBodyRegion();
+    }
+    if (IsAnyOf(element, {ttml::kP, ttml::kSpan, ttml::kStyle})) {
+      (void)ReadPositioningAttributes(element, state.anchor, state.lineSpacing, state.lineWidth);
+    }
   }
   if (window) return FillFromElement(decoder, element, state, window, true, progress, spacing, depth);
   if (!IsNamed(element, ttml::kP)) {

@@ -17,6 +17,7 @@
 #include "ttml/read/TtmlRegions.h"
 #include "ttml/read/TtmlStyles.h"
 #include "ttml/xml/TtmlDom.h"
+#include "ttml/xml/TtmlElementIndex.h"
 #include "ttml/xml/TtmlVocabulary.h"
 #include "ttml/xml/XmlBoundary.h"
 
@@ -247,7 +248,7 @@ bool TtmlDecoder::Decode(std::shared_ptr<CaptionList> list, kivcore::ProgressCal
   CaptionList before(*list);
   bool decoded = false;
   try {
-    mDocument->normalizeDocument();
+    NormalizeDocument(mDocument);
     if (list->GetStreamFormat() == kStreamFormat_Undefined) list->SetStreamFormat(mStreamFormat);
     list->SetMetadata(mMetadata);
     if (mUseNewerReading) {

@@ -57,7 +57,8 @@ Interval ComputeInterval(const TtmlDecoder& decoder, const DOMElement* element, 
   const xercesc::DOMAttr* beginAttribute = FindTimingAttribute(element, ttml::kBegin);
   const xercesc::DOMAttr* endAttribute = FindTimingAttribute(element, ttml::kEnd);
   const xercesc::DOMAttr* durAttribute = FindTimingAttribute(element, ttml::kDur);
-  const TickTime offset = beginAttribute ? ParseTimeExpression(ToUTF16(beginAttribute->getValue()), timing) : TickTime(0);
+  const TickTime offset =
+      beginAttribute ? ParseTimeExpression(ToUTF16(AttributeValue(beginAttribute)), timing) : TickTime(0);
   const TickTime begin = parentBegin + offset;
   TickTime remaining = begin < parentEnd ? parentEnd - begin : TickTime(0);
   bool hasDur = durAttribute != nullptr;
@@ -66,7 +67,7 @@ Interval ComputeInterval(const TtmlDecoder& decoder, const DOMElement* element, 
     duration = TickTime(0);
     remaining = TickTime(0);
   } else if (hasDur) {
-    duration = std::min(ParseTimeExpression(ToUTF16(durAttribute->getValue()), timing), remaining);
+    duration = std::min(ParseTimeExpression(ToUTF16(AttributeValue(durAttribute)), timing), remaining);
   }
   if (duration < TickTime(0)) {
     duration = TickTime(0);
@@ -74,7 +75,7 @@ Interval ComputeInterval(const TtmlDecoder& decoder, const DOMElement* element, 
   }
   TickTime end = parentEnd;
   if (endAttribute) {
-    end = ParseTimeExpression(ToUTF16(endAttribute->getValue()), timing) + parentBegin;
+    end = ParseTimeExpression(ToUTF16(AttributeValue(endAttribute)), timing) + parentBegin;
   } else if (sequentialParent) {
     end = begin + remaining;
   }

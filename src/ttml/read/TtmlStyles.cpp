@@ -273,9 +273,7 @@ void ApplyParagraphAttributesFromStyleSet(const DOMElement* styleSet,
 
 void ForEachIdentifiedElement(const xercesc::DOMDocument* document, const XMLCh* local,
                               const std::function<void(const DOMElement*, const UTF16String&)>& visit) {
-  xercesc::DOMNodeList* elements = FindElementsInDocument(document, ttml::kTTNamespace, ttml::kTTPrefix, local);
-  for (XMLSize_t i = 0; elements && i < elements->getLength(); ++i) {
-    const auto* element = dynamic_cast<const DOMElement*>(elements->item(i));
+  for (const DOMElement* element : ListElementsInDocument(document, ttml::kTTNamespace, ttml::kTTPrefix, local)) {
     const UTF16String id = GetXmlId(element);
     if (!id.empty()) visit(element, id);
   }
@@ -341,6 +339,8 @@ void ReadStyleAttributes(const TtmlDecoder& decoder, const DOMElement* element,
     style->UpdateFromStyle(referenced);
     referencedStyleId = reference;
   }
+  // Most content has no styling attribute of its own: then none is looked up.
+  if (!MayHaveAttributeIn(element, ttml::kTTSNamespace, ttml::kTTSPrefix)) return;
   for (const StyleAttribute& attribute : GetStyleAttributes()) {
     if (HasStylingAttribute(element, attribute.name)) {
       attribute.parse(GetStylingAttribute(element, attribute.name), *style);

@@ -6,6 +6,7 @@
 
 #include <xercesc/util/XMLString.hpp>
 
+#include "ttml/xml/TtmlElementIndex.h"
 #include "ttml/xml/TtmlVocabulary.h"
 
 namespace kivcaptioning {
@@ -17,7 +18,14 @@ using xercesc::XMLString;
 
 namespace {
 
-bool IsTtmlNamespace(const XMLCh* uri) { return uri && XMLString::equals(uri, ttml::kTTNamespace); }
+bool IsTtmlNamespace(const XMLCh* uri) {
+  // The usual arguments are the vocabulary's own constants, and the styling, parameter and
+  // metadata namespaces share the core namespace's whole text as their beginning: their
+  // addresses answer before the texts are compared.
+  if (uri == ttml::kTTNamespace) return true;
+  if (!uri || uri == ttml::kTTSNamespace || uri == ttml::kTTPNamespace || uri == ttml::kTTMNamespace) return false;
+  return XMLString::equals(uri, ttml::kTTNamespace);
+}
 
 UTF16String Qualified(const XMLCh* prefix, const XMLCh* local) { return ToUTF16(prefix) + ToUTF16(local); }
 
@@ -49,35 +57,108 @@ DOMNodeList* FindElements(const Root* root, const XMLCh* uri, const XMLCh* prefi
   return list;
 }
 
-// The first element FindElements would list, found in one walk in document order below
-// `root` (a match by namespace first, else by qualified name, else by local name for the
-// timed-text namespace). Lists by tag name would walk the tree once for each kind of match,
-// and a lookup of an element that is not there walks it whole.
-DOMElement* FindFirst(const DOMNode* root, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local) {
-  if (!root) return nullptr;
-  const UTF16String qualified = Qualified(prefix, local);
-  const bool byLocalToo = IsTtmlNamespace(uri);
-  DOMElement* byQualified = nullptr;
-  DOMElement* byLocal = nullptr;
-  DOMNode* node = root->getFirstChild();
+// Calls `visit` for every node below `root` in document order, by child and sibling links
+// and a stack of the nodes whose children are being walked: asking a node for its parent
+// costs the library a dynamic cast, and these walks cover whole documents. `visit` returns
+// true to stop.
+template <class Visit>
+void ForEachDescendant(const DOMNode* root, Visit&& visit) {
+  if (!root) return;
+  std::vector<const DOMNode*> open;
+  const DOMNode* node = root->getFirstChild();
   while (node) {
-    if (node->getNodeType() == DOMNode::ELEMENT_NODE) {
-      auto* element = static_cast<DOMElement*>(node);
-      if (XMLString::equals(element->getNamespaceURI(), uri) && XMLString::equals(element->getLocalName(), local)) {
-        return element;
-      }
-      const XMLCh* name = element->getNodeName();
-      if (!byQualified && XMLString::equals(name, qualified.c_str())) byQualified = element;
-      if (byLocalToo && !byLocal && XMLString::equals(name, local)) byLocal = element;
-    }
-    if (DOMNode* child = node->getFirstChild()) {
+    if (visit(node)) return;
+    if (const DOMNode* child = node->getFirstChild()) {
+      open.push_back(node);
       node = child;
       continue;
     }
-    while (node != root && !node->getNextSibling()) node = node->getParentNode();
-    node = node == root ? nullptr : node->getNextSibling();
+    while (!node->getNextSibling()) {
+      if (open.empty()) return;
+      node = open.back();
+      open.pop_back();
+    }
+    node = node->getNextSibling();
   }
-  return byQualified ? byQualified : byLocal;
+}
+
+// Whether `name` is `prefix` followed by `local`, compared in place.
+bool IsQualifiedName(const XMLCh* name, const XMLCh* prefix, std::size_t prefixLength, const XMLCh* local) {
+  return name && (prefixLength == 0 || XMLString::equalsN(name, prefix, prefixLength)) &&
+         XMLString::equals(name + prefixLength, local);
+}
+
+// Whether every element that a search for this name can match has `local` for its local
+// name, so that an index by local name finds them all: true unless the local name holds a
+// colon or the prefix is other than empty or one name and its colon (the library splits a
+// qualified name at its first colon).
+bool MatchesOnlyByLocalName(const XMLCh* prefix, const XMLCh* local) {
+  if (!local || XMLString::indexOf(local, u':') >= 0) return false;
+  const std::size_t length = prefix ? XMLString::stringLen(prefix) : 0;
+  return length == 0 || XMLString::indexOf(prefix, u':') == int(length - 1);
+}
+
+// The elements below `root` that FindElements would list, gathered in one walk in document
+// order: the matches by namespace when there are any, else those by qualified name, else
+// for the timed-text namespace those by local name. Lists by tag name would walk the tree
+// once for each kind of match, and a lookup of an element that is not there walks it whole.
+// With `firstOnly` the search stops at the first match by namespace and each kind keeps
+// one. A whole parsed document is searched in its element index, not walked.
+std::vector<DOMElement*> Gather(const DOMNode* root, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local,
+                                bool firstOnly) {
+  std::vector<DOMElement*> byNamespace;
+  std::vector<DOMElement*> byQualified;
+  std::vector<DOMElement*> byLocal;
+  const std::size_t prefixLength = prefix ? XMLString::stringLen(prefix) : 0;
+  const bool byLocalToo = IsTtmlNamespace(uri);
+  // True to stop. The local name first: it tells most elements apart at its first
+  // character, where namespaces share long beginnings.
+  const auto take = [&](DOMElement* element) {
+    if (XMLString::equals(element->getLocalName(), local) && XMLString::equals(element->getNamespaceURI(), uri)) {
+      byNamespace.push_back(element);
+      return firstOnly;
+    }
+    if (!byNamespace.empty()) return false;
+    const XMLCh* name = element->getNodeName();
+    if (!(firstOnly && !byQualified.empty()) && IsQualifiedName(name, prefix, prefixLength, local)) {
+      byQualified.push_back(element);
+    }
+    if (byLocalToo && !(firstOnly && !byLocal.empty()) && XMLString::equals(name, local)) byLocal.push_back(element);
+    return false;
+  };
+  bool skipFirst = false;
+  const std::shared_ptr<const TtmlElementIndex> index =
+      MatchesOnlyByLocalName(prefix, local) ? FindElementIndex(root, skipFirst) : nullptr;
+  if (index) {
+    // Names are held once per document, so one comparison serves each run of a name.
+    const XMLCh* same = nullptr;
+    const XMLCh* other = nullptr;
+    const auto& entries = index->Entries();
+    for (std::size_t i = skipFirst ? 1 : 0; i < entries.size(); ++i) {
+      const XMLCh* own = entries[i].local;
+      if (own == other) continue;
+      if (own != same) {
+        if (!XMLString::equals(own, local)) {
+          other = own;
+          continue;
+        }
+        same = own;
+      }
+      if (take(entries[i].element)) break;
+    }
+  } else if (root) {
+    ForEachDescendant(root, [&](const DOMNode* node) {
+      return node->getNodeType() == DOMNode::ELEMENT_NODE &&
+             take(const_cast<DOMElement*>(static_cast<const DOMElement*>(node)));
+    });
+  }
+  if (!byNamespace.empty()) return byNamespace;
+  return byQualified.empty() ? byLocal : byQualified;
+}
+
+DOMElement* FindFirst(const DOMNode* root, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local) {
+  const std::vector<DOMElement*> found = Gather(root, uri, prefix, local, true);
+  return found.empty() ? nullptr : found.front();
 }
 
 UTF16String FormatNumber(double value, int precision) {
@@ -88,43 +169,115 @@ UTF16String FormatNumber(double value, int precision) {
 
 }  // namespace
 
-xercesc::DOMAttr* FindAttributeNode(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix,
-                                    const XMLCh* local) {
-  const xercesc::DOMNamedNodeMap* attributes = element ? element->getAttributes() : nullptr;
-  if (!attributes) return nullptr;
-  // One pass over the few attributes an element has, in the order of preference: by
-  // namespace, else by the qualified name, else by the local name for the timed-text
-  // namespace. The qualified name is compared in two parts, so nothing is allocated.
+namespace {
+
+struct AttributeNames {
+  xercesc::DOMNode* attribute;
+  const XMLCh* own;  // local name
+  const XMLCh* name;
+  const XMLCh* uri;
+};
+
+// The attributes of the element a ScopedAttributeSnapshot holds on this thread.
+struct AttributeSnapshot {
+  const DOMElement* element = nullptr;
+  std::vector<AttributeNames> attributes;
+};
+
+thread_local AttributeSnapshot tSnapshot;
+
+// One pass over the few attributes an element has, in the order of preference: by
+// namespace, else by the qualified name, else by the local name for the timed-text
+// namespace. The qualified name is compared in two parts, so nothing is allocated; local
+// names are compared before namespaces, which share long beginnings.
+template <class At>
+xercesc::DOMAttr* FindAmong(std::size_t count, At&& at, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local) {
   const bool byLocalToo = IsTtmlNamespace(uri);
   const std::size_t prefixLength = prefix ? XMLString::stringLen(prefix) : 0;
   xercesc::DOMNode* byQualified = nullptr;
   xercesc::DOMNode* byLocal = nullptr;
-  for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
-    xercesc::DOMNode* attribute = attributes->item(i);
-    const XMLCh* own = attribute->getLocalName();
-    const XMLCh* name = attribute->getNodeName();
-    if (XMLString::equals(attribute->getNamespaceURI(), uri) && XMLString::equals(own ? own : name, local)) {
-      return static_cast<xercesc::DOMAttr*>(attribute);
+  for (std::size_t i = 0; i < count; ++i) {
+    const AttributeNames names = at(i);
+    if (XMLString::equals(names.own ? names.own : names.name, local) && XMLString::equals(names.uri, uri)) {
+      return static_cast<xercesc::DOMAttr*>(names.attribute);
     }
-    if (!byQualified && name && (prefixLength == 0 || XMLString::equalsN(name, prefix, prefixLength)) &&
-        XMLString::equals(name + prefixLength, local)) {
-      byQualified = attribute;
-    }
-    if (byLocalToo && !byLocal && XMLString::equals(name, local)) byLocal = attribute;
+    if (!byQualified && IsQualifiedName(names.name, prefix, prefixLength, local)) byQualified = names.attribute;
+    if (byLocalToo && !byLocal && XMLString::equals(names.name, local)) byLocal = names.attribute;
   }
   return static_cast<xercesc::DOMAttr*>(byQualified ? byQualified : byLocal);
 }
 
+AttributeNames NamesOf(xercesc::DOMNode* attribute) {
+  return AttributeNames{attribute, attribute->getLocalName(), attribute->getNodeName(), attribute->getNamespaceURI()};
+}
+
+}  // namespace
+
+ScopedAttributeSnapshot::ScopedAttributeSnapshot(const DOMElement* element) {
+  const xercesc::DOMNamedNodeMap* attributes = element ? element->getAttributes() : nullptr;
+  if (!attributes || tSnapshot.element) return;
+  tSnapshot.attributes.clear();
+  const XMLSize_t count = attributes->getLength();
+  for (XMLSize_t i = 0; i < count; ++i) tSnapshot.attributes.push_back(NamesOf(attributes->item(i)));
+  tSnapshot.element = element;
+  mHolds = true;
+}
+
+ScopedAttributeSnapshot::~ScopedAttributeSnapshot() {
+  if (mHolds) tSnapshot.element = nullptr;
+}
+
+xercesc::DOMAttr* FindAttributeNode(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix,
+                                    const XMLCh* local) {
+  if (element && element == tSnapshot.element) {
+    const std::vector<AttributeNames>& held = tSnapshot.attributes;
+    return FindAmong(
+        held.size(), [&](std::size_t i) { return held[i]; }, uri, prefix, local);
+  }
+  const xercesc::DOMNamedNodeMap* attributes = element ? element->getAttributes() : nullptr;
+  if (!attributes) return nullptr;
+  return FindAmong(
+      attributes->getLength(), [&](std::size_t i) { return NamesOf(attributes->item(i)); }, uri, prefix, local);
+}
+
+bool MayHaveAttributeIn(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix) {
+  // FindAttributeNode finds by the namespace, by the prefix, or (only in the timed-text
+  // namespace) by the bare name.
+  if (!element || IsTtmlNamespace(uri)) return element != nullptr;
+  const std::size_t prefixLength = prefix ? XMLString::stringLen(prefix) : 0;
+  bool found = false;
+  const auto check = [&](const AttributeNames& names) {
+    found = found || XMLString::equals(names.uri, uri) ||
+            (names.name && (prefixLength == 0 || XMLString::equalsN(names.name, prefix, prefixLength)));
+  };
+  if (element == tSnapshot.element) {
+    for (const AttributeNames& names : tSnapshot.attributes) check(names);
+    return found;
+  }
+  const xercesc::DOMNamedNodeMap* attributes = element->getAttributes();
+  for (XMLSize_t i = 0; attributes && i < attributes->getLength() && !found; ++i) check(NamesOf(attributes->item(i)));
+  return found;
+}
+
+const XMLCh* AttributeValue(const xercesc::DOMAttr* attribute) {
+  if (!attribute) return nullptr;
+  // A parsed value is one text child: read it as the library would, without the library's
+  // cast of the child that every value costs.
+  const DOMNode* first = attribute->getFirstChild();
+  if (!first) return attribute->getValue();
+  if (!first->getNextSibling() && first->getNodeType() == DOMNode::TEXT_NODE) return first->getNodeValue();
+  return attribute->getValue();
+}
+
 UTF16String GetAttributeValue(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local) {
-  const xercesc::DOMAttr* attribute = FindAttributeNode(element, uri, prefix, local);
-  return attribute ? ToUTF16(attribute->getValue()) : UTF16String();
+  return ToUTF16(AttributeValue(FindAttributeNode(element, uri, prefix, local)));
 }
 
 bool AttributeValueEqualsNoCase(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix, const XMLCh* local,
                                 const XMLCh* text) {
-  const xercesc::DOMAttr* attribute = FindAttributeNode(element, uri, prefix, local);
-  if (!attribute || !attribute->getValue()) return false;
-  return XMLString::compareIString(attribute->getValue(), text) == 0;
+  const XMLCh* value = AttributeValue(FindAttributeNode(element, uri, prefix, local));
+  if (!value) return false;
+  return XMLString::compareIString(value, text) == 0;
 }
 
 DOMNodeList* FindElementsInDocument(const xercesc::DOMDocument* document, const XMLCh* uri, const XMLCh* prefix,
@@ -140,6 +293,11 @@ DOMNodeList* FindElementsInDocument(const DOMDocumentPtr& document, const XMLCh*
 DOMNodeList* FindElementsInElement(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix,
                                    const XMLCh* local) {
   return FindElements(element, uri, prefix, local);
+}
+
+std::vector<DOMElement*> ListElementsInDocument(const xercesc::DOMDocument* document, const XMLCh* uri,
+                                                const XMLCh* prefix, const XMLCh* local) {
+  return Gather(document, uri, prefix, local, false);
 }
 
 DOMElement* FindFirstElementInDocument(const xercesc::DOMDocument* document, const XMLCh* uri, const XMLCh* prefix,
@@ -168,7 +326,10 @@ bool NodeIsInNamespace(const DOMNode* node, const XMLCh* uri, const XMLCh* prefi
 }
 
 bool IsTtmlElement(const DOMNode* node, const XMLCh* local) {
-  return NodeMatchesName(node, ttml::kTTNamespace, ttml::kTTPrefix, local);
+  // NodeMatchesName in the timed-text namespace matches any node of that local name, so the
+  // namespace and the prefix need no comparing.
+  const XMLCh* own = node ? node->getLocalName() : nullptr;
+  return own && XMLString::equals(own, local);
 }
 
 DOMElement* CreatePrefixedElement(xercesc::DOMDocument* document, const XMLCh* uri, const XMLCh* prefix,

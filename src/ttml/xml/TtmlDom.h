@@ -4,6 +4,7 @@
 // prefix whatever that prefix is bound to, and, for the TTML core namespace, without any
 // namespace at all.
 #include <cstddef>
+#include <vector>
 
 #include <xercesc/dom/DOM.hpp>
 
@@ -16,6 +17,26 @@ using kivcore::UTF16String;
 
 xercesc::DOMAttr* FindAttributeNode(const xercesc::DOMElement* element, const XMLCh* uri, const XMLCh* prefix,
                                     const XMLCh* local);
+// While one is in scope, lookups of the element's attributes on this thread read the names
+// taken when it was made rather than asking the library for each attribute at each lookup.
+// The element's attributes must not change meanwhile. Only the outermost of nested
+// snapshots holds anything.
+class ScopedAttributeSnapshot {
+ public:
+  explicit ScopedAttributeSnapshot(const xercesc::DOMElement* element);
+  ~ScopedAttributeSnapshot();
+  ScopedAttributeSnapshot(const ScopedAttributeSnapshot&) = delete;
+  ScopedAttributeSnapshot& operator=(const ScopedAttributeSnapshot&) = delete;
+
+ private:
+  bool mHolds = false;
+};
+
+// False only when FindAttributeNode finds no attribute of the element for this namespace
+// and prefix whatever the local name: none in the namespace and none named with the prefix.
+bool MayHaveAttributeIn(const xercesc::DOMElement* element, const XMLCh* uri, const XMLCh* prefix);
+// The attribute's value as the library gives it (null for a null attribute).
+const XMLCh* AttributeValue(const xercesc::DOMAttr* attribute);
 // The attribute's value, empty when it is missing.
 UTF16String GetAttributeValue(const xercesc::DOMElement* element, const XMLCh* uri, const XMLCh* prefix,
                               const XMLCh* local);
@@ -28,6 +49,9 @@ xercesc::DOMNodeList* FindElementsInDocument(const DOMDocumentPtr& document, con
                                              const XMLCh* local);
 xercesc::DOMNodeList* FindElementsInElement(const xercesc::DOMElement* element, const XMLCh* uri,
                                             const XMLCh* prefix, const XMLCh* local);
+// The elements FindElementsInDocument lists, in the same order, gathered in one walk.
+std::vector<xercesc::DOMElement*> ListElementsInDocument(const xercesc::DOMDocument* document, const XMLCh* uri,
+                                                         const XMLCh* prefix, const XMLCh* local);
 // The first match when it is an element, else null.
 xercesc::DOMElement* FindFirstElementInDocument(const xercesc::DOMDocument* document, const XMLCh* uri,
                                                 const XMLCh* prefix, const XMLCh* local);

@@ -14,14 +14,37 @@ bool TtmlParseErrors::handleError(const xercesc::DOMError& error) {
   return false;
 }
 
-xercesc::DOMLSParserFilter::FilterAction TtmlParseLimits::startElement(xercesc::DOMElement* element) {
+namespace {
+
+// The elements from `element` up, counting no further than one past the limit.
+std::size_t CountElementDepth(const xercesc::DOMNode* element) {
   std::size_t depth = 0;
   for (const xercesc::DOMNode* node = element; node && depth <= kMaxTtmlElementDepth; node = node->getParentNode()) {
     if (node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE) ++depth;
   }
+  return depth;
+}
+
+}  // namespace
+
+xercesc::DOMLSParserFilter::FilterAction TtmlParseLimits::startElement(xercesc::DOMElement* element) {
+  // The open elements are kept as the parse goes, so that each element costs one step up
+  // to its parent rather than a walk to the root (the library casts at every step). The
+  // parent is open, so it is on the stack, unless something other than an element or the
+  // document holds this element; then the depth is counted the long way.
+  const xercesc::DOMNode* parent = element->getParentNode();
+  while (!mOpen.empty() && mOpen.back() != parent) mOpen.pop_back();
+  std::size_t depth = 0;
+  if (!mOpen.empty() || !parent || parent->getNodeType() == xercesc::DOMNode::DOCUMENT_NODE) {
+    mOpen.push_back(element);
+    depth = mOpen.size();
+  } else {
+    depth = CountElementDepth(element);
+  }
   if (depth > kMaxTtmlElementDepth) mExceeded = Limit::kDepth;
   if (++mElements > kMaxTtmlElements) mExceeded = Limit::kCount;
   if (Exceeded()) return FILTER_INTERRUPT;
+  if (mIndex) mIndex->Add(element);
   return FILTER_ACCEPT;
 }
 
@@ -54,9 +77,19 @@ TtmlXmlParser::TtmlXmlParser(xercesc::DOMImplementation* implementation, TtmlPar
   mParser = std::move(parser);
 }
 
+TtmlXmlParser::~TtmlXmlParser() {
+  // The library releases the documents with the parser.
+  for (const xercesc::DOMDocument* document : mIndexed) UnregisterElementIndex(document);
+}
+
 xercesc::DOMDocument* TtmlXmlParser::Parse(xercesc::DOMLSInput* input) {
   mErrors.Reset();
-  mLimits.Reset();
+  auto index = std::make_shared<TtmlElementIndex>();
+  mLimits.Reset(index.get());
+  struct Detach {
+    TtmlParseLimits& limits;
+    ~Detach() { limits.DetachIndex(); }
+  } detach{mLimits};
   xercesc::DOMDocument* document = nullptr;
   try {
     document = mParser->parse(input);
@@ -66,6 +99,10 @@ xercesc::DOMDocument* TtmlXmlParser::Parse(xercesc::DOMLSInput* input) {
   }
   // The library hands back what it built before a fatal error; that is no document.
   if (mErrors.HadFatalError() || mLimits.Exceeded()) return nullptr;
+  if (index->Seal(document)) {
+    RegisterElementIndex(std::move(index));
+    mIndexed.push_back(document);
+  }
   return document;
 }
 

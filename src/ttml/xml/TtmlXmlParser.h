@@ -12,6 +12,7 @@
 #include <xercesc/util/SecurityManager.hpp>
 
 #include "kivcore/KivString.h"
+#include "ttml/xml/TtmlElementIndex.h"
 #include "ttml/xml/XercesSupport.h"
 
 namespace kivcaptioning {
@@ -42,13 +43,23 @@ class TtmlParseLimits : public xercesc::DOMLSParserFilter {
   FilterAction startElement(xercesc::DOMElement* element) override;
   xercesc::DOMNodeFilter::ShowType getWhatToShow() const override { return xercesc::DOMNodeFilter::SHOW_ELEMENT; }
   enum class Limit { kNone, kDepth, kCount };
-  void Reset() { mElements = 0; mExceeded = Limit::kNone; }
+  // `index`, when given, receives every element accepted.
+  void Reset(TtmlElementIndex* index = nullptr) {
+    mElements = 0;
+    mExceeded = Limit::kNone;
+    mOpen.clear();
+    mIndex = index;
+  }
+  void DetachIndex() { mIndex = nullptr; }
   bool Exceeded() const { return mExceeded != Limit::kNone; }
   Limit ExceededLimit() const { return mExceeded; }
 
  private:
   std::size_t mElements = 0;
   Limit mExceeded = Limit::kNone;
+  // The element last started and its element ancestors, the outermost first.
+  std::vector<const xercesc::DOMNode*> mOpen;
+  TtmlElementIndex* mIndex = nullptr;
 };
 
 // One parser with the reader's configuration and the safety settings. Holds what the
@@ -59,6 +70,7 @@ class TtmlXmlParser {
   // form leaves the library's default.
   TtmlXmlParser(xercesc::DOMImplementation* implementation, TtmlParseErrors& errors,
                 bool setElementContentWhitespace);
+  ~TtmlXmlParser();
   TtmlXmlParser(const TtmlXmlParser&) = delete;
   TtmlXmlParser& operator=(const TtmlXmlParser&) = delete;
 
@@ -78,6 +90,8 @@ class TtmlXmlParser {
   xercesc::SecurityManager mSecurity;
   TtmlParseLimits mLimits;
   DOMLSParserPtr mParser;
+  // The documents returned, each with an element index while the parser keeps it.
+  std::vector<const xercesc::DOMDocument*> mIndexed;
 };
 
 }  // namespace kivcaptioning
