@@ -575,10 +575,24 @@ TEST(EbuN19DecoderTest, SubtitlesShownTogetherMerge) {
   EXPECT_EQ(Texts(r)[0], u"Top\nBottom");
   EXPECT_EQ(ValueWithScale(r.captions[0]->GetCaptionTextParagraph(1)->GetCaptionPosition().GetY(), 24, false), 21);
 
+  // Out of time order: a subtitle joins the one of its times even when others came between,
+  // and one of a time of its own takes its place in time order.
+  TtiBlock later = Tti(2, test::Bytes("Later"));
+  later.timeCodeIn = {0, 0, 5, 0};
+  later.timeCodeOut = {0, 0, 6, 0};
+  TtiBlock early = Tti(4, test::Bytes("Early"));
+  early.timeCodeIn = {0, 0, 0, 0};
+  early.timeCodeOut = {0, 0, 1, 0};
+  bottom.subtitleNumber = 3;
+  r = Read(Gsi(), {top, later, bottom, early});
+  EXPECT_EQ(Texts(r), (std::vector<std::u16string>{u"Early", u"Top\nBottom", u"Later"}));
+
   // A later subtitle with the same in time but another out time replaces the earlier one.
   bottom.timeCodeOut = {0, 0, 3, 0};
   r = Read(Gsi(), {top, bottom});
   EXPECT_EQ(Texts(r), std::vector<std::u16string>{u"Bottom"});
+  r = Read(Gsi(), {top, later, bottom});
+  EXPECT_EQ(Texts(r), (std::vector<std::u16string>{u"Bottom", u"Later"}));
 }
 
 TEST(EbuN19DecoderTest, ArabicVowelMarks) {
