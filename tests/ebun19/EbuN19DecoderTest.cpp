@@ -587,6 +587,21 @@ TEST(EbuN19DecoderTest, SubtitlesShownTogetherMerge) {
   r = Read(Gsi(), {top, later, bottom, early});
   EXPECT_EQ(Texts(r), (std::vector<std::u16string>{u"Early", u"Top\nBottom", u"Later"}));
 
+  // The same after a long run of subtitles in time order.
+  std::vector<TtiBlock> run{top};
+  std::vector<std::u16string> texts{u"Top\nBottom"};
+  for (std::uint8_t i = 0; i < 40; ++i) {
+    TtiBlock block = Tti(std::uint16_t(10 + i), test::Bytes("Run"));
+    block.timeCodeIn = {0, 1, i, 0};
+    block.timeCodeOut = {0, 1, i, 10};
+    run.push_back(block);
+    texts.push_back(u"Run");
+  }
+  bottom.subtitleNumber = 60;
+  run.push_back(bottom);
+  r = Read(Gsi(), run);
+  EXPECT_EQ(Texts(r), texts);
+
   // A later subtitle with the same in time but another out time replaces the earlier one.
   bottom.timeCodeOut = {0, 0, 3, 0};
   r = Read(Gsi(), {top, bottom});
