@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ebun19/EbuN19Decoder.h"
@@ -49,7 +50,7 @@ void Read(benchmark::State& state, const std::vector<TtiBlock>& blocks) {
   settings->InitializeDefault(kCaptioningFileType_STL);
   const GsiBlock gsi = Header();
   for (auto _ : state) {
-    auto result = std::make_unique<ReadResult>();
+    std::optional<ReadResult> result(std::in_place);
     benchmark::DoNotOptimize(result->decoder.Decode(gsi, blocks, result->out, 720, 576, settings));
     // Freeing the captions is not part of the read. The allocator merges small freed blocks
     // only at the next large request, which would be the next read's: one is made here.
