@@ -28,9 +28,6 @@ using kivmediatypes::TimeDisplay;
 // is finished where it stands, so that joining blocks stays linear in the file's size.
 constexpr std::size_t kMaxCutRowBytes = 4 * 99;
 
-// Captions in time order go into the list this many at a time.
-constexpr std::size_t kPendingRun = 32;
-
 // One byte per character.
 UTF16String ByteText(Bytes bytes) { return UTF16String(bytes.begin(), bytes.end()); }
 
@@ -167,7 +164,6 @@ bool EbuN19Decoder::Decode(std::span<const std::uint8_t, kGsiBlockSize> gsi, con
   mSettings = settings ? settings : std::make_shared<CaptioningImportSettings>();
   mCaptionList = std::make_shared<CaptionList>();
   mLatestBegin.reset();
-  mPendingCaptions.clear();
 
   bool mandatory = false;
   mTargetStreamFormat = mSettings->GetTargetStreamFormat(mandatory);
@@ -319,7 +315,7 @@ void EbuN19Decoder::DecodeSubtitleGroups(const std::vector<TtiBlock>& blocks) {
   Caption::ParagraphList setRows;
   std::shared_ptr<Caption> setCaption;
   const auto closeSet = [&] {
-    if (setCaption) InsertCaption(std::move(setCaption));
+    if (setCaption) InsertCaption(setCaption);
     setCaption.reset();
     setRows.clear();
   };
@@ -335,21 +331,20 @@ void EbuN19Decoder::DecodeSubtitleGroups(const std::vector<TtiBlock>& blocks) {
     const bool decoded = DecodeSubtitleGroup(blocks, group, *caption);
     if (decoded && !inSet) {
       PlaceCaption(*caption);
-      InsertCaption(std::move(caption));
+      InsertCaption(caption);
     } else if (decoded) {
       const std::shared_ptr<Caption> shown = AddToCumulativeSet(*caption, setRows);
       // The one before ends where this one begins; one that begins no earlier than this
       // shows nothing this does not, and is passed over.
       if (setCaption && shown->GetBeginTime() > setCaption->GetBeginTime()) {
         setCaption->SetEndTime(std::min(setCaption->GetEndTime(), shown->GetBeginTime()));
-        InsertCaption(std::move(setCaption));
+        InsertCaption(setCaption);
       }
       setCaption = shown;
     }
     if (status == kCumulativeLast) closeSet();
   }
   closeSet();
-  StorePendingCaptions();
 }
 
 std::shared_ptr<Caption> EbuN19Decoder::AddToCumulativeSet(const Caption& subtitle,
@@ -378,34 +373,20 @@ std::shared_ptr<Caption> EbuN19Decoder::AddToCumulativeSet(const Caption& subtit
   return shown;
 }
 
-void EbuN19Decoder::InsertCaption(std::shared_ptr<Caption> caption) {
-  // Captions keep the begin time they were stored under, so one that begins after every
-  // caption so far meets none: it waits with the others like it, and a file in time order is
-  // stored a run at a time, each caption still in cache and the list's storage kept there
-  // while the run goes in.
-  const TickTime begin = caption->GetBeginTime();
-  if (!mLatestBegin || begin > *mLatestBegin) {
-    mLatestBegin = begin;
-    mPendingCaptions.push_back(std::move(caption));
-    if (mPendingCaptions.size() == kPendingRun) StorePendingCaptions();
-    return;
-  }
-  StorePendingCaptions();
+void EbuN19Decoder::InsertCaption(const std::shared_ptr<Caption>& caption) {
   // Subtitles shown together (same in and out times, for example one at the top and one
-  // at the bottom) become one caption instead of one replacing the other.
-  TickTime at = begin;
+  // at the bottom) become one caption instead of one replacing the other. Captions keep the
+  // begin time they were stored under, so only one beginning no later than every caption
+  // stored so far can meet one: in a file in time order none is looked for.
+  TickTime begin = caption->GetBeginTime();
   std::shared_ptr<Caption> existing;
-  if (mCaptionList->GetCaption(at, existing) && existing && existing->GetBeginTime() == begin &&
-      existing->GetEndTime() == caption->GetEndTime()) {
+  if (mLatestBegin && begin <= *mLatestBegin && mCaptionList->GetCaption(begin, existing) && existing &&
+      existing->GetBeginTime() == caption->GetBeginTime() && existing->GetEndTime() == caption->GetEndTime()) {
     for (const auto& paragraph : caption->GetCaptionTextParagraphs()) existing->AppendCaptionTextParagraph(paragraph);
     return;
   }
   mCaptionList->InsertCaption(caption);
-}
-
-void EbuN19Decoder::StorePendingCaptions() {
-  for (const auto& caption : mPendingCaptions) mCaptionList->InsertCaption(caption);
-  mPendingCaptions.clear();
+  if (!mLatestBegin || caption->GetBeginTime() > *mLatestBegin) mLatestBegin = caption->GetBeginTime();
 }
 
 bool EbuN19Decoder::DecodeSubtitleGroup(const std::vector<TtiBlock>& blocks, std::span<const std::size_t> group,

@@ -56,8 +56,7 @@ class EbuN19Decoder {
   // A subtitle of a cumulative set (decoded, not yet placed) as the placed caption of the
   // set's rows so far; its own rows join `setRows`, the rows the set carries on.
   std::shared_ptr<Caption> AddToCumulativeSet(const Caption& subtitle, Caption::ParagraphList& setRows) const;
-  void InsertCaption(std::shared_ptr<Caption> caption);
-  void StorePendingCaptions();
+  void InsertCaption(const std::shared_ptr<Caption>& caption);
 
   kivmediatypes::TimeDisplay mTimeDisplay;
   boost::intrusive_ptr<EbuN19LineParser> mLineParser;
@@ -74,10 +73,8 @@ class EbuN19Decoder {
   float mFontScale = 0.0f;
   bool mGridMandatory = false;
   std::shared_ptr<CaptionList> mCaptionList;
-  // The latest begin time of the captions read so far; none before the first.
+  // The latest begin time of the captions stored in the list so far; none before the first.
   std::optional<kivmediatypes::TickTime> mLatestBegin;
-  // Captions in time order, each beginning after all before it, not yet in the list.
-  std::vector<std::shared_ptr<Caption>> mPendingCaptions;
   // The text of the subtitle being decoded, its blocks joined; kept to spare a new buffer
   // each subtitle.
   std::vector<std::uint8_t> mTextBuffer;
