@@ -163,6 +163,7 @@ bool EbuN19Decoder::Decode(std::span<const std::uint8_t, kGsiBlockSize> gsi, con
                            const std::shared_ptr<CaptioningImportSettings>& settings) {
   mSettings = settings ? settings : std::make_shared<CaptioningImportSettings>();
   mCaptionList = std::make_shared<CaptionList>();
+  mLatestBegin.reset();
 
   bool mandatory = false;
   mTargetStreamFormat = mSettings->GetTargetStreamFormat(mandatory);
@@ -374,15 +375,18 @@ std::shared_ptr<Caption> EbuN19Decoder::AddToCumulativeSet(const Caption& subtit
 
 void EbuN19Decoder::InsertCaption(const std::shared_ptr<Caption>& caption) {
   // Subtitles shown together (same in and out times, for example one at the top and one
-  // at the bottom) become one caption instead of one replacing the other.
+  // at the bottom) become one caption instead of one replacing the other. Captions keep the
+  // begin time they were stored under, so only one beginning no later than every caption
+  // stored so far can meet one: in a file in time order none is looked for.
   TickTime begin = caption->GetBeginTime();
   std::shared_ptr<Caption> existing;
-  if (mCaptionList->GetCaption(begin, existing) && existing && existing->GetBeginTime() == caption->GetBeginTime() &&
-      existing->GetEndTime() == caption->GetEndTime()) {
+  if (mLatestBegin && begin <= *mLatestBegin && mCaptionList->GetCaption(begin, existing) && existing &&
+      existing->GetBeginTime() == caption->GetBeginTime() && existing->GetEndTime() == caption->GetEndTime()) {
     for (const auto& paragraph : caption->GetCaptionTextParagraphs()) existing->AppendCaptionTextParagraph(paragraph);
     return;
   }
   mCaptionList->InsertCaption(caption);
+  if (!mLatestBegin || caption->GetBeginTime() > *mLatestBegin) mLatestBegin = caption->GetBeginTime();
 }
 
 bool EbuN19Decoder::DecodeSubtitleGroup(const std::vector<TtiBlock>& blocks, std::span<const std::size_t> group,

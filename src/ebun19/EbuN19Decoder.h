@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -72,6 +73,8 @@ class EbuN19Decoder {
   float mFontScale = 0.0f;
   bool mGridMandatory = false;
   std::shared_ptr<CaptionList> mCaptionList;
+  // The latest begin time of the captions stored in the list so far; none before the first.
+  std::optional<kivmediatypes::TickTime> mLatestBegin;
   // The text of the subtitle being decoded, its blocks joined; kept to spare a new buffer
   // each subtitle.
   std::vector<std::uint8_t> mTextBuffer;

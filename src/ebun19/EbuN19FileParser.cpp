@@ -8,6 +8,12 @@
 #include "model/CatchAtBoundary.h"
 
 namespace kivcaptioning {
+namespace {
+
+// Blocks read from the file at one time: 32 KiB.
+constexpr std::size_t kBlocksPerRead = 256;
+
+}  // namespace
 
 EbuN19FileParser::EbuN19FileParser(const kivcore::UTF16String& path) : mFilePath(path) {}
 
@@ -38,16 +44,22 @@ bool EbuN19FileParser::ReadAndDecodeCaptions(CaptionTrackList& out, kivcore::Pro
     // Whole blocks only, and no more than a file may hold; a last partial block is dropped.
     const std::size_t count = std::size_t(
         std::min<std::uint64_t>((mStream->Length() - kGsiBlockSize) / kTtiBlockSize, kMaxTtiBlocks));
-    std::vector<std::uint8_t> bytes(count * kTtiBlockSize);
-    mStream->ReadBlock(kGsiBlockSize, bytes.data(), bytes.size());
+    // Read a run of blocks at a time, so that the file's bytes are never held whole beside
+    // the blocks made of them.
+    std::vector<TtiBlock> blocks;
+    blocks.reserve(count);
+    std::vector<std::uint8_t> bytes(std::min(count, kBlocksPerRead) * kTtiBlockSize);
+    for (std::size_t first = 0; first < count; first += kBlocksPerRead) {
+      const std::size_t n = std::min(kBlocksPerRead, count - first);
+      mStream->ReadBlock(kGsiBlockSize + first * kTtiBlockSize, bytes.data(), n * kTtiBlockSize);
+      for (std::size_t at = 0; at < n * kTtiBlockSize; at += kTtiBlockSize) {
+        blocks.push_back(
+            TtiBlock::FromBytes(std::span<const std::uint8_t, kTtiBlockSize>(bytes.data() + at, kTtiBlockSize)));
+      }
+    }
     mStream.reset();
     mClosed = true;
 
-    std::vector<TtiBlock> blocks;
-    blocks.reserve(count);
-    for (std::size_t at = 0; at < bytes.size(); at += kTtiBlockSize) {
-      blocks.push_back(TtiBlock::FromBytes(std::span<const std::uint8_t, kTtiBlockSize>(bytes.data() + at, kTtiBlockSize)));
-    }
     const bool ok = mDecoder.Decode(mHeader, blocks, out, frameWidth, frameHeight, settings);
     mTimeDisplay = mDecoder.GetTimeDisplay();
     return ok;

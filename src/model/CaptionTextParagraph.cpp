@@ -29,7 +29,7 @@ bool AnchorIn(ParagraphStyleAttributes::AnchorID anchor, int a, int b, int c) {
 float LargestFontSize(const CaptionTextParagraph::SpanList& spans) {
   float largest = 0.0f;
   for (const auto& span : spans) {
-    if (span) largest = std::max(largest, span->GetTextSpanStyleAttributes().GetFontSize());
+    if (span) largest = std::max(largest, span->TextSpanStyleAttributes().GetFontSize());
   }
   return largest;
 }
@@ -156,7 +156,7 @@ void CaptionTextParagraph::GetCaptionTextSpans(SpanList& spans) const { spans = 
 int CaptionTextParagraph::GetParagraphTextLength() const {
   std::int64_t length = 0;
   for (const auto& span : mCaptionTextSpans) {
-    if (span) length += static_cast<std::int64_t>(span->GetSpanText().size());
+    if (span) length += static_cast<std::int64_t>(span->SpanText().size());
   }
   return detail::SaturateToInt(length);
 }
@@ -164,7 +164,7 @@ int CaptionTextParagraph::GetParagraphTextLength() const {
 UTF16String CaptionTextParagraph::GetFlattenedTextString() const {
   UTF16String text;
   for (const auto& span : mCaptionTextSpans) {
-    if (span) text += span->GetSpanText();
+    if (span) text += span->SpanText();
   }
   return text;
 }
@@ -263,8 +263,8 @@ void CaptionTextParagraph::UpdateClosedCaptionLineHeightAndWidthFromText() {
   std::int64_t width = 0;
   for (const auto& span : mCaptionTextSpans) {
     if (!span) continue;
-    width += static_cast<std::int64_t>(span->GetSpanText().size());
-    if (span->GetTextSpanStyleAttributes().GetFontSize() > 50.0f) mLineHeight = 2;
+    width += static_cast<std::int64_t>(span->SpanText().size());
+    if (span->TextSpanStyleAttributes().GetFontSize() > 50.0f) mLineHeight = 2;
   }
   mLineWidth = detail::SaturateToInt(width);
 }

@@ -575,10 +575,27 @@ TEST(EbuN19DecoderTest, SubtitlesShownTogetherMerge) {
   EXPECT_EQ(Texts(r)[0], u"Top\nBottom");
   EXPECT_EQ(ValueWithScale(r.captions[0]->GetCaptionTextParagraph(1)->GetCaptionPosition().GetY(), 24, false), 21);
 
+  // Out of time order after a long run in order: one joins the caption of its times, one takes its place.
+  const auto at = [](std::uint16_t number, const char* text, std::uint8_t minute, std::uint8_t second) {
+    TtiBlock block = Tti(number, test::Bytes(text));
+    block.timeCodeIn = {0, minute, second, 0};
+    block.timeCodeOut = {0, minute, second, 10};
+    return block;
+  };
+  std::vector<TtiBlock> blocks{top, at(2, "Later", 0, 5)};
+  for (std::uint8_t i = 0; i < 40; ++i) blocks.push_back(at(std::uint16_t(10 + i), "Run", 1, i));
+  bottom.subtitleNumber = 60;
+  blocks.insert(blocks.end(), {bottom, at(61, "Early", 0, 0)});
+  std::vector<std::u16string> expected{u"Early", u"Top\nBottom", u"Later"};
+  expected.resize(43, u"Run");
+  EXPECT_EQ(Texts(Read(Gsi(), blocks)), expected);
+
   // A later subtitle with the same in time but another out time replaces the earlier one.
   bottom.timeCodeOut = {0, 0, 3, 0};
   r = Read(Gsi(), {top, bottom});
   EXPECT_EQ(Texts(r), std::vector<std::u16string>{u"Bottom"});
+  r = Read(Gsi(), {top, at(2, "Later", 0, 5), bottom});
+  EXPECT_EQ(Texts(r), (std::vector<std::u16string>{u"Bottom", u"Later"}));
 }
 
 TEST(EbuN19DecoderTest, ArabicVowelMarks) {

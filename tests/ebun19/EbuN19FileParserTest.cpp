@@ -144,6 +144,40 @@ TEST(EbuN19FileParserTest, BadFiles) {
   EXPECT_EQ(log.Lines(), 2);
 }
 
+// Every block of a long file comes in its place, a cut last block left out, whatever runs
+// the file is read in.
+TEST(EbuN19FileParserTest, LongFileReadsEveryBlockInPlace) {
+  constexpr int kSubtitles = 600;
+  const auto text = [](int i) {
+    std::string digits = std::to_string(i);
+    digits.insert(digits.begin(), 'S');
+    return digits;
+  };
+  std::vector<TtiBlock> blocks;
+  for (int i = 0; i < kSubtitles; ++i) {
+    TtiBlock block = Tti(std::uint16_t(i), test::Bytes(text(i)));
+    block.timeCodeIn = {0, std::uint8_t(i / 60), std::uint8_t(i % 60), 0};
+    block.timeCodeOut = {0, std::uint8_t(i / 60), std::uint8_t(i % 60), 10};
+    blocks.push_back(block);
+  }
+  ByteVector bytes = test::FileBytes(Gsi().Block(), blocks);
+  bytes.resize(bytes.size() + kTtiBlockSize - 1, 0x8F);
+  const TempFile file(bytes);
+  EbuN19FileParser reader(file.Path());
+  const FileRead r = ReadFile(reader);
+  ASSERT_TRUE(r.ok);
+  CaptionTrackList::TrackMap map;
+  r.tracks.GetCaptionTracks(map);
+  ASSERT_EQ(map.size(), 1u);
+  std::vector<std::shared_ptr<Caption>> captions;
+  map.begin()->second->GetCaptions(captions);
+  ASSERT_EQ(captions.size(), std::size_t(kSubtitles));
+  for (int i = 0; i < kSubtitles; ++i) {
+    const std::string expected = text(i);
+    EXPECT_EQ(test::CaptionText(*captions[std::size_t(i)]), std::u16string(expected.begin(), expected.end())) << i;
+  }
+}
+
 // No more than 100,000 blocks are read from a file.
 TEST(EbuN19FileParserTest, BlocksBeyondTheLimitAreIgnored) {
   std::vector<TtiBlock> blocks(kMaxTtiBlocks, Tti(0, test::Bytes("comment"), 0x00));
