@@ -69,10 +69,16 @@ bool IsTabOffset(const Caption608Command& command) {
 // trailing space or transparent space, a tab offset, or the indent of the row's PAC.
 // Returns the cells still missing.
 std::size_t TakeCellsFromList(Caption608Commands& commands, std::size_t n) {
-  while (n > 0 && !commands.empty() &&
-         (commands.back().IsControl(kCaption608Code_TransparentSpace) ||
-          commands.back() == Caption608Command::Character(u' '))) {
-    commands.pop_back();
+  while (n > 0 && !commands.empty()) {
+    Caption608Command& last = commands.back();
+    if (last.mKind == Caption608Command::kKind_Text) {
+      if (last.mText[last.mLength - 1] != u' ') break;
+      if (--last.mLength == 0) commands.pop_back();
+    } else if (last.IsControl(kCaption608Code_TransparentSpace) || last == Caption608Command::Character(u' ')) {
+      commands.pop_back();
+    } else {
+      break;
+    }
     --n;
   }
   while (n > 0 && !commands.empty()) {
@@ -104,6 +110,17 @@ bool SameBits(const CaptioningColor& a, const CaptioningColor& b) {
          std::bit_cast<std::uint32_t>(a.Green()) == std::bit_cast<std::uint32_t>(b.Green()) &&
          std::bit_cast<std::uint32_t>(a.Blue()) == std::bit_cast<std::uint32_t>(b.Blue()) &&
          std::bit_cast<std::uint32_t>(a.Alpha()) == std::bit_cast<std::uint32_t>(b.Alpha());
+}
+
+// The cell nearest a grid fraction n/d, as ValueWithScale gives it, unsaturated. The
+// grid has at most 32 cells and d is positive, so every product stays far inside 64 bits.
+std::int64_t NearestCell(const boost::rational<int>& r, int cells) {
+  const std::int64_t n = r.numerator();
+  const std::int64_t d = r.denominator();
+  if (d <= 0) return ValueWithScale(r, cells, true);
+  const std::int64_t v = n * cells / d;
+  // (v+1)/cells - r < r - v/cells  <=>  (2v+1) d < 2 n cells
+  return (2 * v + 1) * d < 2 * n * cells ? v + 1 : v;
 }
 
 }  // namespace
@@ -143,16 +160,20 @@ Caption608Encoder::LegalStyle Caption608Encoder::GetLegalStyle(const TextSpanAtt
 
 void Caption608Encoder::ParagraphToCommands(const std::shared_ptr<CaptionTextParagraph>& paragraph,
                                             Caption608Commands& commands, int rowOverride) {
-  if (!paragraph || paragraph->IsEmpty(true)) return;
-  const Position& position = paragraph->CaptionPosition();
-  int row = ValueWithScale(position.GetY(), k608Rows, true);
-  int column = ValueWithScale(position.GetX(), k608Columns, true);
-  if (rowOverride != -1) row = rowOverride;
-  row = std::clamp(row, 0, k608Rows - 1);
-  column = std::clamp(column, 0, k608Columns - 1);
+  if (paragraph) ParagraphToCommands(*paragraph, commands, rowOverride);
+}
 
-  // The model is read in place: a caption's spans, texts and styles are not copied.
-  const CaptionTextParagraph::SpanList& spans = paragraph->CaptionTextSpans();
+void Caption608Encoder::ParagraphToCommands(const CaptionTextParagraph& paragraph, Caption608Commands& commands,
+                                            int rowOverride) {
+  if (paragraph.IsEmpty(true)) return;
+  const Position& position = paragraph.CaptionPosition();
+  const int row = static_cast<int>(std::clamp<std::int64_t>(
+      rowOverride != -1 ? rowOverride : NearestCell(position.GetY(), k608Rows), 0, k608Rows - 1));
+  const int column = static_cast<int>(std::clamp<std::int64_t>(NearestCell(position.GetX(), k608Columns), 0, k608Columns - 1));
+
+  // The model is read in place: a caption's spans, texts and styles are not copied, and a
+  // span's characters become one command that points at them.
+  const CaptionTextParagraph::SpanList& spans = paragraph.CaptionTextSpans();
   static const TextSpanAttributes kNoStyle;
   const TextSpanAttributes* style = spans[0] ? &spans[0]->TextSpanStyleAttributes() : &kNoStyle;
   const bool underline = style->IsUnderlined();
@@ -208,7 +229,9 @@ void Caption608Encoder::ParagraphToCommands(const std::shared_ptr<CaptionTextPar
       cursor -= static_cast<int>(backspaces);
     }
     commands.insert(commands.end(), mStyleChanges.begin(), mStyleChanges.end());
-    for (std::size_t k = skip; k < text.size(); ++k) commands.push_back(Caption608Command::Character(text[k]));
+    if (skip < text.size()) {
+      commands.push_back(Caption608Command::Text(text.data() + skip, static_cast<std::uint32_t>(text.size() - skip)));
+    }
     advance(text.size() - skip);
     tracked = legal;
   }
@@ -265,6 +288,21 @@ class PiecePairing {
   }
   bool LastIs(const Caption608Piece& piece) const { return mLast.size != 0 && mLast == piece; }
   void Finish() { CompleteWaiting(); }
+  // A run of one-byte pieces, as Push would pair them one by one.
+  void PushBytes(const std::uint8_t* bytes, std::size_t n) {
+    if (n == 0) return;
+    mLast = OneByte(bytes[n - 1]);
+    std::size_t k = 0;
+    if (mWaiting) {
+      Emit(mWaitingByte, bytes[k++]);
+      mWaiting = false;
+    }
+    for (; k + 1 < n; k += 2) Emit(bytes[k], bytes[k + 1]);
+    if (k < n) {
+      mWaiting = true;
+      mWaitingByte = bytes[k];
+    }
+  }
 
  private:
   void CompleteWaiting() {
@@ -358,6 +396,28 @@ void WriteCharacterTo(char16_t character, StreamFormat channel, Sink& out) {
 }
 
 template <class Sink>
+void WriteTextTo(const char16_t* text, std::size_t length, StreamFormat channel, Sink& out) {
+  for (std::size_t k = 0; k < length; ++k) WriteCharacterTo(text[k], channel, out);
+}
+
+// Into pairs, the one-byte characters of a run go a stretch at a time: their bytes are
+// gathered and paired together, and only the others take the writer of their code.
+template <bool kParity>
+void WriteTextTo(const char16_t* text, std::size_t length, StreamFormat channel, PiecePairing<kParity>& out) {
+  constexpr std::size_t kStretch = 64;
+  std::array<std::uint8_t, kStretch> bytes;
+  const char16_t* const end = text + length;
+  while (text != end) {
+    std::size_t n = 0;
+    while (text != end && n < kStretch && *text < kLatin1Bytes.size() && kLatin1Bytes[*text].size == 1) {
+      bytes[n++] = kLatin1Bytes[*text++].bytes.b1;
+    }
+    out.PushBytes(bytes.data(), n);
+    if (n == 0) WriteCodedCharacterTo(*text++, channel, out);
+  }
+}
+
+template <class Sink>
 void WriteCommandTo(const Caption608Command& command, StreamFormat channel, Sink& out) {
   switch (command.mKind) {
     case Caption608Command::kKind_ControlCode:
@@ -368,6 +428,9 @@ void WriteCommandTo(const Caption608Command& command, StreamFormat channel, Sink
       return;
     case Caption608Command::kKind_Character:
       WriteCharacterTo(command.mCharacter, channel, out);
+      return;
+    case Caption608Command::kKind_Text:
+      WriteTextTo(command.mText, command.mLength, channel, out);
       return;
   }
 }

@@ -47,8 +47,8 @@ std::int32_t RollUpCode(CaptionType type) {
 // The paragraphs that exist, in order.
 void RowsOf(const Caption& caption, Caption608Encoder::Rows& rows) {
   rows.clear();
-  for (std::size_t i = 0; i < caption.GetNumParagraphs(); ++i) {
-    if (auto paragraph = caption.GetCaptionTextParagraph(i)) rows.push_back(std::move(paragraph));
+  for (const Caption::ParagraphPtr& paragraph : caption.CaptionTextParagraphs()) {
+    if (paragraph) rows.push_back(paragraph.get());
   }
 }
 
@@ -61,6 +61,8 @@ int RowLength(const Caption608Commands& commands, std::size_t from) {
   for (const Caption608Command* c = commands.data() + from; c != end; ++c) {
     if (c->mKind == Caption608Command::kKind_Character) {
       ++column;
+    } else if (c->mKind == Caption608Command::kKind_Text) {
+      column += static_cast<int>(c->mLength);
     } else if (c->mKind == Caption608Command::kKind_PreambleAddressCode) {
       longest = std::max(longest, column);
       column = c->mPAC.mColor == kCaption608Color_White && !c->mPAC.mItalics ? c->mPAC.mColumn : 0;
@@ -310,8 +312,7 @@ void Caption608Encoder::StartCaption() {
   mCommands.clear();
 }
 
-void Caption608Encoder::AppendParagraph(const std::shared_ptr<CaptionTextParagraph>& paragraph,
-                                        Caption608Commands& commands) {
+void Caption608Encoder::AppendParagraph(const CaptionTextParagraph& paragraph, Caption608Commands& commands) {
   const std::size_t from = commands.size();
   ParagraphToCommands(paragraph, commands, -1);
   mLongestRow = std::max(mLongestRow, RowLength(commands, from));
@@ -341,7 +342,7 @@ bool Caption608Encoder::EncodePopOnCaption(const CaptionPtr& previous, const Cap
   mCommands.push_back(Caption608Command::Control(kCaption608Code_RCL));
   mCommands.push_back(Caption608Command::Control(kCaption608Code_ENM));
   RowsOf(*caption, mRows);
-  for (const auto& row : mRows) AppendParagraph(row, mCommands);
+  for (const CaptionTextParagraph* row : mRows) AppendParagraph(*row, mCommands);
   if (!previous) mCommands.push_back(Caption608Command::Control(kCaption608Code_EDM));
   CommandsToDataChunks(channel, mCommands, mLoad);
   mShow.assign(1, ControlPair(kCaption608Code_EOC, channel));
@@ -393,13 +394,13 @@ bool Caption608Encoder::EncodeRowByRow(const CaptionPtr& previous, const Caption
       CommandsToDataChunks(channel, mCommands, mLoad);
       mCommands.clear();
       mCommands.push_back(Caption608Command::Control(kCaption608Code_CR));
-      AppendParagraph(mRows.front(), mCommands);
+      AppendParagraph(*mRows.front(), mCommands);
       CommandsToDataChunks(channel, mCommands, mShow);
     } else {
       // The mode code, and the row addressing where the gap after the previous caption
       // allows, go before the display time; the text from it.
       mCommands.push_back(Caption608Command::Control(kCaption608Code_RDC));
-      AppendParagraph(mRows.front(), mCommands);
+      AppendParagraph(*mRows.front(), mCommands);
       const std::int64_t limit = previous ? t.display - t.previousEnd : std::numeric_limits<std::int64_t>::max();
       SplitPaintOnCommands(channel, limit, mCommands, mLoad, mShow);
     }
@@ -423,7 +424,7 @@ void Caption608Encoder::PlaceFurtherRows(const Caption& caption, const Rows& row
   for (std::size_t i = 1; i < rows.size(); ++i) {
     mCommands.clear();
     if (withCR) mCommands.push_back(Caption608Command::Control(kCaption608Code_CR));
-    AppendParagraph(rows[i], mCommands);
+    AppendParagraph(*rows[i], mCommands);
     CommandsToDataChunks(channel, mCommands, mShow);
     // Right after this caption's own data, not after another channel's in the same field.
     const std::int64_t from = latest != kNoFrame ? latest + 1 : FrameOf(caption.GetBeginTime());

@@ -27,6 +27,10 @@ TextSpanAttributes Style(const CaptioningColor& foreground, const CaptioningColo
 const TextSpanAttributes kPlain = Style(kCaptioningColor_White, kCaptioningColor_Black);
 const TextSpanAttributes kInvisible = Style(kCaptioningColor_Transparent, kCaptioningColor_Transparent);
 
+std::string Cell(char16_t character) {
+  return character == u' ' ? std::string("_") : std::string(1, static_cast<char>(character));
+}
+
 // Commands as short text: "PAC14/8 TO2 BT C a".
 std::string Describe(const Caption608Commands& commands) {
   static const char* const kNames[] = {"RCL", "BS",  "AOF", "AON", "DER", "RU2", "RU3", "RU4", "FON", "RDC",
@@ -43,7 +47,14 @@ std::string Describe(const Caption608Commands& commands) {
         if (c.mPAC.mUnderline) out += 'u';
         break;
       case Caption608Command::kKind_Character:
-        out += c.mCharacter == u' ' ? std::string("_") : std::string(1, static_cast<char>(c.mCharacter));
+        out += Cell(c.mCharacter);
+        break;
+      case Caption608Command::kKind_Text:
+        // A run reads as its characters one by one.
+        for (std::uint32_t k = 0; k < c.mLength; ++k) {
+          if (k > 0) out += ' ';
+          out += Cell(c.mText[k]);
+        }
         break;
       case Caption608Command::kKind_ControlCode:
         if (c.mCode <= kCaption608Code_TO3) {
@@ -171,9 +182,9 @@ TEST_F(Caption608CommandsTest, StyleCodeAtTheLastColumnIsOverwrittenNotBackspace
 
 TEST_F(Caption608CommandsTest, RowsAreSentInFull) {
   const kivcore::UTF16String forty(40, u'x');
-  Caption608Commands commands;
-  mEncoder.ParagraphToCommands(Row(0, 14, {Span(forty, kPlain)}), commands, -1);
-  EXPECT_EQ(commands.size(), 41u);
+  std::string cells;
+  for (int k = 0; k < 40; ++k) cells += " x";
+  EXPECT_EQ(Commands(Row(0, 14, {Span(forty, kPlain)})), "PAC14/0" + cells);
 }
 
 TEST_F(Caption608CommandsTest, StyleChangeCodes) {
