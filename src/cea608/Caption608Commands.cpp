@@ -288,20 +288,32 @@ class PiecePairing {
   }
   bool LastIs(const Caption608Piece& piece) const { return mLast.size != 0 && mLast == piece; }
   void Finish() { CompleteWaiting(); }
-  // A run of one-byte pieces, as Push would pair them one by one.
-  void PushBytes(const std::uint8_t* bytes, std::size_t n) {
-    if (n == 0) return;
-    mLast = OneByte(bytes[n - 1]);
-    std::size_t k = 0;
+  // The characters at the start of [text, end) that `basic` gives a byte for (0 for none),
+  // paired straight into the pairs as Push would pair their pieces; returns the first
+  // character not taken.
+  const char16_t* PushBasic(const char16_t* text, const char16_t* end, const std::array<std::uint8_t, 256>& basic) {
+    const auto byteOf = [&basic](char16_t c) -> std::uint8_t { return c < basic.size() ? basic[c] : 0; };
+    if (text == end || byteOf(*text) == 0) return text;
+    const std::size_t at = mPairs.size();
+    mPairs.resize(at + static_cast<std::size_t>(end - text) / 2 + 1);
+    Caption608Pair* out = mPairs.data() + at;
     if (mWaiting) {
-      Emit(mWaitingByte, bytes[k++]);
+      *out++ = Pair(mWaitingByte, byteOf(*text++));
       mWaiting = false;
     }
-    for (; k + 1 < n; k += 2) Emit(bytes[k], bytes[k + 1]);
-    if (k < n) {
-      mWaiting = true;
-      mWaitingByte = bytes[k];
+    for (; end - text >= 2; text += 2) {
+      const std::uint8_t b1 = byteOf(text[0]);
+      const std::uint8_t b2 = byteOf(text[1]);
+      if (b1 == 0 || b2 == 0) break;
+      *out++ = Pair(b1, b2);
     }
+    if (text != end && byteOf(*text) != 0) {
+      mWaiting = true;
+      mWaitingByte = byteOf(*text++);
+    }
+    mPairs.resize(static_cast<std::size_t>(out - mPairs.data()));
+    mLast = OneByte(byteOf(text[-1]));
+    return text;
   }
 
  private:
@@ -310,13 +322,14 @@ class PiecePairing {
     Emit(mWaitingByte, k608NullByte);
     mWaiting = false;
   }
-  void Emit(std::uint8_t b1, std::uint8_t b2) {
+  static Caption608Pair Pair(std::uint8_t b1, std::uint8_t b2) {
     if constexpr (kParity) {
-      mPairs.push_back({kOddParity[b1], kOddParity[b2]});
+      return {kOddParity[b1], kOddParity[b2]};
     } else {
-      mPairs.push_back({b1, b2});
+      return {b1, b2};
     }
   }
+  void Emit(std::uint8_t b1, std::uint8_t b2) { mPairs.push_back(Pair(b1, b2)); }
 
   Caption608Pairs& mPairs;
   bool mWaiting = false;
@@ -400,20 +413,23 @@ void WriteTextTo(const char16_t* text, std::size_t length, StreamFormat channel,
   for (std::size_t k = 0; k < length; ++k) WriteCharacterTo(text[k], channel, out);
 }
 
-// Into pairs, the one-byte characters of a run go a stretch at a time: their bytes are
-// gathered and paired together, and only the others take the writer of their code.
+// The byte of each of the first 256 units that is written as one, else 0.
+const std::array<std::uint8_t, 256> kBasicBytes = [] {
+  std::array<std::uint8_t, 256> bytes{};
+  for (std::size_t unit = 0; unit < bytes.size(); ++unit) {
+    if (kLatin1Bytes[unit].size == 1) bytes[unit] = kLatin1Bytes[unit].bytes.b1;
+  }
+  return bytes;
+}();
+
+// Into pairs, the one-byte characters of a run go straight in, and only the others take
+// the writer of their code.
 template <bool kParity>
 void WriteTextTo(const char16_t* text, std::size_t length, StreamFormat channel, PiecePairing<kParity>& out) {
-  constexpr std::size_t kStretch = 64;
-  std::array<std::uint8_t, kStretch> bytes;
   const char16_t* const end = text + length;
   while (text != end) {
-    std::size_t n = 0;
-    while (text != end && n < kStretch && *text < kLatin1Bytes.size() && kLatin1Bytes[*text].size == 1) {
-      bytes[n++] = kLatin1Bytes[*text++].bytes.b1;
-    }
-    out.PushBytes(bytes.data(), n);
-    if (n == 0) WriteCodedCharacterTo(*text++, channel, out);
+    text = out.PushBasic(text, end, kBasicBytes);
+    if (text != end) WriteCodedCharacterTo(*text++, channel, out);
   }
 }
 

@@ -132,6 +132,26 @@ TEST_F(Caption608CommandsTest, UnitsWithoutACodeBecomeTheSolidBlock) {
   EXPECT_EQ(Pairs(extended), "c120 92a1") << "the space before an extended character completes the pair";
 }
 
+TEST_F(Caption608CommandsTest, ARunOfCharactersWritesAsItsCharactersOneByOne) {
+  // Basic, special (repeated), extended and uncoded units, each after an odd and an even
+  // number of lone bytes, on both data channels.
+  const std::u16string text = u"ab\u00E9c\u266A\u266Ad\u00C9ef`g\u4E00hi\u00C9\u00C9j\u266Ak\u266A";
+  for (const std::u16string& lead : {std::u16string(), std::u16string(u"x")}) {
+    for (std::size_t from = 0; from < text.size(); ++from) {
+      const std::u16string part = lead + text.substr(from);
+      Caption608Commands one{Caption608Command::Control(kCaption608Code_RCL)};
+      Caption608Commands each = one;
+      for (char16_t c : part) each.push_back(Caption608Command::Character(c));
+      one.push_back(Caption608Command::Text(part.data(), static_cast<std::uint32_t>(part.size())));
+      one.push_back(Caption608Command::Control(kCaption608Code_EOC));
+      each.push_back(Caption608Command::Control(kCaption608Code_EOC));
+      for (StreamFormat channel : {kStreamFormat_608_CC1, kStreamFormat_608_CC2}) {
+        EXPECT_EQ(Pairs(one, channel), Pairs(each, channel)) << "from " << from << " after " << lead.size();
+      }
+    }
+  }
+}
+
 TEST_F(Caption608CommandsTest, StyleCodesFindTheirCells) {
   const TextSpanAttributes green = Style(kCaptioningColor_Green, kCaptioningColor_Black);
   const TextSpanAttributes greenOnRed = Style(kCaptioningColor_Green, kCaptioningColor_Red);
