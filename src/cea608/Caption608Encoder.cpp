@@ -52,6 +52,52 @@ void RowsOf(const Caption& caption, Caption608Encoder::Rows& rows) {
   }
 }
 
+// A caption's data lies in blocks of their own (the caption, its paragraph list, the
+// paragraphs, their span lists, the spans, their texts), mostly out of the cache by the time
+// the encoder reaches them. Before a caption is encoded, each level is asked for one caption
+// further ahead than the level below it, reading only what was asked for a caption before,
+// so the walk from a caption to its text no longer waits on memory link by link.
+// Every cache line of an object.
+template <class T>
+[[gnu::always_inline]] inline void PrefetchObject(const T& object) {
+  const char* const first = reinterpret_cast<const char*>(&object);
+  for (std::size_t offset = 0; offset < sizeof(T); offset += 64) __builtin_prefetch(first + offset);
+  __builtin_prefetch(first + sizeof(T) - 1);
+}
+
+// Inlined on purpose: as a call of its own, the compiler may take it for one without effect
+// and drop it. Each level goes kStep captions further ahead than the one below it.
+[[gnu::always_inline]] inline void PrefetchAhead(const CaptionList::CaptionVector& captions, std::size_t at) {
+  constexpr std::size_t kStep = 2;
+  const std::size_t count = captions.size();
+  if (at + 6 * kStep < count) PrefetchObject(*captions[at + 6 * kStep]);
+  if (at + 5 * kStep < count) __builtin_prefetch(captions[at + 5 * kStep]->CaptionTextParagraphs().data());
+  if (at + 4 * kStep < count) {
+    for (const Caption::ParagraphPtr& paragraph : captions[at + 4 * kStep]->CaptionTextParagraphs()) {
+      if (paragraph) PrefetchObject(*paragraph);
+    }
+  }
+  if (at + 3 * kStep < count) {
+    for (const Caption::ParagraphPtr& paragraph : captions[at + 3 * kStep]->CaptionTextParagraphs()) {
+      if (paragraph) __builtin_prefetch(paragraph->CaptionTextSpans().data());
+    }
+  }
+  for (std::size_t level = 2; level >= 1; --level) {
+    if (at + level * kStep >= count) continue;
+    for (const Caption::ParagraphPtr& paragraph : captions[at + level * kStep]->CaptionTextParagraphs()) {
+      if (!paragraph) continue;
+      for (const CaptionTextParagraph::SpanPtr& span : paragraph->CaptionTextSpans()) {
+        if (!span) continue;
+        if (level == 2) {
+          PrefetchObject(*span);
+        } else {
+          __builtin_prefetch(span->SpanText().data());
+        }
+      }
+    }
+  }
+}
+
 // Longest row the commands from `from` draw, in cells, as a decoder's pen moves. The pen only
 // moves left at a PAC or a backspace, so the longest row is looked at there and at the end.
 int RowLength(const Caption608Commands& commands, std::size_t from) {
@@ -175,6 +221,7 @@ bool Caption608Encoder::EncodeChannel(StreamFormat channel, Caption608FieldMap& 
   for (std::size_t i = 0; i < captions.size(); ++i) {
     const CaptionPtr& previous = i > 0 ? captions[i - 1] : none;
     const CaptionPtr& next = i + 1 < captions.size() ? captions[i + 1] : none;
+    PrefetchAhead(captions, i);
     if (EncodeCaption(previous, captions[i], next, channel, field)) any = true;
   }
   captions.clear();
@@ -218,6 +265,7 @@ bool Caption608Encoder::EncodeField(StreamFormat first, StreamFormat second, Cap
       mKeptShift = {shift(kept[c][at][0], FrameOf(list[at]->GetBeginTime())),
                     shift(kept[c][at][1], FrameOf(list[at]->GetEndTime()))};
     }
+    PrefetchAhead(list, at);
     const bool encoded = EncodeCaption(previous, list[at], next, channels[c], field);
     mKeptShift = {};
     if (encoded) any[c] = true;
