@@ -57,12 +57,16 @@ void RowsOf(const Caption& caption, Caption608Encoder::Rows& rows) {
 // the encoder reaches them. Before a caption is encoded, each level is asked for one caption
 // further ahead than the level below it, reading only what was asked for a caption before,
 // so the walk from a caption to its text no longer waits on memory link by link.
-// Every cache line of an object.
+
+// Every cache line of `size` bytes from `data`.
+[[gnu::always_inline]] inline void PrefetchBytes(const void* data, std::size_t size) {
+  const char* const first = static_cast<const char*>(data);
+  for (std::size_t offset = 0; offset < size; offset += 64) __builtin_prefetch(first + offset);
+  if (size > 0) __builtin_prefetch(first + size - 1);
+}
 template <class T>
 [[gnu::always_inline]] inline void PrefetchObject(const T& object) {
-  const char* const first = reinterpret_cast<const char*>(&object);
-  for (std::size_t offset = 0; offset < sizeof(T); offset += 64) __builtin_prefetch(first + offset);
-  __builtin_prefetch(first + sizeof(T) - 1);
+  PrefetchBytes(&object, sizeof(T));
 }
 
 // Inlined on purpose: as a call of its own, the compiler may take it for one without effect
@@ -91,7 +95,7 @@ template <class T>
         if (level == 2) {
           PrefetchObject(*span);
         } else {
-          __builtin_prefetch(span->SpanText().data());
+          PrefetchBytes(span->SpanText().data(), span->SpanText().size() * sizeof(char16_t));
         }
       }
     }
