@@ -45,6 +45,8 @@ class KIVCAPTIONING_API Caption {
   ParagraphPtr GetLastCaptionTextParagraph() const;
   ParagraphList GetCaptionTextParagraphs() const { return mCaptionTextParagraphs; }
   void GetCaptionTextParagraphs(ParagraphList& paragraphs) const;
+  // The list itself, null entries included, to read without counting references.
+  const ParagraphList& CaptionTextParagraphs() const noexcept { return mCaptionTextParagraphs; }
   std::size_t GetNumParagraphs() const { return mCaptionTextParagraphs.size(); }
   // The index counts only the non-null entries before the paragraph.
   bool GetParagraphIndex(const ParagraphPtr& paragraph, std::size_t& index) const;

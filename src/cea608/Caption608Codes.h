@@ -158,15 +158,25 @@ struct Caption608Command {
     kKind_ControlCode = 0,
     kKind_PreambleAddressCode = 1,
     kKind_Character = 2,
+    kKind_Text = 3,  // characters in a row, read where they lie
   };
   Kind mKind = kKind_ControlCode;
   std::int32_t mCode = kCaption608Code_RCL;  // with kKind_ControlCode
   Caption608PAC mPAC;                        // with kKind_PreambleAddressCode
   char16_t mCharacter = 0;                   // with kKind_Character
+  std::uint32_t mLength = 0;                 // with kKind_Text: the characters at mText,
+  const char16_t* mText = nullptr;           // which must outlive the command
 
-  static constexpr Caption608Command Control(std::int32_t code) { return {kKind_ControlCode, code, {}, 0}; }
-  static constexpr Caption608Command PAC(const Caption608PAC& pac) { return {kKind_PreambleAddressCode, 0, pac, 0}; }
-  static constexpr Caption608Command Character(char16_t c) { return {kKind_Character, 0, {}, c}; }
+  static constexpr Caption608Command Control(std::int32_t code) {
+    return {kKind_ControlCode, code, {}, 0, 0, nullptr};
+  }
+  static constexpr Caption608Command PAC(const Caption608PAC& pac) {
+    return {kKind_PreambleAddressCode, 0, pac, 0, 0, nullptr};
+  }
+  static constexpr Caption608Command Character(char16_t c) { return {kKind_Character, 0, {}, c, 0, nullptr}; }
+  static constexpr Caption608Command Text(const char16_t* text, std::uint32_t length) {
+    return {kKind_Text, 0, {}, 0, length, text};
+  }
   constexpr bool IsControl(std::int32_t code) const { return mKind == kKind_ControlCode && mCode == code; }
   constexpr bool operator==(const Caption608Command&) const = default;
 };

@@ -69,10 +69,16 @@ bool IsTabOffset(const Caption608Command& command) {
 // trailing space or transparent space, a tab offset, or the indent of the row's PAC.
 // Returns the cells still missing.
 std::size_t TakeCellsFromList(Caption608Commands& commands, std::size_t n) {
-  while (n > 0 && !commands.empty() &&
-         (commands.back().IsControl(kCaption608Code_TransparentSpace) ||
-          commands.back() == Caption608Command::Character(u' '))) {
-    commands.pop_back();
+  while (n > 0 && !commands.empty()) {
+    Caption608Command& last = commands.back();
+    if (last.mKind == Caption608Command::kKind_Text) {
+      if (last.mText[last.mLength - 1] != u' ') break;
+      if (--last.mLength == 0) commands.pop_back();
+    } else if (last.IsControl(kCaption608Code_TransparentSpace) || last == Caption608Command::Character(u' ')) {
+      commands.pop_back();
+    } else {
+      break;
+    }
     --n;
   }
   while (n > 0 && !commands.empty()) {
@@ -104,6 +110,17 @@ bool SameBits(const CaptioningColor& a, const CaptioningColor& b) {
          std::bit_cast<std::uint32_t>(a.Green()) == std::bit_cast<std::uint32_t>(b.Green()) &&
          std::bit_cast<std::uint32_t>(a.Blue()) == std::bit_cast<std::uint32_t>(b.Blue()) &&
          std::bit_cast<std::uint32_t>(a.Alpha()) == std::bit_cast<std::uint32_t>(b.Alpha());
+}
+
+// The cell nearest a grid fraction n/d, as ValueWithScale gives it, unsaturated. The
+// grid has at most 32 cells and d is positive, so every product stays far inside 64 bits.
+std::int64_t NearestCell(const boost::rational<int>& r, int cells) {
+  const std::int64_t n = r.numerator();
+  const std::int64_t d = r.denominator();
+  if (d <= 0) return ValueWithScale(r, cells, true);
+  const std::int64_t v = n * cells / d;
+  // (v+1)/cells - r < r - v/cells  <=>  (2v+1) d < 2 n cells
+  return (2 * v + 1) * d < 2 * n * cells ? v + 1 : v;
 }
 
 }  // namespace
@@ -143,16 +160,20 @@ Caption608Encoder::LegalStyle Caption608Encoder::GetLegalStyle(const TextSpanAtt
 
 void Caption608Encoder::ParagraphToCommands(const std::shared_ptr<CaptionTextParagraph>& paragraph,
                                             Caption608Commands& commands, int rowOverride) {
-  if (!paragraph || paragraph->IsEmpty(true)) return;
-  const Position& position = paragraph->CaptionPosition();
-  int row = ValueWithScale(position.GetY(), k608Rows, true);
-  int column = ValueWithScale(position.GetX(), k608Columns, true);
-  if (rowOverride != -1) row = rowOverride;
-  row = std::clamp(row, 0, k608Rows - 1);
-  column = std::clamp(column, 0, k608Columns - 1);
+  if (paragraph) ParagraphToCommands(*paragraph, commands, rowOverride);
+}
 
-  // The model is read in place: a caption's spans, texts and styles are not copied.
-  const CaptionTextParagraph::SpanList& spans = paragraph->CaptionTextSpans();
+void Caption608Encoder::ParagraphToCommands(const CaptionTextParagraph& paragraph, Caption608Commands& commands,
+                                            int rowOverride) {
+  if (paragraph.IsEmpty(true)) return;
+  const Position& position = paragraph.CaptionPosition();
+  const int row = static_cast<int>(std::clamp<std::int64_t>(
+      rowOverride != -1 ? rowOverride : NearestCell(position.GetY(), k608Rows), 0, k608Rows - 1));
+  const int column = static_cast<int>(std::clamp<std::int64_t>(NearestCell(position.GetX(), k608Columns), 0, k608Columns - 1));
+
+  // The model is read in place: a caption's spans, texts and styles are not copied, and a
+  // span's characters become one command that points at them.
+  const CaptionTextParagraph::SpanList& spans = paragraph.CaptionTextSpans();
   static const TextSpanAttributes kNoStyle;
   const TextSpanAttributes* style = spans[0] ? &spans[0]->TextSpanStyleAttributes() : &kNoStyle;
   const bool underline = style->IsUnderlined();
@@ -208,7 +229,9 @@ void Caption608Encoder::ParagraphToCommands(const std::shared_ptr<CaptionTextPar
       cursor -= static_cast<int>(backspaces);
     }
     commands.insert(commands.end(), mStyleChanges.begin(), mStyleChanges.end());
-    for (std::size_t k = skip; k < text.size(); ++k) commands.push_back(Caption608Command::Character(text[k]));
+    if (skip < text.size()) {
+      commands.push_back(Caption608Command::Text(text.data() + skip, static_cast<std::uint32_t>(text.size() - skip)));
+    }
     advance(text.size() - skip);
     tracked = legal;
   }
@@ -265,6 +288,33 @@ class PiecePairing {
   }
   bool LastIs(const Caption608Piece& piece) const { return mLast.size != 0 && mLast == piece; }
   void Finish() { CompleteWaiting(); }
+  // The characters at the start of [text, end) that `basic` gives a byte for (0 for none),
+  // paired straight into the pairs as Push would pair their pieces; returns the first
+  // character not taken.
+  const char16_t* PushBasic(const char16_t* text, const char16_t* end, const std::array<std::uint8_t, 256>& basic) {
+    const auto byteOf = [&basic](char16_t c) -> std::uint8_t { return c < basic.size() ? basic[c] : 0; };
+    if (text == end || byteOf(*text) == 0) return text;
+    const std::size_t at = mPairs.size();
+    mPairs.resize(at + static_cast<std::size_t>(end - text) / 2 + 1);
+    Caption608Pair* out = mPairs.data() + at;
+    if (mWaiting) {
+      *out++ = Pair(mWaitingByte, byteOf(*text++));
+      mWaiting = false;
+    }
+    for (; end - text >= 2; text += 2) {
+      const std::uint8_t b1 = byteOf(text[0]);
+      const std::uint8_t b2 = byteOf(text[1]);
+      if (b1 == 0 || b2 == 0) break;
+      *out++ = Pair(b1, b2);
+    }
+    if (text != end && byteOf(*text) != 0) {
+      mWaiting = true;
+      mWaitingByte = byteOf(*text++);
+    }
+    mPairs.resize(static_cast<std::size_t>(out - mPairs.data()));
+    mLast = OneByte(byteOf(text[-1]));
+    return text;
+  }
 
  private:
   void CompleteWaiting() {
@@ -272,13 +322,14 @@ class PiecePairing {
     Emit(mWaitingByte, k608NullByte);
     mWaiting = false;
   }
-  void Emit(std::uint8_t b1, std::uint8_t b2) {
+  static Caption608Pair Pair(std::uint8_t b1, std::uint8_t b2) {
     if constexpr (kParity) {
-      mPairs.push_back({kOddParity[b1], kOddParity[b2]});
+      return {kOddParity[b1], kOddParity[b2]};
     } else {
-      mPairs.push_back({b1, b2});
+      return {b1, b2};
     }
   }
+  void Emit(std::uint8_t b1, std::uint8_t b2) { mPairs.push_back(Pair(b1, b2)); }
 
   Caption608Pairs& mPairs;
   bool mWaiting = false;
@@ -358,6 +409,31 @@ void WriteCharacterTo(char16_t character, StreamFormat channel, Sink& out) {
 }
 
 template <class Sink>
+void WriteTextTo(const char16_t* text, std::size_t length, StreamFormat channel, Sink& out) {
+  for (std::size_t k = 0; k < length; ++k) WriteCharacterTo(text[k], channel, out);
+}
+
+// The byte of each of the first 256 units that is written as one, else 0.
+const std::array<std::uint8_t, 256> kBasicBytes = [] {
+  std::array<std::uint8_t, 256> bytes{};
+  for (std::size_t unit = 0; unit < bytes.size(); ++unit) {
+    if (kLatin1Bytes[unit].size == 1) bytes[unit] = kLatin1Bytes[unit].bytes.b1;
+  }
+  return bytes;
+}();
+
+// Into pairs, the one-byte characters of a run go straight in, and only the others take
+// the writer of their code.
+template <bool kParity>
+void WriteTextTo(const char16_t* text, std::size_t length, StreamFormat channel, PiecePairing<kParity>& out) {
+  const char16_t* const end = text + length;
+  while (text != end) {
+    text = out.PushBasic(text, end, kBasicBytes);
+    if (text != end) WriteCodedCharacterTo(*text++, channel, out);
+  }
+}
+
+template <class Sink>
 void WriteCommandTo(const Caption608Command& command, StreamFormat channel, Sink& out) {
   switch (command.mKind) {
     case Caption608Command::kKind_ControlCode:
@@ -368,6 +444,9 @@ void WriteCommandTo(const Caption608Command& command, StreamFormat channel, Sink
       return;
     case Caption608Command::kKind_Character:
       WriteCharacterTo(command.mCharacter, channel, out);
+      return;
+    case Caption608Command::kKind_Text:
+      WriteTextTo(command.mText, command.mLength, channel, out);
       return;
   }
 }

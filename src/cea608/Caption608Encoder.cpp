@@ -47,8 +47,58 @@ std::int32_t RollUpCode(CaptionType type) {
 // The paragraphs that exist, in order.
 void RowsOf(const Caption& caption, Caption608Encoder::Rows& rows) {
   rows.clear();
-  for (std::size_t i = 0; i < caption.GetNumParagraphs(); ++i) {
-    if (auto paragraph = caption.GetCaptionTextParagraph(i)) rows.push_back(std::move(paragraph));
+  for (const Caption::ParagraphPtr& paragraph : caption.CaptionTextParagraphs()) {
+    if (paragraph) rows.push_back(paragraph.get());
+  }
+}
+
+// A caption's data lies in blocks of their own (the caption, its paragraph list, the
+// paragraphs, their span lists, the spans, their texts), mostly out of the cache by the time
+// the encoder reaches them. Before a caption is encoded, each level is asked for one caption
+// further ahead than the level below it, reading only what was asked for a caption before,
+// so the walk from a caption to its text no longer waits on memory link by link.
+
+// Every cache line of `size` bytes from `data`.
+[[gnu::always_inline]] inline void PrefetchBytes(const void* data, std::size_t size) {
+  const char* const first = static_cast<const char*>(data);
+  for (std::size_t offset = 0; offset < size; offset += 64) __builtin_prefetch(first + offset);
+  if (size > 0) __builtin_prefetch(first + size - 1);
+}
+template <class T>
+[[gnu::always_inline]] inline void PrefetchObject(const T& object) {
+  PrefetchBytes(&object, sizeof(T));
+}
+
+// Inlined on purpose: as a call of its own, the compiler may take it for one without effect
+// and drop it. Each level goes kStep captions further ahead than the one below it.
+[[gnu::always_inline]] inline void PrefetchAhead(const CaptionList::CaptionVector& captions, std::size_t at) {
+  constexpr std::size_t kStep = 2;
+  const std::size_t count = captions.size();
+  if (at + 6 * kStep < count) PrefetchObject(*captions[at + 6 * kStep]);
+  if (at + 5 * kStep < count) __builtin_prefetch(captions[at + 5 * kStep]->CaptionTextParagraphs().data());
+  if (at + 4 * kStep < count) {
+    for (const Caption::ParagraphPtr& paragraph : captions[at + 4 * kStep]->CaptionTextParagraphs()) {
+      if (paragraph) PrefetchObject(*paragraph);
+    }
+  }
+  if (at + 3 * kStep < count) {
+    for (const Caption::ParagraphPtr& paragraph : captions[at + 3 * kStep]->CaptionTextParagraphs()) {
+      if (paragraph) __builtin_prefetch(paragraph->CaptionTextSpans().data());
+    }
+  }
+  for (std::size_t level = 2; level >= 1; --level) {
+    if (at + level * kStep >= count) continue;
+    for (const Caption::ParagraphPtr& paragraph : captions[at + level * kStep]->CaptionTextParagraphs()) {
+      if (!paragraph) continue;
+      for (const CaptionTextParagraph::SpanPtr& span : paragraph->CaptionTextSpans()) {
+        if (!span) continue;
+        if (level == 2) {
+          PrefetchObject(*span);
+        } else {
+          PrefetchBytes(span->SpanText().data(), span->SpanText().size() * sizeof(char16_t));
+        }
+      }
+    }
   }
 }
 
@@ -61,6 +111,8 @@ int RowLength(const Caption608Commands& commands, std::size_t from) {
   for (const Caption608Command* c = commands.data() + from; c != end; ++c) {
     if (c->mKind == Caption608Command::kKind_Character) {
       ++column;
+    } else if (c->mKind == Caption608Command::kKind_Text) {
+      column += static_cast<int>(c->mLength);
     } else if (c->mKind == Caption608Command::kKind_PreambleAddressCode) {
       longest = std::max(longest, column);
       column = c->mPAC.mColor == kCaption608Color_White && !c->mPAC.mItalics ? c->mPAC.mColumn : 0;
@@ -173,6 +225,7 @@ bool Caption608Encoder::EncodeChannel(StreamFormat channel, Caption608FieldMap& 
   for (std::size_t i = 0; i < captions.size(); ++i) {
     const CaptionPtr& previous = i > 0 ? captions[i - 1] : none;
     const CaptionPtr& next = i + 1 < captions.size() ? captions[i + 1] : none;
+    PrefetchAhead(captions, i);
     if (EncodeCaption(previous, captions[i], next, channel, field)) any = true;
   }
   captions.clear();
@@ -216,6 +269,7 @@ bool Caption608Encoder::EncodeField(StreamFormat first, StreamFormat second, Cap
       mKeptShift = {shift(kept[c][at][0], FrameOf(list[at]->GetBeginTime())),
                     shift(kept[c][at][1], FrameOf(list[at]->GetEndTime()))};
     }
+    PrefetchAhead(list, at);
     const bool encoded = EncodeCaption(previous, list[at], next, channels[c], field);
     mKeptShift = {};
     if (encoded) any[c] = true;
@@ -310,8 +364,7 @@ void Caption608Encoder::StartCaption() {
   mCommands.clear();
 }
 
-void Caption608Encoder::AppendParagraph(const std::shared_ptr<CaptionTextParagraph>& paragraph,
-                                        Caption608Commands& commands) {
+void Caption608Encoder::AppendParagraph(const CaptionTextParagraph& paragraph, Caption608Commands& commands) {
   const std::size_t from = commands.size();
   ParagraphToCommands(paragraph, commands, -1);
   mLongestRow = std::max(mLongestRow, RowLength(commands, from));
@@ -341,7 +394,7 @@ bool Caption608Encoder::EncodePopOnCaption(const CaptionPtr& previous, const Cap
   mCommands.push_back(Caption608Command::Control(kCaption608Code_RCL));
   mCommands.push_back(Caption608Command::Control(kCaption608Code_ENM));
   RowsOf(*caption, mRows);
-  for (const auto& row : mRows) AppendParagraph(row, mCommands);
+  for (const CaptionTextParagraph* row : mRows) AppendParagraph(*row, mCommands);
   if (!previous) mCommands.push_back(Caption608Command::Control(kCaption608Code_EDM));
   CommandsToDataChunks(channel, mCommands, mLoad);
   mShow.assign(1, ControlPair(kCaption608Code_EOC, channel));
@@ -393,13 +446,13 @@ bool Caption608Encoder::EncodeRowByRow(const CaptionPtr& previous, const Caption
       CommandsToDataChunks(channel, mCommands, mLoad);
       mCommands.clear();
       mCommands.push_back(Caption608Command::Control(kCaption608Code_CR));
-      AppendParagraph(mRows.front(), mCommands);
+      AppendParagraph(*mRows.front(), mCommands);
       CommandsToDataChunks(channel, mCommands, mShow);
     } else {
       // The mode code, and the row addressing where the gap after the previous caption
       // allows, go before the display time; the text from it.
       mCommands.push_back(Caption608Command::Control(kCaption608Code_RDC));
-      AppendParagraph(mRows.front(), mCommands);
+      AppendParagraph(*mRows.front(), mCommands);
       const std::int64_t limit = previous ? t.display - t.previousEnd : std::numeric_limits<std::int64_t>::max();
       SplitPaintOnCommands(channel, limit, mCommands, mLoad, mShow);
     }
@@ -423,7 +476,7 @@ void Caption608Encoder::PlaceFurtherRows(const Caption& caption, const Rows& row
   for (std::size_t i = 1; i < rows.size(); ++i) {
     mCommands.clear();
     if (withCR) mCommands.push_back(Caption608Command::Control(kCaption608Code_CR));
-    AppendParagraph(rows[i], mCommands);
+    AppendParagraph(*rows[i], mCommands);
     CommandsToDataChunks(channel, mCommands, mShow);
     // Right after this caption's own data, not after another channel's in the same field.
     const std::int64_t from = latest != kNoFrame ? latest + 1 : FrameOf(caption.GetBeginTime());

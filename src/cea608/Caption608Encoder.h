@@ -37,7 +37,7 @@ using Caption608Commands = std::vector<Caption608Command>;
 class Caption608Encoder : public kivcore::utility::RefCountedObject {
  public:
   using CaptionPtr = std::shared_ptr<Caption>;
-  using Rows = std::vector<std::shared_ptr<CaptionTextParagraph>>;
+  using Rows = std::vector<const CaptionTextParagraph*>;  // read in place
 
   // Rates faster than 29.97 (and an unset rate) are encoded on the 29.97 frame grid.
   Caption608Encoder(const CaptionTrackList& tracks, const kivmediatypes::FrameRate& rate);
@@ -59,6 +59,8 @@ class Caption608Encoder : public kivcore::utility::RefCountedObject {
   // Appends the commands of one paragraph; rowOverride -1 keeps the paragraph's row.
   void ParagraphToCommands(const std::shared_ptr<CaptionTextParagraph>& paragraph, Caption608Commands& commands,
                            int rowOverride);
+  // The same for a paragraph read in place; its texts must outlive the commands.
+  void ParagraphToCommands(const CaptionTextParagraph& paragraph, Caption608Commands& commands, int rowOverride);
   // Appends the codes that turn the current text style into the next one.
   static void GetStyleChangeCommands(const TextSpanAttributes& current, const TextSpanAttributes& next,
                                      Caption608Commands& out);
@@ -177,7 +179,7 @@ class Caption608Encoder : public kivcore::utility::RefCountedObject {
                      Caption608Pairs& pairs);
 
   // ParagraphToCommands, noting a row longer than the grid.
-  void AppendParagraph(const std::shared_ptr<CaptionTextParagraph>& paragraph, Caption608Commands& commands);
+  void AppendParagraph(const CaptionTextParagraph& paragraph, Caption608Commands& commands);
   bool LeaveOut(const Caption& caption, StreamFormat channel, const char* reason);
   void StartCaption();
   void FinishCaption(const Caption& caption, StreamFormat channel);

@@ -27,6 +27,10 @@ TextSpanAttributes Style(const CaptioningColor& foreground, const CaptioningColo
 const TextSpanAttributes kPlain = Style(kCaptioningColor_White, kCaptioningColor_Black);
 const TextSpanAttributes kInvisible = Style(kCaptioningColor_Transparent, kCaptioningColor_Transparent);
 
+std::string Cell(char16_t character) {
+  return character == u' ' ? std::string("_") : std::string(1, static_cast<char>(character));
+}
+
 // Commands as short text: "PAC14/8 TO2 BT C a".
 std::string Describe(const Caption608Commands& commands) {
   static const char* const kNames[] = {"RCL", "BS",  "AOF", "AON", "DER", "RU2", "RU3", "RU4", "FON", "RDC",
@@ -43,7 +47,14 @@ std::string Describe(const Caption608Commands& commands) {
         if (c.mPAC.mUnderline) out += 'u';
         break;
       case Caption608Command::kKind_Character:
-        out += c.mCharacter == u' ' ? std::string("_") : std::string(1, static_cast<char>(c.mCharacter));
+        out += Cell(c.mCharacter);
+        break;
+      case Caption608Command::kKind_Text:
+        // A run reads as its characters one by one.
+        for (std::uint32_t k = 0; k < c.mLength; ++k) {
+          if (k > 0) out += ' ';
+          out += Cell(c.mText[k]);
+        }
         break;
       case Caption608Command::kKind_ControlCode:
         if (c.mCode <= kCaption608Code_TO3) {
@@ -121,6 +132,26 @@ TEST_F(Caption608CommandsTest, UnitsWithoutACodeBecomeTheSolidBlock) {
   EXPECT_EQ(Pairs(extended), "c120 92a1") << "the space before an extended character completes the pair";
 }
 
+TEST_F(Caption608CommandsTest, ARunOfCharactersWritesAsItsCharactersOneByOne) {
+  // Basic, special (repeated), extended and uncoded units, each after an odd and an even
+  // number of lone bytes, on both data channels.
+  const std::u16string text = u"ab\u00E9c\u266A\u266Ad\u00C9ef`g\u4E00hi\u00C9\u00C9j\u266Ak\u266A";
+  for (const std::u16string& lead : {std::u16string(), std::u16string(u"x")}) {
+    for (std::size_t from = 0; from < text.size(); ++from) {
+      const std::u16string part = lead + text.substr(from);
+      Caption608Commands one{Caption608Command::Control(kCaption608Code_RCL)};
+      Caption608Commands each = one;
+      for (char16_t c : part) each.push_back(Caption608Command::Character(c));
+      one.push_back(Caption608Command::Text(part.data(), static_cast<std::uint32_t>(part.size())));
+      one.push_back(Caption608Command::Control(kCaption608Code_EOC));
+      each.push_back(Caption608Command::Control(kCaption608Code_EOC));
+      for (StreamFormat channel : {kStreamFormat_608_CC1, kStreamFormat_608_CC2}) {
+        EXPECT_EQ(Pairs(one, channel), Pairs(each, channel)) << "from " << from << " after " << lead.size();
+      }
+    }
+  }
+}
+
 TEST_F(Caption608CommandsTest, StyleCodesFindTheirCells) {
   const TextSpanAttributes green = Style(kCaptioningColor_Green, kCaptioningColor_Black);
   const TextSpanAttributes greenOnRed = Style(kCaptioningColor_Green, kCaptioningColor_Red);
@@ -171,9 +202,9 @@ TEST_F(Caption608CommandsTest, StyleCodeAtTheLastColumnIsOverwrittenNotBackspace
 
 TEST_F(Caption608CommandsTest, RowsAreSentInFull) {
   const kivcore::UTF16String forty(40, u'x');
-  Caption608Commands commands;
-  mEncoder.ParagraphToCommands(Row(0, 14, {Span(forty, kPlain)}), commands, -1);
-  EXPECT_EQ(commands.size(), 41u);
+  std::string cells;
+  for (int k = 0; k < 40; ++k) cells += " x";
+  EXPECT_EQ(Commands(Row(0, 14, {Span(forty, kPlain)})), "PAC14/0" + cells);
 }
 
 TEST_F(Caption608CommandsTest, StyleChangeCodes) {
