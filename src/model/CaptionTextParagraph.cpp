@@ -156,7 +156,7 @@ void CaptionTextParagraph::GetCaptionTextSpans(SpanList& spans) const { spans = 
 int CaptionTextParagraph::GetParagraphTextLength() const {
   std::int64_t length = 0;
   for (const auto& span : mCaptionTextSpans) {
-    if (span) length += static_cast<std::int64_t>(span->GetSpanText().size());
+    if (span) length += static_cast<std::int64_t>(span->SpanText().size());
   }
   return detail::SaturateToInt(length);
 }
