@@ -82,8 +82,15 @@ void Caption608Decoder::ProcessDataChunk(const DataChunk& chunk) {
   // A frame sample carries field 1 then field 2; a channel reads only its own field, so
   // that no other field's characters land in its windows.
   // Null pairs fill most of a field: they are passed over before any call.
+  // So is text while another channel of the field has the characters, most of what a
+  // channel not on the air reads: of it only the end of a control repeat is heard.
   const auto play = [this](std::uint8_t b1, std::uint8_t b2) {
-    if (((b1 | b2) & 0x7F) != 0) PlayPair(b1, b2);
+    if (((b1 | b2) & 0x7F) == 0) return;
+    if ((b1 & 0x60) != 0 && !mEditor->GetPaintingStyleValid()) {
+      mLastControlPair = {};
+      return;
+    }
+    PlayPair(b1, b2);
   };
   if ((size == 4 || size == 8) && mSamplePairOffset >= 0) {
     const auto field = static_cast<std::size_t>(mSamplePairOffset);
