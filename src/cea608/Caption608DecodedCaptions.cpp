@@ -219,14 +219,14 @@ void Caption608Decoder::WindowToParagraphs(const WindowPtr& window, std::vector<
   }
 }
 
-void Caption608Decoder::ScreenToCaption(CaptionPtr& out) const {
+void Caption608Decoder::ScreenToCaption(const WindowPtr& screen, CaptionPtr& out) const {
   out = std::make_shared<Caption>();
   out->SetBeginTime(mChunkTime);
   out->SetEndTime(ProvisionalEnd());
   out->SetCaptionType(CaptionTypeOfMode());
   std::vector<ParagraphPtr>& paragraphs = mScratch.paragraphs;
   paragraphs.clear();
-  WindowToParagraphs(ScreenWindow(), paragraphs);
+  WindowToParagraphs(screen, paragraphs);
   // The paragraphs with text, in row order, handed over into a list of their exact size.
   const auto kept = std::remove_if(paragraphs.begin(), paragraphs.end(),
                                    [](const ParagraphPtr& paragraph) { return paragraph->IsEmpty(true); });
@@ -286,7 +286,7 @@ void Caption608Decoder::CloseCaption(bool force) {
     return;
   }
   CaptionPtr shown;
-  ScreenToCaption(shown);
+  ScreenToCaption(screen, shown);
   if (shown->IsEmpty(true)) return;
   mCaptionList->InsertCaption(shown);
   mCurrentCaption = std::move(shown);
