@@ -38,6 +38,10 @@ class KIVCAPTIONING_API Caption {
 
   // Paragraph list.
   void AppendCaptionTextParagraph(const ParagraphPtr& paragraph);
+  // For builders that hand the paragraph over: no count is taken and dropped.
+  void AppendCaptionTextParagraph(ParagraphPtr&& paragraph) { mCaptionTextParagraphs.push_back(std::move(paragraph)); }
+  // Room for `count` paragraphs, for builders that know how many they will append.
+  void ReserveCaptionTextParagraphs(std::size_t count) { mCaptionTextParagraphs.reserve(count); }
   // An index equal to the count appends; a larger one does nothing.
   void InsertCaptionTextParagraph(std::size_t index, const ParagraphPtr& paragraph);
   void RemoveCaptionTextParagraph(const ParagraphPtr& paragraph);

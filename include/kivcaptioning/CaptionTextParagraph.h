@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "kivcaptioning/CaptionTextSpan.h"
@@ -131,6 +132,8 @@ class KIVCAPTIONING_API CaptionTextParagraph {
   ~CaptionTextParagraph() = default;
 
   void AppendCaptionTextSpan(const SpanPtr& span);
+  // For builders that hand the span over: no count is taken and dropped.
+  void AppendCaptionTextSpan(SpanPtr&& span) { mCaptionTextSpans.push_back(std::move(span)); }
   // An index equal to the count appends; a larger one does nothing.
   void InsertCaptionTextSpan(std::size_t index, const SpanPtr& span);
   void RemoveCaptionTextSpan(const SpanPtr& span);

@@ -138,6 +138,8 @@ class KIVCAPTIONING_API CaptionTextSpan {
   // The text in place, for readers that go through many spans; valid while the span is.
   const kivcore::UTF16String& SpanText() const noexcept { return mSpanText; }
   void SetCaptionText(const kivcore::UTF16String& text) { mSpanText = text; }
+  // The text from a run of characters, copied once into the span's own string.
+  void SetCaptionText(const kivcore::UTF16Char* text, std::size_t length) { mSpanText.assign(text, length); }
   void AppendCaptionText(const kivcore::UTF16String& text) { mSpanText += text; }
   void AppendCaptionText(kivcore::UTF16Char c) { mSpanText += c; }
   bool IsEmpty() const { return mSpanText.empty(); }

@@ -173,10 +173,9 @@ void Caption608Decoder::RowSpans::RemoveEmptyTail() {
 void Caption608Decoder::RowSpans::AppendTo(CaptionTextParagraph& paragraph) {
   for (std::size_t i = mFirst; i < mCount; ++i) {
     auto span = std::make_shared<CaptionTextSpan>();
-    mBuffer.assign(mText.data() + mRanges[i].start, mRanges[i].length);
-    span->SetCaptionText(mBuffer);
+    span->SetCaptionText(mText.data() + mRanges[i].start, mRanges[i].length);
     span->SetTextSpanStyleAttributes(mStyles[i]);
-    paragraph.AppendCaptionTextSpan(span);
+    paragraph.AppendCaptionTextSpan(std::move(span));
   }
 }
 
@@ -220,17 +219,19 @@ void Caption608Decoder::WindowToParagraphs(const WindowPtr& window, std::vector<
   }
 }
 
-void Caption608Decoder::ScreenToCaption(CaptionPtr& out) const {
+void Caption608Decoder::ScreenToCaption(const WindowPtr& screen, CaptionPtr& out) const {
   out = std::make_shared<Caption>();
   out->SetBeginTime(mChunkTime);
   out->SetEndTime(ProvisionalEnd());
   out->SetCaptionType(CaptionTypeOfMode());
   std::vector<ParagraphPtr>& paragraphs = mScratch.paragraphs;
   paragraphs.clear();
-  WindowToParagraphs(ScreenWindow(), paragraphs);
-  for (const ParagraphPtr& paragraph : paragraphs) {
-    if (!paragraph->IsEmpty(true)) out->AppendCaptionTextParagraph(paragraph);
-  }
+  WindowToParagraphs(screen, paragraphs);
+  // The paragraphs with text, in row order, handed over into a list of their exact size.
+  const auto kept = std::remove_if(paragraphs.begin(), paragraphs.end(),
+                                   [](const ParagraphPtr& paragraph) { return paragraph->IsEmpty(true); });
+  out->ReserveCaptionTextParagraphs(static_cast<std::size_t>(kept - paragraphs.begin()));
+  for (auto it = paragraphs.begin(); it != kept; ++it) out->AppendCaptionTextParagraph(std::move(*it));
   paragraphs.clear();
 }
 
@@ -256,14 +257,14 @@ void Caption608Decoder::EmitCaption() {
     if (sameRow && last && !last->IsEmpty(true)) {
       *last = *line;
     } else {
-      mCurrentCaption->AppendCaptionTextParagraph(line);
+      mCurrentCaption->AppendCaptionTextParagraph(std::move(line));
     }
   } else {
     mCurrentCaption = std::make_shared<Caption>();
     mCurrentCaption->SetBeginTime(mCaptionStartTime);
     mCurrentCaption->SetEndTime(ProvisionalEnd());
     mCurrentCaption->SetCaptionType(CaptionTypeOfMode());
-    mCurrentCaption->AppendCaptionTextParagraph(line);
+    mCurrentCaption->AppendCaptionTextParagraph(std::move(line));
     mCaptionList->InsertCaption(mCurrentCaption);
   }
   mCaptionStartTime = kivmediatypes::kTickTime_Invalid;
@@ -285,7 +286,7 @@ void Caption608Decoder::CloseCaption(bool force) {
     return;
   }
   CaptionPtr shown;
-  ScreenToCaption(shown);
+  ScreenToCaption(screen, shown);
   if (shown->IsEmpty(true)) return;
   mCaptionList->InsertCaption(shown);
   mCurrentCaption = std::move(shown);

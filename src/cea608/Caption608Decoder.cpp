@@ -81,9 +81,16 @@ void Caption608Decoder::ProcessDataChunk(const DataChunk& chunk) {
   const std::size_t size = data.size();
   // A frame sample carries field 1 then field 2; a channel reads only its own field, so
   // that no other field's characters land in its windows.
-  // Null pairs fill most of a field: they are passed over before any call.
+  // Null pairs fill most of a field: they are passed over before any call. Text, most of
+  // the rest, goes straight to the characters, or to nothing while another channel of the
+  // field has them.
   const auto play = [this](std::uint8_t b1, std::uint8_t b2) {
-    if (((b1 | b2) & 0x7F) != 0) PlayPair(b1, b2);
+    if (((b1 | b2) & 0x7F) == 0) return;
+    if ((b1 & 0x60) != 0) {
+      PlayText(b1, b2);
+    } else {
+      PlayPair(b1, b2);
+    }
   };
   if ((size == 4 || size == 8) && mSamplePairOffset >= 0) {
     const auto field = static_cast<std::size_t>(mSamplePairOffset);
@@ -93,18 +100,24 @@ void Caption608Decoder::ProcessDataChunk(const DataChunk& chunk) {
   for (std::size_t i = 0; i + 1 < size; i += 2) play(data[i], data[i + 1]);
 }
 
+// Text takes no part in the repeat rule but ends a repeat.
+inline void Caption608Decoder::PlayText(std::uint8_t b1, std::uint8_t b2) {
+  mLastControlPair = {};
+  // The editor would refuse each character: the text of another channel of the field.
+  if (!mEditor->GetPaintingStyleValid() || Mode() == kPaintingStyle_NoWindow) return;
+  b1 = Without608Parity(b1);
+  b2 = Without608Parity(b2);
+  if (b1 >= 0x20) PlaceCharacter(Get608BasicCharacter(b1));
+  if (b2 >= 0x20) PlaceCharacter(Get608BasicCharacter(b2));
+}
+
 void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {
   b1 = Without608Parity(b1);
   b2 = Without608Parity(b2);
   if (b1 == 0 && b2 == 0) return;
   const Caption608PairClass type = Classify608Pair(b1, b2);
-  // Text, the most of any stream, takes no part in the repeat rule but ends a repeat.
   if (type == Caption608PairClass::kBasicCharacters) {
-    mLastControlPair = {};
-    // The editor would refuse each character: the text of another channel of the field.
-    if (!mEditor->GetPaintingStyleValid() || Mode() == kPaintingStyle_NoWindow) return;
-    if (b1 >= 0x20) PlaceCharacter(Get608BasicCharacter(b1));
-    if (b2 >= 0x20) PlaceCharacter(Get608BasicCharacter(b2));
+    PlayText(b1, b2);
     return;
   }
   // Only the second of two equal control pairs in a row is a repeat: any other pair between

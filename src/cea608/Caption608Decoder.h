@@ -128,7 +128,8 @@ class Caption608Decoder {
   void EmitCaption();
   // Ends the open caption; after a screen change in pop-on mode opens the next.
   void CloseCaption(bool force);
-  void ScreenToCaption(CaptionPtr& out) const;
+  // A caption of what the screen window, as ScreenWindow gives it, shows.
+  void ScreenToCaption(const WindowPtr& screen, CaptionPtr& out) const;
   void WindowToParagraphs(const WindowPtr& window, std::vector<ParagraphPtr>& out) const;
   // Null for a row without characters.
   void RowToParagraph(const RowPtr& row, int rowIndex, ParagraphPtr& out) const;
@@ -136,6 +137,8 @@ class Caption608Decoder {
 
  private:
   void PlayPair(std::uint8_t b1, std::uint8_t b2);
+  // A pair of basic characters, with or without parity.
+  void PlayText(std::uint8_t b1, std::uint8_t b2);
   void PlayControl(std::uint8_t b1, std::uint8_t b2);
   void PlayMidRow(const Caption608Command& command);
   void PlayAttribute(const Caption608Command& command);
