@@ -271,7 +271,9 @@ class BinaryData {
     mSize = other.mSize;
     mCapacity = other.mCapacity;
     if (other.IsInline()) {
-      std::memcpy(mInline, other.mInline, other.mSize);
+      // All of the room at once: a fixed-size copy is a single move, where one of mSize
+      // bytes is a call.
+      std::memcpy(mInline, other.mInline, kInlineCapacity);
     } else {
       mBytes = other.mBytes;
     }
@@ -284,7 +286,7 @@ class BinaryData {
   value_type* mBytes = mInline;
   std::uint32_t mSize = 0;
   std::uint32_t mCapacity = kInlineCapacity;
-  value_type mInline[kInlineCapacity];
+  value_type mInline[kInlineCapacity]{};
 };
 
 class KIVCAPTIONING_API DataChunk : public kivcore::allocator::Allocated<DataChunk>,

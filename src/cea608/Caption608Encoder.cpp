@@ -195,7 +195,8 @@ bool Caption608Encoder::Encode() {
     if (!EncodeField(kChannels[2 * f], kChannels[2 * f + 1], fields[f])) ok = false;
   }
   mEncodedData.clear();
-  MergeFields(fields[0], fields[1], mEncodedData);
+  mEncodedTimes.clear();
+  MergeFields(fields[0], fields[1], mEncodedData, mKeepTimes ? &mEncodedTimes : nullptr);
   return ok;
 }
 
@@ -210,6 +211,16 @@ void Caption608Encoder::TakeEncodedData(DataChunkVector& out) {
     out.insert(out.end(), std::make_move_iterator(mEncodedData.begin()), std::make_move_iterator(mEncodedData.end()));
   }
   mEncodedData.clear();
+}
+
+void Caption608Encoder::TakeEncodedData(DataChunkVector& out, std::vector<TickTime>& times) {
+  if (times.empty()) {
+    times.swap(mEncodedTimes);
+  } else {
+    times.insert(times.end(), mEncodedTimes.begin(), mEncodedTimes.end());
+  }
+  mEncodedTimes.clear();
+  TakeEncodedData(out);
 }
 
 bool Caption608Encoder::EncodeChannel(StreamFormat channel, Caption608FieldMap& field) {
@@ -555,10 +566,21 @@ bool Caption608Encoder::InsertEraseDisplayedMemory(StreamFormat channel, std::in
 }
 
 void Caption608Encoder::MergeFields(const Caption608FieldMap& field1, const Caption608FieldMap& field2,
-                                    DataChunkVector& out) const {
-  out.reserve(out.size() + std::max(field1.Size(), field2.Size()));
+                                    DataChunkVector& out, std::vector<TickTime>* times) const {
+  const std::size_t most = std::max(field1.Size(), field2.Size());
+  out.reserve(out.size() + most);
+  if (times) times->reserve(times->size() + most);
   Caption608FieldMap::ForEachUsedFrame(field1, field2, [&](std::int64_t frame, Caption608Pair a, Caption608Pair b) {
-    out.push_back(new DataChunk(TimeOf(frame), BinaryData{a.b1, a.b2, b.b1, b.b2}));
+    const TickTime time = TimeOf(frame);
+    if (times) times->push_back(time);
+    // Four bytes stored one by one: no copy loop or call for a sample this small.
+    BinaryData sample;
+    sample.resize(4);
+    sample[0] = a.b1;
+    sample[1] = a.b2;
+    sample[2] = b.b1;
+    sample[3] = b.b2;
+    out.push_back(new DataChunk(time, std::move(sample)));
   });
 }
 
@@ -566,6 +588,15 @@ bool Encode608Captions(const CaptionTrackList& tracks, const FrameRate& rate, Da
   Caption608Encoder encoder(tracks, rate);
   if (!encoder.Encode()) return false;
   encoder.TakeEncodedData(out);
+  return true;
+}
+
+bool Encode608Captions(const CaptionTrackList& tracks, const FrameRate& rate, DataChunkVector& out,
+                       std::vector<TickTime>& times) {
+  Caption608Encoder encoder(tracks, rate);
+  encoder.KeepEncodedTimes();
+  if (!encoder.Encode()) return false;
+  encoder.TakeEncodedData(out, times);
   return true;
 }
 

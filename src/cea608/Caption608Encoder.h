@@ -49,6 +49,10 @@ class Caption608Encoder : public kivcore::utility::RefCountedObject {
   void GetEncodedData(DataChunkVector& out) const;
   // The same, handing the chunks over without counting references up and down.
   void TakeEncodedData(DataChunkVector& out);
+  // From the next Encode on, also keeps each chunk's time in a vector of its own, which
+  // TakeEncodedData(out, times) hands over beside the chunks.
+  void KeepEncodedTimes() { mKeepTimes = true; }
+  void TakeEncodedData(DataChunkVector& out, std::vector<kivmediatypes::TickTime>& times);
   kivmediatypes::FrameRate GetFrameRate() const { return mFrameRate; }
   // Captions that found no room and were left out whole, and captions with a row longer than
   // the grid, since construction.
@@ -110,8 +114,10 @@ class Caption608Encoder : public kivcore::utility::RefCountedObject {
   [[nodiscard]] bool EncodeField(StreamFormat first, StreamFormat second, Caption608FieldMap& field);
   // EDM at the first free frame at or after `frame`; always true.
   bool InsertEraseDisplayedMemory(StreamFormat channel, std::int64_t frame, Caption608FieldMap& field);
-  // One 4-byte chunk for every frame that holds a pair in either field.
-  void MergeFields(const Caption608FieldMap& field1, const Caption608FieldMap& field2, DataChunkVector& out) const;
+  // One 4-byte chunk for every frame that holds a pair in either field; with `times`, each
+  // chunk's time goes there too.
+  void MergeFields(const Caption608FieldMap& field1, const Caption608FieldMap& field2, DataChunkVector& out,
+                   std::vector<kivmediatypes::TickTime>* times) const;
 
   // The frame number of a time, aligned up to the frame grid, and the time of a frame.
   std::int64_t FrameOf(const kivmediatypes::TickTime& time) const;
@@ -186,6 +192,8 @@ class Caption608Encoder : public kivcore::utility::RefCountedObject {
 
   CaptionTrackList mTrackList;
   DataChunkVector mEncodedData;
+  std::vector<kivmediatypes::TickTime> mEncodedTimes;
+  bool mKeepTimes = false;
   kivmediatypes::FrameRate mFrameRate;
   std::int64_t mTicksPerFrame;
   // The frames whose times the tick count holds.
@@ -232,5 +240,8 @@ class Caption608Encoder : public kivcore::utility::RefCountedObject {
 // and returns true, on failure leaves `out` as it was.
 [[nodiscard]] bool Encode608Captions(const CaptionTrackList& tracks, const kivmediatypes::FrameRate& rate,
                                      DataChunkVector& out);
+// The same, appending each chunk's time to `times` beside it.
+[[nodiscard]] bool Encode608Captions(const CaptionTrackList& tracks, const kivmediatypes::FrameRate& rate,
+                                     DataChunkVector& out, std::vector<kivmediatypes::TickTime>& times);
 
 }  // namespace kivcaptioning

@@ -15,6 +15,7 @@
 #include "streams/CaptionDataRate.h"
 #include "streams/CaptioningDataInternal.h"
 #include "streams/CaptioningFeatures.h"
+#include "streams/EncodedStreamAccess.h"
 #include "teletext/OP47Encoder.h"
 
 namespace kivcaptioning {
@@ -221,8 +222,9 @@ void EncodeCaptions(const CaptionTrackList& tracks, StreamFormat format, const F
   // What the encoders leave out shows as the stream holding no chunks for it.
   if (IsCEA608(format)) {
     DataChunkVector chunks;
-    (void)Encode608Captions(tracks, rate.packets, chunks);
-    stream.SetData(kStreamFormat_608_Any, std::move(chunks));
+    std::vector<TickTime> times;
+    (void)Encode608Captions(tracks, rate.packets, chunks, times);
+    detail::EncodedStreamAccess::SetEncoded608Data(stream, kStreamFormat_608_Any, std::move(chunks), std::move(times));
   } else {
     DataChunkVector chunks608, chunks708, packets;
     (void)Encode608Captions(tracks, rate.samples608, chunks608);

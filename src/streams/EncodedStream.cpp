@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <vector>
 
 #include "cea608/Caption608Data.h"
 #include "cea708/CaptionDistributionPacketReader.h"
 #include "kivcaptioning/CaptionList.h"
+#include "streams/EncodedStreamAccess.h"
 
 namespace kivcaptioning {
 
@@ -127,6 +129,23 @@ void EncodedStream::SetData(StreamFormat format, DataChunkVector&& chunks) {
     SetData(format, static_cast<const DataChunkVector&>(chunks));
   }
   chunks.clear();
+}
+
+void detail::EncodedStreamAccess::SetEncoded608Data(EncodedStream& stream, StreamFormat format,
+                                                   DataChunkVector&& chunks, std::vector<TickTime>&& times) {
+  // Samples need no normalising, and with rising times nothing is dropped: what SetData would
+  // store is the two vectors themselves, so the chunks (cold by now) are not read again.
+  if (IsCEA608(format) && !IsAustralianCaption(format) && stream.mDataChunks.empty() &&
+      chunks.size() == times.size() && std::adjacent_find(times.begin(), times.end(), std::greater_equal<>()) == times.end()) {
+    stream.DataChanged();
+    stream.mStreamFormat = format;
+    stream.mDataChunks.swap(chunks);
+    stream.mTimes.swap(times);
+  } else {
+    stream.SetData(format, std::move(chunks));
+  }
+  chunks.clear();
+  times.clear();
 }
 
 void EncodedStream::MergeUnsorted(std::size_t first) {

@@ -10,15 +10,9 @@
 #include "kivcaptioning/CaptionDistributionPacket.h"
 #include "kivcaptioning/CaptionList.h"
 #include "kivcaptioning/EncodedStream.h"
+#include "streams/EncodedStreamAccess.h"
 
 namespace kivcaptioning {
-
-namespace detail {
-// Reaches the reset-point cache, which only the reset-point search fills.
-struct EncodedStreamAccess {
-  static auto& ResetTimeMaps(const EncodedStream& stream) { return stream.mResetTimeMaps; }
-};
-}  // namespace detail
 
 namespace {
 
@@ -33,6 +27,15 @@ using testutil::operator+;
 TickTime Seconds(double s) { return TickTime(static_cast<std::int64_t>(s * kivmediatypes::kTicksPerSecond)); }
 
 DataChunkPtr Chunk(const TickTime& time, const BinaryData& bytes) { return DataChunkPtr(new DataChunk(time, bytes)); }
+
+// What a stream holds: each chunk's time and bytes.
+std::vector<std::pair<TickTime, BinaryData>> Stored(const EncodedStream& stream) {
+  DataChunkVector chunks;
+  stream.GetData(chunks);
+  std::vector<std::pair<TickTime, BinaryData>> out;
+  for (const DataChunkPtr& chunk : chunks) out.emplace_back(chunk->mTime, chunk->mData);
+  return out;
+}
 
 // Stream chunks of a CEA-708 stream by what they carry.
 BinaryData Packet(const std::string& kind) {
@@ -292,13 +295,6 @@ TEST(EncodedStreamTest, ChunksHandedOverGoInAsChunksGiven) {
                                    Chunk(Seconds(2), Hex("94 20")), nullptr, Chunk(Seconds(3), letters)};
   const DataChunkVector outOfOrder = {Chunk(Seconds(1), letters), Chunk(Seconds(0), Hex("15 2C")),
                                       Chunk(Seconds(1), Hex("94 20"))};
-  const auto bytes = [](const EncodedStream& stream) {
-    DataChunkVector chunks;
-    stream.GetData(chunks);
-    std::vector<std::pair<TickTime, BinaryData>> out;
-    for (const DataChunkPtr& chunk : chunks) out.emplace_back(chunk->mTime, chunk->mData);
-    return out;
-  };
   for (const StreamFormat format : {kStreamFormat_608_Any, kStreamFormat_708_Any}) {
     for (const DataChunkVector* given : {&inOrder, &outOfOrder}) {
       for (const bool filled : {false, true}) {
@@ -313,7 +309,7 @@ TEST(EncodedStreamTest, ChunksHandedOverGoInAsChunksGiven) {
         DataChunkVector chunks = *given;
         handed.SetData(format, std::move(chunks));
         EXPECT_TRUE(chunks.empty());
-        EXPECT_EQ(bytes(handed), bytes(copied));
+        EXPECT_EQ(Stored(handed), Stored(copied));
         EXPECT_EQ(handed.GetStreamFormat(), copied.GetStreamFormat());
       }
     }
@@ -325,6 +321,45 @@ TEST(EncodedStreamTest, ChunksHandedOverGoInAsChunksGiven) {
   EncodedStream stream;
   stream.SetData(kStreamFormat_608_Any, std::move(chunks));
   EXPECT_EQ(sample->RefCount(), before);
+}
+
+// Samples handed over with their times beside them go in as SetData would put them: taken
+// over whole into an empty stream when the times rise, else with the first chunk for a time
+// winning, also against chunks stored before.
+TEST(EncodedStreamTest, EncodedSamplesWithTheirTimesGoInAsSetDataPutsThem) {
+  const std::vector<std::vector<double>> cases = {{}, {0}, {0, 1, 2}, {0, 2, 1}, {0, 1, 1, 2}};
+  for (const StreamFormat format : {kStreamFormat_608_Any, kStreamFormat_608_CC3, kStreamFormat_708_Any}) {
+    for (const std::vector<double>& seconds : cases) {
+      for (const bool filled : {false, true}) {
+        SCOPED_TRACE(testing::Message() << format << " " << seconds.size() << " chunks" << (filled ? " after one" : ""));
+        DataChunkVector chunks;
+        std::vector<TickTime> times;
+        for (std::size_t i = 0; i < seconds.size(); ++i) {
+          times.push_back(Seconds(seconds[i]));
+          chunks.push_back(Chunk(times.back(), {0x94, 0x20, 0x80, static_cast<std::uint8_t>(0x80 + i)}));
+        }
+        EncodedStream expected, handed;
+        if (filled) {
+          const DataChunkPtr before = Chunk(Seconds(1), Hex("80 80 C1 C2"));
+          expected.SetData(format, {before});
+          handed.SetData(format, {before});
+        }
+        expected.SetData(format, chunks);
+        detail::EncodedStreamAccess::SetEncoded608Data(handed, format, std::move(chunks), std::move(times));
+        EXPECT_TRUE(chunks.empty());
+        EXPECT_TRUE(times.empty());
+        EXPECT_EQ(Stored(handed), Stored(expected));
+        EXPECT_EQ(handed.GetStreamFormat(), expected.GetStreamFormat());
+        EXPECT_EQ(handed.GetTimeOfFirstChunk(), expected.GetTimeOfFirstChunk());
+        EXPECT_EQ(handed.GetTimeOfLastChunk(), expected.GetTimeOfLastChunk());
+        for (const double s : {0.0, 1.0, 2.0}) {
+          DataChunkPtr a, b;
+          EXPECT_EQ(handed.GetDataChunk(Seconds(s), a), expected.GetDataChunk(Seconds(s), b));
+          EXPECT_EQ(a, b);
+        }
+      }
+    }
+  }
 }
 
 TEST(EncodedStreamTest, CopiesShareChunksNeverTheirBytes) {
