@@ -24,13 +24,6 @@ bool IsOP47Data(const DataChunkPtr& chunk) {
   return data && data->size() >= 5 && (*data)[2] == 0x43 && (*data)[3] == 0x02;
 }
 
-// A sample of both fields (4 or 8 bytes) is what normalising leaves as it is, without
-// moving the side of lone pairs on: no call for the chunks the encoders make.
-void Normalize(DataChunkPtr& chunk, bool& field2) {
-  const std::size_t size = chunk->mData.size();
-  if (size != 4 && size != 8) Normalize608Chunk(chunk, field2);
-}
-
 // Room for `more` chunks without giving up the doubling that keeps many small additions
 // cheap.
 template <class Vector>
@@ -49,7 +42,7 @@ void InsertNormalizedInOrder(const DataChunkVector& chunks, std::vector<TickTime
     if (!chunk) continue;
     times.push_back(chunk->mTime);
     stored.push_back(chunk);
-    Normalize(stored.back(), field2);
+    Normalize608Chunk(stored.back(), field2);
   }
 }
 
@@ -100,10 +93,7 @@ void EncodedStream::SetData(StreamFormat format, const DataChunkVector& chunks) 
     Append(chunk->mTime, DataChunkPtr(chunk));
   }
   if (unsorted != SIZE_MAX) MergeUnsorted(unsorted);
-  if (IsCEA608(mStreamFormat)) {
-    bool field2 = false;
-    for (DataChunkPtr& chunk : mDataChunks) Normalize(chunk, field2);
-  }
+  if (IsCEA608(mStreamFormat)) Normalize608Data(mDataChunks);
 }
 
 void EncodedStream::SetData(StreamFormat format, DataChunkVector&& chunks) {
@@ -122,7 +112,7 @@ void EncodedStream::SetData(StreamFormat format, DataChunkVector&& chunks) {
       DataChunkPtr& stored = mDataChunks[kept++];
       if (&stored != &chunk) stored = std::move(chunk);
       mTimes.push_back(stored->mTime);
-      Normalize(stored, field2);
+      Normalize608Chunk(stored, field2);
     }
     mDataChunks.resize(kept);
   } else {
