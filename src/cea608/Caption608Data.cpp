@@ -9,23 +9,26 @@ namespace kivcaptioning {
 
 namespace {
 
-constexpr std::uint8_t kNullPair[2] = {k608NullByte, k608NullByte};
-
 // The bytes a chunk becomes, or false when it stays as it is. field2 carries the side on
 // which the last lone pair went.
 bool NormalizedBytes(const BinaryData& data, bool& field2, BinaryData& out) {
   if (data.size() == 4 || data.size() == 8) return false;
   out = data;
-  if (out.size() < 2) out.resize(2, k608NullByte);
-  if (Is608LonePairInField2(out, field2)) {
-    out.insert(out.begin(), std::begin(kNullPair), std::end(kNullPair));
-  } else {
-    out.resize(4, k608NullByte);
-  }
+  Normalize608Bytes(out, field2);
   return true;
 }
 
 }  // namespace
+
+void Normalize608Bytes(BinaryData& bytes, bool& field2) {
+  if (bytes.size() == 4 || bytes.size() == 8) return;
+  if (bytes.size() < 2) bytes.resize(2, k608NullByte);
+  if (Is608LonePairInField2(bytes, field2)) {
+    bytes.insert(bytes.begin(), 2, k608NullByte);
+  } else {
+    bytes.resize(4, k608NullByte);
+  }
+}
 
 void detail::Normalize608ChunkOfOtherSize(DataChunkPtr& chunk, bool& field2) {
   BinaryData bytes;

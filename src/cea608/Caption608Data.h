@@ -16,6 +16,8 @@ void Normalize608Data(DataChunkVector& chunks);
 namespace detail {
 void Normalize608ChunkOfOtherSize(DataChunkPtr& chunk, bool& field2);
 }  // namespace detail
+// The same for a chunk's bytes before the chunk is made, in place.
+void Normalize608Bytes(BinaryData& bytes, bool& field2);
 inline void Normalize608Chunk(DataChunkPtr& chunk, bool& field2) {
   if (!chunk || chunk->mData.size() == 4 || chunk->mData.size() == 8) return;
   detail::Normalize608ChunkOfOtherSize(chunk, field2);

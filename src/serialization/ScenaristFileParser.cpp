@@ -5,7 +5,6 @@
 #include <string_view>
 #include <utility>
 
-#include "cea608/Caption608Codes.h"
 #include "cea608/Caption608Data.h"
 #include "kivcaptioning/EncodedStream.h"
 #include "kivcaptioning/StreamFormat.h"
@@ -19,18 +18,6 @@ namespace {
 
 // The white space a line's end loses.
 bool IsTrailingSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
-
-// A word's bytes as a CEA-608 stream brings a chunk of them to a two-field sample, made
-// in place before the chunk is, so that no chunk is made twice.
-void ToTwoFieldSample(BinaryData& bytes, bool& field2) {
-  if (bytes.size() == 4 || bytes.size() == 8) return;
-  if (bytes.size() < 2) bytes.resize(2, k608NullByte);
-  if (Is608LonePairInField2(bytes, field2)) {
-    bytes.insert(bytes.begin(), 2, k608NullByte);
-  } else {
-    bytes.resize(4, k608NullByte);
-  }
-}
 
 }  // namespace
 
@@ -109,7 +96,7 @@ void ScenaristFileParser::ProcessTimecodeDataLine(const UTF16String& line) {
       mRawFrom = std::min(mRawFrom, mChunks.size());
       mIncompleteWords.push_back(mChunks.size());
     }
-    if (mRawFrom == SIZE_MAX) ToTwoFieldSample(bytes, mLonePairInField2);
+    if (mRawFrom == SIZE_MAX) Normalize608Bytes(bytes, mLonePairInField2);
     mChunks.push_back(new DataChunk(time, std::move(bytes)));
     time.AddFrames(1, mFrameRate);
     at = data.find_first_not_of(u' ', end);
