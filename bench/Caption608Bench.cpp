@@ -54,6 +54,25 @@ void BM_EncodeCaptions608Programme(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeCaptions608Programme)->Unit(benchmark::kMillisecond);
 
+// The same, with every chunk then asked of the stream: what a host that reads the chunks pays,
+// now that a stream made by the encoder makes them only when asked.
+void BM_EncodeCaptions608ProgrammeThenChunks(benchmark::State& state) {
+  const CaptionTrackList tracks = BuildProgramme();
+  std::size_t chunks = 0;
+  for (auto _ : state) {
+    EncodedStream stream;
+    EncodeCaptions(tracks, kStreamFormat_608_CC1, kivmediatypes::kFrameRate_29_97, stream);
+    DataChunkVector out;
+    stream.GetData(out);
+    chunks = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (chunks == 0) state.SkipWithError("encoding failed");
+  state.counters["captions/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kCaptionCount),
+                                                    benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EncodeCaptions608ProgrammeThenChunks)->Unit(benchmark::kMillisecond);
+
 // The same programme up to the field's pairs, without the one reference-counted chunk per
 // frame that the result is made of.
 void BM_Encode608ProgrammeFieldPairs(benchmark::State& state) {

@@ -173,6 +173,21 @@ class Caption608FieldMap {
   // frame order; the map without a pair there gives the null pair.
   template <class F>
   static void ForEachUsedFrame(const Caption608FieldMap& a, const Caption608FieldMap& b, F&& f) {
+    ForEachUsedWord(a, b, [&f](std::int64_t base, std::uint64_t usedA, std::uint64_t usedB, const Caption608Pair* pairsA,
+                               const Caption608Pair* pairsB) {
+      for (std::uint64_t used = usedA | usedB; used != 0; used &= used - 1) {
+        const auto bit = static_cast<std::size_t>(std::countr_zero(used));
+        constexpr Caption608Pair kNull{k608NullByte, k608NullByte};
+        f(base + static_cast<std::int64_t>(bit), (usedA >> bit) & 1 ? pairsA[bit] : kNull,
+          (usedB >> bit) & 1 ? pairsB[bit] : kNull);
+      }
+    });
+  }
+  // The same 64 frames at a time: f(first frame, frames of a that hold a pair, those of b,
+  // the 64 pairs of a, those of b) for every 64 frames where either map holds one. The pairs
+  // of a map with no frame taken there may be null.
+  template <class F>
+  static void ForEachUsedWord(const Caption608FieldMap& a, const Caption608FieldMap& b, F&& f) {
     auto ia = a.mPages.begin();
     auto ib = b.mPages.begin();
     while (ia != a.mPages.end() || ib != b.mPages.end()) {
@@ -188,13 +203,9 @@ class Caption608FieldMap {
       for (std::size_t word = 0; word < kWords; ++word) {
         const std::uint64_t usedA = pa ? pa->used[word] : 0;
         const std::uint64_t usedB = pb ? pb->used[word] : 0;
-        for (std::uint64_t used = usedA | usedB; used != 0; used &= used - 1) {
-          const auto bit = static_cast<std::size_t>(std::countr_zero(used));
-          const std::size_t slot = word * 64 + bit;
-          constexpr Caption608Pair kNull{k608NullByte, k608NullByte};
-          f(first + static_cast<std::int64_t>(slot), (usedA >> bit) & 1 ? pa->pairs[slot] : kNull,
-            (usedB >> bit) & 1 ? pb->pairs[slot] : kNull);
-        }
+        if ((usedA | usedB) == 0) continue;
+        f(first + static_cast<std::int64_t>(word * 64), usedA, usedB, pa ? &pa->pairs[word * 64] : nullptr,
+          pb ? &pb->pairs[word * 64] : nullptr);
       }
     }
   }

@@ -221,10 +221,11 @@ void EncodeCaptions(const CaptionTrackList& tracks, StreamFormat format, const F
   if (!ResolveCaptionDataRate("kivcaptioning::EncodeCaptions", requested, rate)) return;
   // What the encoders leave out shows as the stream holding no chunks for it.
   if (IsCEA608(format)) {
-    DataChunkVector chunks;
     std::vector<TickTime> times;
-    (void)Encode608Captions(tracks, rate.packets, chunks, times);
-    detail::EncodedStreamAccess::SetEncoded608Data(stream, kStreamFormat_608_Any, std::move(chunks), std::move(times));
+    std::vector<Caption608Sample> samples;
+    (void)Encode608Samples(tracks, rate.packets, times, samples);
+    detail::EncodedStreamAccess::SetEncoded608Samples(stream, kStreamFormat_608_Any, std::move(times),
+                                                      std::move(samples));
   } else {
     DataChunkVector chunks608, chunks708, packets;
     (void)Encode608Captions(tracks, rate.samples608, chunks608);
