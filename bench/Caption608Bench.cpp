@@ -36,14 +36,20 @@ void BM_Encode608Programme(benchmark::State& state) {
 BENCHMARK(BM_Encode608Programme)->Unit(benchmark::kMillisecond);
 
 // The same programme as the host encodes it: through EncodeCaptions into a stream, whose
-// release is part of the cost.
-void BM_EncodeCaptions608Programme(benchmark::State& state) {
+// release is part of the cost. With `readChunks`, every chunk is then asked of the stream, as
+// a host that reads them does: a stream the encoder filled makes its chunks only when asked.
+void EncodeCaptionsProgramme(benchmark::State& state, bool readChunks) {
   const CaptionTrackList tracks = BuildProgramme();
   std::size_t chunks = 0;
   for (auto _ : state) {
     EncodedStream stream;
     EncodeCaptions(tracks, kStreamFormat_608_CC1, kivmediatypes::kFrameRate_29_97, stream);
     chunks = stream.GetNumberOfDataChunks();
+    if (readChunks) {
+      DataChunkVector out;
+      stream.GetData(out);
+      benchmark::DoNotOptimize(out.data());
+    }
     benchmark::DoNotOptimize(chunks);
   }
   if (chunks == 0) state.SkipWithError("encoding failed");
@@ -52,25 +58,9 @@ void BM_EncodeCaptions608Programme(benchmark::State& state) {
                                                     benchmark::Counter::kIsRate);
   state.counters["chunks"] = static_cast<double>(chunks);
 }
+void BM_EncodeCaptions608Programme(benchmark::State& state) { EncodeCaptionsProgramme(state, false); }
 BENCHMARK(BM_EncodeCaptions608Programme)->Unit(benchmark::kMillisecond);
-
-// The same, with every chunk then asked of the stream: what a host that reads the chunks pays,
-// now that a stream made by the encoder makes them only when asked.
-void BM_EncodeCaptions608ProgrammeThenChunks(benchmark::State& state) {
-  const CaptionTrackList tracks = BuildProgramme();
-  std::size_t chunks = 0;
-  for (auto _ : state) {
-    EncodedStream stream;
-    EncodeCaptions(tracks, kStreamFormat_608_CC1, kivmediatypes::kFrameRate_29_97, stream);
-    DataChunkVector out;
-    stream.GetData(out);
-    chunks = out.size();
-    benchmark::DoNotOptimize(out.data());
-  }
-  if (chunks == 0) state.SkipWithError("encoding failed");
-  state.counters["captions/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kCaptionCount),
-                                                    benchmark::Counter::kIsRate);
-}
+void BM_EncodeCaptions608ProgrammeThenChunks(benchmark::State& state) { EncodeCaptionsProgramme(state, true); }
 BENCHMARK(BM_EncodeCaptions608ProgrammeThenChunks)->Unit(benchmark::kMillisecond);
 
 // The same programme up to the field's pairs, without the one reference-counted chunk per
