@@ -103,6 +103,13 @@ template <class T>
   }
 }
 
+// Drops the reference to the caption before `at`, which the walk no longer reads, while its
+// count is still in the cache: released with the whole vector at the end, every count
+// would be read from memory once more.
+void ReleasePassed(CaptionList::CaptionVector& captions, std::size_t at) {
+  if (at > 0) captions[at - 1].reset();
+}
+
 // Longest row the commands from `from` draw, in cells, as a decoder's pen moves. The pen only
 // moves left at a PAC or a backspace, so the longest row is looked at there and at the end.
 int RowLength(const Caption608Commands& commands, std::size_t from) {
@@ -246,6 +253,7 @@ bool Caption608Encoder::EncodeChannel(StreamFormat channel, Caption608FieldMap& 
     const CaptionPtr& next = i + 1 < captions.size() ? captions[i + 1] : none;
     PrefetchAhead(captions, i);
     if (EncodeCaption(previous, captions[i], next, channel, field)) any = true;
+    ReleasePassed(captions, i);
   }
   captions.clear();
   return any;
@@ -292,6 +300,7 @@ bool Caption608Encoder::EncodeField(StreamFormat first, StreamFormat second, Cap
     const bool encoded = EncodeCaption(previous, list[at], next, channels[c], field);
     mKeptShift = {};
     if (encoded) any[c] = true;
+    ReleasePassed(captions[c], at);
   }
   return any[0] && any[1];
 }
@@ -589,7 +598,7 @@ void Caption608Encoder::MergeFields(const Caption608FieldMap& field1, const Capt
   std::size_t count = 0;
   Caption608FieldMap::ForEachUsedWord(
       field1, field2, [&count](std::int64_t, std::uint64_t usedA, std::uint64_t usedB, const auto*, const auto*) {
-        count += static_cast<std::size_t>(std::popcount(usedA | usedB));
+        count += static_cast<std::size_t>(Caption608FieldMap::CountBits(usedA | usedB));
       });
   const std::size_t at = times.size();
   times.resize(at + count);

@@ -101,7 +101,7 @@ class Caption608FieldMap {
     if (n == 0) return kNoFrame;
     for (std::int64_t base = WordBase(from); base + 63 >= lowest; base -= 64) {
       std::uint64_t bits = WordBits(base, free, lowest, from);
-      const auto count = static_cast<std::size_t>(std::popcount(bits));
+      const auto count = static_cast<std::size_t>(CountBits(bits));
       if (count >= n) return base + NthHighest(bits, count, n);
       n -= count;
     }
@@ -111,7 +111,7 @@ class Caption608FieldMap {
     if (n == 0) return kNoFrame;
     for (std::int64_t base = WordBase(from); base <= highest; base += 64) {
       std::uint64_t bits = WordBits(base, free, from, highest);
-      const auto count = static_cast<std::size_t>(std::popcount(bits));
+      const auto count = static_cast<std::size_t>(CountBits(bits));
       if (count >= n) return base + NthLowest(bits, count, n);
       n -= count;
     }
@@ -121,7 +121,7 @@ class Caption608FieldMap {
   std::size_t Count(std::int64_t first, std::int64_t last, bool free) const {
     std::size_t count = 0;
     for (std::int64_t base = WordBase(first); base <= last; base += 64) {
-      count += static_cast<std::size_t>(std::popcount(WordBits(base, free, first, last)));
+      count += static_cast<std::size_t>(CountBits(WordBits(base, free, first, last)));
     }
     return count;
   }
@@ -165,6 +165,18 @@ class Caption608FieldMap {
     return frame;
   }
   bool IsEmpty() const { return mSize == 0; }
+  // The set bits of a word. Without the processor's own count in the target, std::popcount
+  // is a library call, which the walks make for every 64 frames.
+  static int CountBits(std::uint64_t bits) {
+#ifdef __POPCNT__
+    return std::popcount(bits);
+#else
+    bits -= (bits >> 1) & 0x5555555555555555ULL;
+    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((bits * 0x0101010101010101ULL) >> 56);
+#endif
+  }
   std::size_t Size() const { return mSize; }
   // The latest frame that holds a pair; kNoFrame when there is none.
   std::int64_t LatestFrame() const { return mLatest; }
