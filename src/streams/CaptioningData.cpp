@@ -65,7 +65,13 @@ bool GetChunkData(const EncodedStream& stream, ChunkLookup lookup, ChunkBytes by
 bool Get608Data(const char* context, const EncodedStream& stream, ChunkLookup lookup, TickTime& time, BinaryData& out,
                 bool addParity) {
   return detail::CatchAtBoundary(context, false, [&] {
-    if (!GetChunkData(stream, lookup, &Get608BytesFromChunk, time, out)) return false;
+    // A stream the encoder filled holds its samples as records: their bytes are read where
+    // they are, and no chunk is made for a host that asks frame by frame.
+    const bool found = detail::EncodedStreamAccess::HoldsSamples(stream)
+                           ? detail::EncodedStreamAccess::GetAdjacentSample(
+                                 stream, lookup == &EncodedStream::GetNextDataChunk, time, out)
+                           : GetChunkData(stream, lookup, &Get608BytesFromChunk, time, out);
+    if (!found) return false;
     if (addParity) AddOddParity(out);
     return true;
   });

@@ -47,6 +47,28 @@ void InsertNormalizedInOrder(const DataChunkVector& chunks, std::vector<TickTime
   }
 }
 
+// The place of the first entry after `time` or the last one before it, which becomes its
+// time; without one, SIZE_MAX and the time a lookup that finds nothing gives.
+std::size_t FindAdjacent(const std::vector<TickTime>& times, bool next, TickTime& time) {
+  std::size_t at = 0;
+  if (next) {
+    at = static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), time) - times.begin());
+    if (at == times.size()) {
+      time = kCaptionList_OpenEndTime;
+      return SIZE_MAX;
+    }
+  } else {
+    at = static_cast<std::size_t>(std::lower_bound(times.begin(), times.end(), time) - times.begin());
+    if (at == 0) {
+      time = kCaptionList_NoCaptionTime;
+      return SIZE_MAX;
+    }
+    --at;
+  }
+  time = times[at];
+  return at;
+}
+
 bool RiseStrictly(const DataChunkVector& chunks) {
   const DataChunk* last = nullptr;
   for (const DataChunkPtr& chunk : chunks) {
@@ -225,12 +247,8 @@ bool EncodedStream::GetDataChunk(const TickTime& time, DataChunkPtr& out) const 
 
 bool EncodedStream::GetNextDataChunk(TickTime& time, DataChunkPtr& out) const {
   out.reset();
-  const auto next = static_cast<std::size_t>(std::upper_bound(mTimes.begin(), mTimes.end(), time) - mTimes.begin());
-  if (next == mTimes.size()) {
-    time = kCaptionList_OpenEndTime;
-    return false;
-  }
-  time = mTimes[next];
+  const std::size_t next = FindAdjacent(mTimes, true, time);
+  if (next == SIZE_MAX) return false;
   MakeChunks();
   out = mDataChunks[next];
   return true;
@@ -238,14 +256,19 @@ bool EncodedStream::GetNextDataChunk(TickTime& time, DataChunkPtr& out) const {
 
 bool EncodedStream::GetPreviousDataChunk(TickTime& time, DataChunkPtr& out) const {
   out.reset();
-  const std::size_t previous = FirstAtOrAfter(time);
-  if (previous == 0) {
-    time = kCaptionList_NoCaptionTime;
-    return false;
-  }
-  time = mTimes[previous - 1];
+  const std::size_t previous = FindAdjacent(mTimes, false, time);
+  if (previous == SIZE_MAX) return false;
   MakeChunks();
-  out = mDataChunks[previous - 1];
+  out = mDataChunks[previous];
+  return true;
+}
+
+bool detail::EncodedStreamAccess::GetAdjacentSample(const EncodedStream& stream, bool next, TickTime& time,
+                                                    BinaryData& out) {
+  const std::size_t at = FindAdjacent(stream.mTimes, next, time);
+  if (at == SIZE_MAX) return false;
+  const Caption608Sample& sample = stream.mSamples[at];
+  out.assign(sample.begin(), sample.end());
   return true;
 }
 
