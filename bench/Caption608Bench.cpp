@@ -36,14 +36,26 @@ void BM_Encode608Programme(benchmark::State& state) {
 BENCHMARK(BM_Encode608Programme)->Unit(benchmark::kMillisecond);
 
 // The same programme as the host encodes it: through EncodeCaptions into a stream, whose
-// release is part of the cost.
-void BM_EncodeCaptions608Programme(benchmark::State& state) {
+// release is part of the cost. Then, as a host may read it, nothing, every chunk asked of the
+// stream (a stream the encoder filled makes its chunks only when asked), or every frame's
+// bytes one after the other through GetNext608Data.
+enum class Read { kNothing, kChunks, kFrameBytes };
+void EncodeCaptionsProgramme(benchmark::State& state, Read read) {
   const CaptionTrackList tracks = BuildProgramme();
   std::size_t chunks = 0;
   for (auto _ : state) {
     EncodedStream stream;
     EncodeCaptions(tracks, kStreamFormat_608_CC1, kivmediatypes::kFrameRate_29_97, stream);
     chunks = stream.GetNumberOfDataChunks();
+    if (read == Read::kChunks) {
+      DataChunkVector out;
+      stream.GetData(out);
+      benchmark::DoNotOptimize(out.data());
+    } else if (read == Read::kFrameBytes) {
+      TickTime time = kCaptionList_NoCaptionTime;
+      BinaryData bytes;
+      while (GetNext608Data(stream, time, bytes, false)) benchmark::DoNotOptimize(bytes.data());
+    }
     benchmark::DoNotOptimize(chunks);
   }
   if (chunks == 0) state.SkipWithError("encoding failed");
@@ -52,7 +64,14 @@ void BM_EncodeCaptions608Programme(benchmark::State& state) {
                                                     benchmark::Counter::kIsRate);
   state.counters["chunks"] = static_cast<double>(chunks);
 }
+void BM_EncodeCaptions608Programme(benchmark::State& state) { EncodeCaptionsProgramme(state, Read::kNothing); }
 BENCHMARK(BM_EncodeCaptions608Programme)->Unit(benchmark::kMillisecond);
+void BM_EncodeCaptions608ProgrammeThenChunks(benchmark::State& state) { EncodeCaptionsProgramme(state, Read::kChunks); }
+BENCHMARK(BM_EncodeCaptions608ProgrammeThenChunks)->Unit(benchmark::kMillisecond);
+void BM_EncodeCaptions608ProgrammeThenFrameBytes(benchmark::State& state) {
+  EncodeCaptionsProgramme(state, Read::kFrameBytes);
+}
+BENCHMARK(BM_EncodeCaptions608ProgrammeThenFrameBytes)->Unit(benchmark::kMillisecond);
 
 // The same programme up to the field's pairs, without the one reference-counted chunk per
 // frame that the result is made of.

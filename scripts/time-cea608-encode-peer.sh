@@ -3,7 +3,10 @@
 # 32-column rows on CC1, one every 2.16 s) through the library's EncodeCaptions against
 # libcaption encoding the same captions, in interleaved runs, and prints the medians and
 # their ratio. libcaption is built from ../shared/peers/libcaption in a scratch folder with a
-# small driver written there; nothing of it enters the tree or the test command.
+# small driver written there; nothing of it enters the tree or the test command. Wall time
+# on a shared machine swings, so the instructions each side executes are counted too, with
+# valgrind's callgrind where it is installed (KIV_COUNT_INSTRUCTIONS=0 leaves that out): for
+# the library, EncodeCaptions and the release of its stream; for libcaption, its driver's main.
 #   scripts/time-cea608-encode-peer.sh [KIV_BENCH] [ROUNDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -89,3 +92,21 @@ awk -v o="$ours" -v p="$peer" 'BEGIN {
   printf "libcaption:     %.2f ms (%.0f captions/s)\n", p * 1000, 10000 / p
   printf "ratio (ours / libcaption): %.2f\n", o / p
 }'
+
+if [[ ${KIV_COUNT_INSTRUCTIONS:-1} != 0 ]] && command -v valgrind >/dev/null; then
+  # Collected instructions and, for the library, the benchmark's iterations they cover.
+  collected() { awk '/Collected :/ { gsub(/,/, "", $NF); print $NF }' "$1"; }
+  valgrind --tool=callgrind --callgrind-out-file="$work/ours.cg" --toggle-collect='kivcaptioning::EncodeCaptions*' \
+    --toggle-collect='kivcaptioning::EncodedStream::~EncodedStream*' "$bench" \
+    --benchmark_filter='^BM_EncodeCaptions608Programme$' --benchmark_min_time=0.001 --benchmark_format=csv \
+    >"$work/ours.csv" 2>"$work/ours.vg"
+  iterations=$(awk -F, '/BM_EncodeCaptions608Programme/ { print $2 }' "$work/ours.csv")
+  valgrind --tool=callgrind --callgrind-out-file="$work/peer.cg" --toggle-collect=main "$work/driver" 10000 \
+    >/dev/null 2>"$work/peer.vg"
+  awk -v o="$(collected "$work/ours.vg")" -v n="$iterations" -v p="$(collected "$work/peer.vg")" 'BEGIN {
+    o /= n
+    printf "instructions, EncodeCaptions and release: %.1f M (%.0f a caption)\n", o / 1e6, o / 10000
+    printf "instructions, libcaption:                 %.1f M (%.0f a caption)\n", p / 1e6, p / 10000
+    printf "instruction ratio (ours / libcaption): %.2f\n", o / p
+  }'
+fi

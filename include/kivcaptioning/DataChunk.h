@@ -4,6 +4,7 @@
 // reference count between encoders, streams and the host. A chunk of CEA-608 bytes is one
 // heap block: its bytes sit inside it.
 #include <algorithm>
+#include <array>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -307,6 +308,9 @@ class KIVCAPTIONING_API DataChunk : public kivcore::allocator::Allocated<DataChu
   kivmediatypes::TickTime mTime;
   BinaryData mData;
 };
+
+// One frame of CEA-608 data as the encoder makes it: the field-1 pair, then the field-2 pair.
+using Caption608Sample = std::array<std::uint8_t, 4>;
 
 using DataChunkPtr = boost::intrusive_ptr<DataChunk>;
 using DataChunkVector = std::vector<DataChunkPtr>;

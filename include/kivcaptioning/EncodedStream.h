@@ -40,8 +40,8 @@ class KIVCAPTIONING_API EncodedStream : public kivcore::utility::RefCountedObjec
 
   // Copies share the chunk objects and start with a reference count of their own.
   EncodedStream() = default;
-  EncodedStream(const EncodedStream&) = default;
-  EncodedStream& operator=(const EncodedStream&) = default;
+  EncodedStream(const EncodedStream& other);
+  EncodedStream& operator=(const EncodedStream& other);
   ~EncodedStream() override;
 
   // Stores the format and adds the chunks: the first chunk for a time wins, also against
@@ -64,7 +64,7 @@ class KIVCAPTIONING_API EncodedStream : public kivcore::utility::RefCountedObjec
   bool GetNextDataChunk(kivmediatypes::TickTime& time, DataChunkPtr& out) const;
   // The last chunk before `time`, which becomes its time; -360000 s when there is none.
   bool GetPreviousDataChunk(kivmediatypes::TickTime& time, DataChunkPtr& out) const;
-  std::size_t GetNumberOfDataChunks() const { return mDataChunks.size(); }
+  std::size_t GetNumberOfDataChunks() const { return mTimes.size(); }
   // The unset time (-400000 s) when there are no chunks.
   kivmediatypes::TickTime GetTimeOfFirstChunk() const;
   kivmediatypes::TickTime GetTimeOfLastChunk() const;
@@ -103,6 +103,13 @@ class KIVCAPTIONING_API EncodedStream : public kivcore::utility::RefCountedObjec
 
   // The reset points found so far belong to the chunks they were found in.
   void DataChanged() { mResetTimeMaps.clear(); }
+  // Makes the chunks of samples stored as records; from then on the chunks alone hold the
+  // data, as whoever is handed one may change it. Every operation that hands out, copies or
+  // adds chunks calls it first.
+  void MakeChunks() const {
+    if (!mSamples.empty()) MakeChunksOfSamples();
+  }
+  void MakeChunksOfSamples() const;
 
   // The chunks from `first` on, in any order, merged into the sorted ones before them; a
   // chunk whose time is already there is dropped (the earlier one wins).
@@ -120,7 +127,12 @@ class KIVCAPTIONING_API EncodedStream : public kivcore::utility::RefCountedObjec
   // under: no block per chunk, lookups search the times alone, and the chunks can be handed
   // to a decoder as they are.
   std::vector<kivmediatypes::TickTime> mTimes;
-  DataChunkVector mDataChunks;
+  // Either the chunks or, for a CEA-608 stream an encoder filled, the samples as plain
+  // records beside the times, which become chunks only when a caller asks for one: a
+  // programme has a chunk for nearly every frame, and most streams an encoder fills are
+  // read as bytes or not at all. One of the two is empty.
+  mutable DataChunkVector mDataChunks;
+  mutable std::vector<Caption608Sample> mSamples;
   StreamFormat mStreamFormat = kStreamFormat_Undefined;
   DataFormat708Flavor m708Flavor = kDataFormat708Flavor_None;
   bool mWideAspectRatio = false;

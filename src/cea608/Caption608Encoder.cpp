@@ -3,6 +3,7 @@
 #include "cea608/Caption608Encoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -102,6 +103,13 @@ template <class T>
   }
 }
 
+// Drops the reference to the caption before `at`, which the walk no longer reads, while its
+// count is still in the cache: released with the whole vector at the end, every count
+// would be read from memory once more.
+void ReleasePassed(CaptionList::CaptionVector& captions, std::size_t at) {
+  if (at > 0) captions[at - 1].reset();
+}
+
 // Longest row the commands from `from` draw, in cells, as a decoder's pen moves. The pen only
 // moves left at a PAC or a backspace, so the longest row is looked at there and at the end.
 int RowLength(const Caption608Commands& commands, std::size_t from) {
@@ -196,7 +204,12 @@ bool Caption608Encoder::Encode() {
   }
   mEncodedData.clear();
   mEncodedTimes.clear();
-  MergeFields(fields[0], fields[1], mEncodedData, mKeepTimes ? &mEncodedTimes : nullptr);
+  mEncodedSamples.clear();
+  if (mKeepSamples) {
+    MergeFields(fields[0], fields[1], mEncodedTimes, mEncodedSamples);
+  } else {
+    MergeFields(fields[0], fields[1], mEncodedData);
+  }
   return ok;
 }
 
@@ -213,14 +226,16 @@ void Caption608Encoder::TakeEncodedData(DataChunkVector& out) {
   mEncodedData.clear();
 }
 
-void Caption608Encoder::TakeEncodedData(DataChunkVector& out, std::vector<TickTime>& times) {
-  if (times.empty()) {
+void Caption608Encoder::TakeEncodedSamples(std::vector<TickTime>& times, std::vector<Caption608Sample>& samples) {
+  if (times.empty() && samples.empty()) {
     times.swap(mEncodedTimes);
+    samples.swap(mEncodedSamples);
   } else {
     times.insert(times.end(), mEncodedTimes.begin(), mEncodedTimes.end());
+    samples.insert(samples.end(), mEncodedSamples.begin(), mEncodedSamples.end());
   }
   mEncodedTimes.clear();
-  TakeEncodedData(out);
+  mEncodedSamples.clear();
 }
 
 bool Caption608Encoder::EncodeChannel(StreamFormat channel, Caption608FieldMap& field) {
@@ -238,6 +253,7 @@ bool Caption608Encoder::EncodeChannel(StreamFormat channel, Caption608FieldMap& 
     const CaptionPtr& next = i + 1 < captions.size() ? captions[i + 1] : none;
     PrefetchAhead(captions, i);
     if (EncodeCaption(previous, captions[i], next, channel, field)) any = true;
+    ReleasePassed(captions, i);
   }
   captions.clear();
   return any;
@@ -284,6 +300,7 @@ bool Caption608Encoder::EncodeField(StreamFormat first, StreamFormat second, Cap
     const bool encoded = EncodeCaption(previous, list[at], next, channels[c], field);
     mKeptShift = {};
     if (encoded) any[c] = true;
+    ReleasePassed(captions[c], at);
   }
   return any[0] && any[1];
 }
@@ -566,21 +583,41 @@ bool Caption608Encoder::InsertEraseDisplayedMemory(StreamFormat channel, std::in
 }
 
 void Caption608Encoder::MergeFields(const Caption608FieldMap& field1, const Caption608FieldMap& field2,
-                                    DataChunkVector& out, std::vector<TickTime>* times) const {
-  const std::size_t most = std::max(field1.Size(), field2.Size());
-  out.reserve(out.size() + most);
-  if (times) times->reserve(times->size() + most);
+                                    DataChunkVector& out) const {
+  out.reserve(out.size() + std::max(field1.Size(), field2.Size()));
   Caption608FieldMap::ForEachUsedFrame(field1, field2, [&](std::int64_t frame, Caption608Pair a, Caption608Pair b) {
-    const TickTime time = TimeOf(frame);
-    if (times) times->push_back(time);
-    // Four bytes stored one by one: no copy loop or call for a sample this small.
-    BinaryData sample;
-    sample.resize(4);
-    sample[0] = a.b1;
-    sample[1] = a.b2;
-    sample[2] = b.b1;
-    sample[3] = b.b2;
-    out.push_back(new DataChunk(time, std::move(sample)));
+    out.push_back(Make608SampleChunk(TimeOf(frame), {a.b1, a.b2, b.b1, b.b2}));
+  });
+}
+
+void Caption608Encoder::MergeFields(const Caption608FieldMap& field1, const Caption608FieldMap& field2,
+                                    std::vector<TickTime>& times, std::vector<Caption608Sample>& samples) const {
+  // Counted first, so that the records are written through plain pointers: the bytes of a
+  // sample may alias anything, and through the vectors each one would make the compiler
+  // load their ends again.
+  std::size_t count = 0;
+  Caption608FieldMap::ForEachUsedWord(
+      field1, field2, [&count](std::int64_t, std::uint64_t usedA, std::uint64_t usedB, const auto*, const auto*) {
+        count += static_cast<std::size_t>(Caption608FieldMap::CountBits(usedA | usedB));
+      });
+  const std::size_t at = times.size();
+  times.resize(at + count);
+  samples.resize(at + count);
+  TickTime* time = times.data() + at;
+  Caption608Sample* sample = samples.data() + at;
+  Caption608FieldMap::ForEachUsedWord(field1, field2, [&](std::int64_t base, std::uint64_t usedA, std::uint64_t usedB,
+                                                          const Caption608Pair* pairsA, const Caption608Pair* pairsB) {
+    // Only near the ends of the tick range does a frame's time need the saturating form.
+    const bool plain = base >= mFirstWholeFrame && base + 63 <= mLastWholeFrame;
+    constexpr Caption608Pair kNull{k608NullByte, k608NullByte};
+    for (std::uint64_t used = usedA | usedB; used != 0; used &= used - 1) {
+      const auto bit = static_cast<std::size_t>(std::countr_zero(used));
+      const std::int64_t frame = base + static_cast<std::int64_t>(bit);
+      *time++ = plain ? TickTime(frame * mTicksPerFrame) : TimeOf(frame);
+      const Caption608Pair a = (usedA >> bit) & 1 ? pairsA[bit] : kNull;
+      const Caption608Pair b = (usedB >> bit) & 1 ? pairsB[bit] : kNull;
+      *sample++ = {a.b1, a.b2, b.b1, b.b2};
+    }
   });
 }
 
@@ -591,12 +628,12 @@ bool Encode608Captions(const CaptionTrackList& tracks, const FrameRate& rate, Da
   return true;
 }
 
-bool Encode608Captions(const CaptionTrackList& tracks, const FrameRate& rate, DataChunkVector& out,
-                       std::vector<TickTime>& times) {
+bool Encode608Samples(const CaptionTrackList& tracks, const FrameRate& rate, std::vector<TickTime>& times,
+                      std::vector<Caption608Sample>& samples) {
   Caption608Encoder encoder(tracks, rate);
-  encoder.KeepEncodedTimes();
+  encoder.KeepEncodedSamples();
   if (!encoder.Encode()) return false;
-  encoder.TakeEncodedData(out, times);
+  encoder.TakeEncodedSamples(times, samples);
   return true;
 }
 

@@ -34,6 +34,18 @@ using Caption608Pieces = std::vector<Caption608Piece>;
 using Caption608Pairs = std::vector<Caption608Pair>;
 using Caption608Commands = std::vector<Caption608Command>;
 
+// A chunk of one frame sample.
+inline DataChunkPtr Make608SampleChunk(const kivmediatypes::TickTime& time, const Caption608Sample& sample) {
+  // Four bytes stored one by one: no copy loop or call for a sample this small.
+  BinaryData bytes;
+  bytes.resize(4);
+  bytes[0] = sample[0];
+  bytes[1] = sample[1];
+  bytes[2] = sample[2];
+  bytes[3] = sample[3];
+  return DataChunkPtr(new DataChunk(time, std::move(bytes)));
+}
+
 class Caption608Encoder : public kivcore::utility::RefCountedObject {
  public:
   using CaptionPtr = std::shared_ptr<Caption>;
@@ -49,10 +61,10 @@ class Caption608Encoder : public kivcore::utility::RefCountedObject {
   void GetEncodedData(DataChunkVector& out) const;
   // The same, handing the chunks over without counting references up and down.
   void TakeEncodedData(DataChunkVector& out);
-  // From the next Encode on, also keeps each chunk's time in a vector of its own, which
-  // TakeEncodedData(out, times) hands over beside the chunks.
-  void KeepEncodedTimes() { mKeepTimes = true; }
-  void TakeEncodedData(DataChunkVector& out, std::vector<kivmediatypes::TickTime>& times);
+  // From the next Encode on, the result is each frame's sample beside its time, as plain
+  // records, in place of chunks; TakeEncodedSamples hands them over.
+  void KeepEncodedSamples() { mKeepSamples = true; }
+  void TakeEncodedSamples(std::vector<kivmediatypes::TickTime>& times, std::vector<Caption608Sample>& samples);
   kivmediatypes::FrameRate GetFrameRate() const { return mFrameRate; }
   // Captions that found no room and were left out whole, and captions with a row longer than
   // the grid, since construction.
@@ -114,10 +126,11 @@ class Caption608Encoder : public kivcore::utility::RefCountedObject {
   [[nodiscard]] bool EncodeField(StreamFormat first, StreamFormat second, Caption608FieldMap& field);
   // EDM at the first free frame at or after `frame`; always true.
   bool InsertEraseDisplayedMemory(StreamFormat channel, std::int64_t frame, Caption608FieldMap& field);
-  // One 4-byte chunk for every frame that holds a pair in either field; with `times`, each
-  // chunk's time goes there too.
-  void MergeFields(const Caption608FieldMap& field1, const Caption608FieldMap& field2, DataChunkVector& out,
-                   std::vector<kivmediatypes::TickTime>* times) const;
+  // One 4-byte chunk for every frame that holds a pair in either field.
+  void MergeFields(const Caption608FieldMap& field1, const Caption608FieldMap& field2, DataChunkVector& out) const;
+  // The same as records: the frame's time in `times`, its sample beside it in `samples`.
+  void MergeFields(const Caption608FieldMap& field1, const Caption608FieldMap& field2,
+                   std::vector<kivmediatypes::TickTime>& times, std::vector<Caption608Sample>& samples) const;
 
   // The frame number of a time, aligned up to the frame grid, and the time of a frame.
   std::int64_t FrameOf(const kivmediatypes::TickTime& time) const;
@@ -193,7 +206,8 @@ class Caption608Encoder : public kivcore::utility::RefCountedObject {
   CaptionTrackList mTrackList;
   DataChunkVector mEncodedData;
   std::vector<kivmediatypes::TickTime> mEncodedTimes;
-  bool mKeepTimes = false;
+  std::vector<Caption608Sample> mEncodedSamples;
+  bool mKeepSamples = false;
   kivmediatypes::FrameRate mFrameRate;
   std::int64_t mTicksPerFrame;
   // The frames whose times the tick count holds.
@@ -240,8 +254,8 @@ class Caption608Encoder : public kivcore::utility::RefCountedObject {
 // and returns true, on failure leaves `out` as it was.
 [[nodiscard]] bool Encode608Captions(const CaptionTrackList& tracks, const kivmediatypes::FrameRate& rate,
                                      DataChunkVector& out);
-// The same, appending each chunk's time to `times` beside it.
-[[nodiscard]] bool Encode608Captions(const CaptionTrackList& tracks, const kivmediatypes::FrameRate& rate,
-                                     DataChunkVector& out, std::vector<kivmediatypes::TickTime>& times);
+// The same as frame samples beside their times, appended to `times` and `samples`.
+[[nodiscard]] bool Encode608Samples(const CaptionTrackList& tracks, const kivmediatypes::FrameRate& rate,
+                                    std::vector<kivmediatypes::TickTime>& times, std::vector<Caption608Sample>& samples);
 
 }  // namespace kivcaptioning

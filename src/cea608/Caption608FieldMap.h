@@ -101,7 +101,7 @@ class Caption608FieldMap {
     if (n == 0) return kNoFrame;
     for (std::int64_t base = WordBase(from); base + 63 >= lowest; base -= 64) {
       std::uint64_t bits = WordBits(base, free, lowest, from);
-      const auto count = static_cast<std::size_t>(std::popcount(bits));
+      const auto count = static_cast<std::size_t>(CountBits(bits));
       if (count >= n) return base + NthHighest(bits, count, n);
       n -= count;
     }
@@ -111,7 +111,7 @@ class Caption608FieldMap {
     if (n == 0) return kNoFrame;
     for (std::int64_t base = WordBase(from); base <= highest; base += 64) {
       std::uint64_t bits = WordBits(base, free, from, highest);
-      const auto count = static_cast<std::size_t>(std::popcount(bits));
+      const auto count = static_cast<std::size_t>(CountBits(bits));
       if (count >= n) return base + NthLowest(bits, count, n);
       n -= count;
     }
@@ -121,7 +121,7 @@ class Caption608FieldMap {
   std::size_t Count(std::int64_t first, std::int64_t last, bool free) const {
     std::size_t count = 0;
     for (std::int64_t base = WordBase(first); base <= last; base += 64) {
-      count += static_cast<std::size_t>(std::popcount(WordBits(base, free, first, last)));
+      count += static_cast<std::size_t>(CountBits(WordBits(base, free, first, last)));
     }
     return count;
   }
@@ -165,6 +165,18 @@ class Caption608FieldMap {
     return frame;
   }
   bool IsEmpty() const { return mSize == 0; }
+  // The set bits of a word. Without the processor's own count in the target, std::popcount
+  // is a library call, which the walks make for every 64 frames.
+  static int CountBits(std::uint64_t bits) {
+#ifdef __POPCNT__
+    return std::popcount(bits);
+#else
+    bits -= (bits >> 1) & 0x5555555555555555ULL;
+    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((bits * 0x0101010101010101ULL) >> 56);
+#endif
+  }
   std::size_t Size() const { return mSize; }
   // The latest frame that holds a pair; kNoFrame when there is none.
   std::int64_t LatestFrame() const { return mLatest; }
@@ -173,6 +185,21 @@ class Caption608FieldMap {
   // frame order; the map without a pair there gives the null pair.
   template <class F>
   static void ForEachUsedFrame(const Caption608FieldMap& a, const Caption608FieldMap& b, F&& f) {
+    ForEachUsedWord(a, b, [&f](std::int64_t base, std::uint64_t usedA, std::uint64_t usedB, const Caption608Pair* pairsA,
+                               const Caption608Pair* pairsB) {
+      for (std::uint64_t used = usedA | usedB; used != 0; used &= used - 1) {
+        const auto bit = static_cast<std::size_t>(std::countr_zero(used));
+        constexpr Caption608Pair kNull{k608NullByte, k608NullByte};
+        f(base + static_cast<std::int64_t>(bit), (usedA >> bit) & 1 ? pairsA[bit] : kNull,
+          (usedB >> bit) & 1 ? pairsB[bit] : kNull);
+      }
+    });
+  }
+  // The same 64 frames at a time: f(first frame, frames of a that hold a pair, those of b,
+  // the 64 pairs of a, those of b) for every 64 frames where either map holds one. The pairs
+  // of a map with no frame taken there may be null.
+  template <class F>
+  static void ForEachUsedWord(const Caption608FieldMap& a, const Caption608FieldMap& b, F&& f) {
     auto ia = a.mPages.begin();
     auto ib = b.mPages.begin();
     while (ia != a.mPages.end() || ib != b.mPages.end()) {
@@ -188,13 +215,9 @@ class Caption608FieldMap {
       for (std::size_t word = 0; word < kWords; ++word) {
         const std::uint64_t usedA = pa ? pa->used[word] : 0;
         const std::uint64_t usedB = pb ? pb->used[word] : 0;
-        for (std::uint64_t used = usedA | usedB; used != 0; used &= used - 1) {
-          const auto bit = static_cast<std::size_t>(std::countr_zero(used));
-          const std::size_t slot = word * 64 + bit;
-          constexpr Caption608Pair kNull{k608NullByte, k608NullByte};
-          f(first + static_cast<std::int64_t>(slot), (usedA >> bit) & 1 ? pa->pairs[slot] : kNull,
-            (usedB >> bit) & 1 ? pb->pairs[slot] : kNull);
-        }
+        if ((usedA | usedB) == 0) continue;
+        f(first + static_cast<std::int64_t>(word * 64), usedA, usedB, pa ? &pa->pairs[word * 64] : nullptr,
+          pb ? &pb->pairs[word * 64] : nullptr);
       }
     }
   }

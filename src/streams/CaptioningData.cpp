@@ -65,7 +65,13 @@ bool GetChunkData(const EncodedStream& stream, ChunkLookup lookup, ChunkBytes by
 bool Get608Data(const char* context, const EncodedStream& stream, ChunkLookup lookup, TickTime& time, BinaryData& out,
                 bool addParity) {
   return detail::CatchAtBoundary(context, false, [&] {
-    if (!GetChunkData(stream, lookup, &Get608BytesFromChunk, time, out)) return false;
+    // A stream the encoder filled holds its samples as records: their bytes are read where
+    // they are, and no chunk is made for a host that asks frame by frame.
+    const bool found = detail::EncodedStreamAccess::HoldsSamples(stream)
+                           ? detail::EncodedStreamAccess::GetAdjacentSample(
+                                 stream, lookup == &EncodedStream::GetNextDataChunk, time, out)
+                           : GetChunkData(stream, lookup, &Get608BytesFromChunk, time, out);
+    if (!found) return false;
     if (addParity) AddOddParity(out);
     return true;
   });
@@ -221,10 +227,11 @@ void EncodeCaptions(const CaptionTrackList& tracks, StreamFormat format, const F
   if (!ResolveCaptionDataRate("kivcaptioning::EncodeCaptions", requested, rate)) return;
   // What the encoders leave out shows as the stream holding no chunks for it.
   if (IsCEA608(format)) {
-    DataChunkVector chunks;
     std::vector<TickTime> times;
-    (void)Encode608Captions(tracks, rate.packets, chunks, times);
-    detail::EncodedStreamAccess::SetEncoded608Data(stream, kStreamFormat_608_Any, std::move(chunks), std::move(times));
+    std::vector<Caption608Sample> samples;
+    (void)Encode608Samples(tracks, rate.packets, times, samples);
+    detail::EncodedStreamAccess::SetEncoded608Samples(stream, kStreamFormat_608_Any, std::move(times),
+                                                      std::move(samples));
   } else {
     DataChunkVector chunks608, chunks708, packets;
     (void)Encode608Captions(tracks, rate.samples608, chunks608);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cea608/Caption608Data.h"
+#include "cea608/Caption608Encoder.h"
 #include "cea708/CaptionDistributionPacketReader.h"
 #include "kivcaptioning/CaptionList.h"
 #include "streams/EncodedStreamAccess.h"
@@ -46,6 +47,28 @@ void InsertNormalizedInOrder(const DataChunkVector& chunks, std::vector<TickTime
   }
 }
 
+// The place of the first entry after `time` or the last one before it, which becomes its
+// time; without one, SIZE_MAX and the time a lookup that finds nothing gives.
+std::size_t FindAdjacent(const std::vector<TickTime>& times, bool next, TickTime& time) {
+  std::size_t at = 0;
+  if (next) {
+    at = static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), time) - times.begin());
+    if (at == times.size()) {
+      time = kCaptionList_OpenEndTime;
+      return SIZE_MAX;
+    }
+  } else {
+    at = static_cast<std::size_t>(std::lower_bound(times.begin(), times.end(), time) - times.begin());
+    if (at == 0) {
+      time = kCaptionList_NoCaptionTime;
+      return SIZE_MAX;
+    }
+    --at;
+  }
+  time = times[at];
+  return at;
+}
+
 bool RiseStrictly(const DataChunkVector& chunks) {
   const DataChunk* last = nullptr;
   for (const DataChunkPtr& chunk : chunks) {
@@ -58,9 +81,35 @@ bool RiseStrictly(const DataChunkVector& chunks) {
 
 }  // namespace
 
+EncodedStream::EncodedStream(const EncodedStream& other) : RefCountedInterface(), RefCountedObject() { *this = other; }
+
+EncodedStream& EncodedStream::operator=(const EncodedStream& other) {
+  if (this == &other) return *this;
+  // Both streams must hold the same chunk objects, so records become chunks before they are
+  // shared.
+  other.MakeChunks();
+  mTimes = other.mTimes;
+  mDataChunks = other.mDataChunks;
+  mSamples.clear();
+  mStreamFormat = other.mStreamFormat;
+  m708Flavor = other.m708Flavor;
+  mWideAspectRatio = other.mWideAspectRatio;
+  mResetTimeMaps = other.mResetTimeMaps;
+  return *this;
+}
+
 EncodedStream::~EncodedStream() = default;
 
+void EncodedStream::MakeChunksOfSamples() const {
+  DataChunkVector chunks;
+  chunks.reserve(mSamples.size());
+  for (std::size_t i = 0; i < mSamples.size(); ++i) chunks.push_back(Make608SampleChunk(mTimes[i], mSamples[i]));
+  mDataChunks.swap(chunks);
+  std::vector<Caption608Sample>().swap(mSamples);
+}
+
 void EncodedStream::SetData(StreamFormat format, const DataChunkVector& chunks) {
+  MakeChunks();
   DataChanged();
   mStreamFormat = format;
   if (IsAustralianCaption(format) && !chunks.empty() && IsOP47Data(chunks.front())) {
@@ -98,7 +147,7 @@ void EncodedStream::SetData(StreamFormat format, const DataChunkVector& chunks) 
 
 void EncodedStream::SetData(StreamFormat format, DataChunkVector&& chunks) {
   // Only chunks that go in at the end as they are given can be taken over as they are.
-  if (IsCEA608(format) && !IsAustralianCaption(format) && mDataChunks.empty() && RiseStrictly(chunks)) {
+  if (IsCEA608(format) && !IsAustralianCaption(format) && mTimes.empty() && RiseStrictly(chunks)) {
     DataChanged();
     mStreamFormat = format;
     // The caller's vector becomes the stream's, and its chunks are normalised where they
@@ -121,21 +170,27 @@ void EncodedStream::SetData(StreamFormat format, DataChunkVector&& chunks) {
   chunks.clear();
 }
 
-void detail::EncodedStreamAccess::SetEncoded608Data(EncodedStream& stream, StreamFormat format,
-                                                   DataChunkVector&& chunks, std::vector<TickTime>&& times) {
-  // Samples need no normalising, and with rising times nothing is dropped: what SetData would
-  // store is the two vectors themselves, so the chunks (cold by now) are not read again.
-  if (IsCEA608(format) && !IsAustralianCaption(format) && stream.mDataChunks.empty() &&
-      chunks.size() == times.size() && std::adjacent_find(times.begin(), times.end(), std::greater_equal<>()) == times.end()) {
+void detail::EncodedStreamAccess::SetEncoded608Samples(EncodedStream& stream, StreamFormat format,
+                                                      std::vector<TickTime>&& times,
+                                                      std::vector<Caption608Sample>&& samples) {
+  // Samples need no normalising, and with rising times nothing is dropped: the stream keeps
+  // the two vectors as they are, and chunks are made only if someone asks for them.
+  if (IsCEA608(format) && !IsAustralianCaption(format) && stream.mTimes.empty() && samples.size() == times.size() &&
+      std::adjacent_find(times.begin(), times.end(), std::greater_equal<>()) == times.end()) {
     stream.DataChanged();
     stream.mStreamFormat = format;
-    stream.mDataChunks.swap(chunks);
     stream.mTimes.swap(times);
+    stream.mSamples.swap(samples);
   } else {
+    DataChunkVector chunks;
+    chunks.reserve(std::min(times.size(), samples.size()));
+    for (std::size_t i = 0; i < times.size() && i < samples.size(); ++i) {
+      chunks.push_back(Make608SampleChunk(times[i], samples[i]));
+    }
     stream.SetData(format, std::move(chunks));
   }
-  chunks.clear();
   times.clear();
+  samples.clear();
 }
 
 void EncodedStream::MergeUnsorted(std::size_t first) {
@@ -158,49 +213,62 @@ void EncodedStream::ClearData() {
   DataChanged();
   mTimes.clear();
   mDataChunks.clear();
+  mSamples.clear();
 }
 
 void EncodedStream::ConstrainData(const TickTime& begin, const TickTime& end) {
   DataChanged();
-  const auto last = static_cast<std::ptrdiff_t>(FirstAtOrAfter(std::max(begin, end)));
-  mTimes.erase(mTimes.begin() + last, mTimes.end());
-  mDataChunks.erase(mDataChunks.begin() + last, mDataChunks.end());
-  const auto first = static_cast<std::ptrdiff_t>(FirstAtOrAfter(begin));
-  mTimes.erase(mTimes.begin(), mTimes.begin() + first);
-  mDataChunks.erase(mDataChunks.begin(), mDataChunks.begin() + first);
+  // Records or chunks, whichever the stream holds, go with their times.
+  const auto keep = [](auto& vector, std::size_t first, std::size_t last) {
+    if (vector.empty()) return;
+    vector.erase(vector.begin() + static_cast<std::ptrdiff_t>(last), vector.end());
+    vector.erase(vector.begin(), vector.begin() + static_cast<std::ptrdiff_t>(first));
+  };
+  const std::size_t last = FirstAtOrAfter(std::max(begin, end));
+  const std::size_t first = std::min(FirstAtOrAfter(begin), last);
+  keep(mTimes, first, last);
+  keep(mDataChunks, first, last);
+  keep(mSamples, first, last);
 }
 
-void EncodedStream::GetData(DataChunkVector& out) const { out.insert(out.end(), mDataChunks.begin(), mDataChunks.end()); }
+void EncodedStream::GetData(DataChunkVector& out) const {
+  MakeChunks();
+  out.insert(out.end(), mDataChunks.begin(), mDataChunks.end());
+}
 
 bool EncodedStream::GetDataChunk(const TickTime& time, DataChunkPtr& out) const {
   out.reset();
   const std::size_t found = FirstAtOrAfter(time);
   if (found == mTimes.size() || !(mTimes[found] == time)) return false;
+  MakeChunks();
   out = mDataChunks[found];
   return true;
 }
 
 bool EncodedStream::GetNextDataChunk(TickTime& time, DataChunkPtr& out) const {
   out.reset();
-  const auto next = static_cast<std::size_t>(std::upper_bound(mTimes.begin(), mTimes.end(), time) - mTimes.begin());
-  if (next == mTimes.size()) {
-    time = kCaptionList_OpenEndTime;
-    return false;
-  }
-  time = mTimes[next];
+  const std::size_t next = FindAdjacent(mTimes, true, time);
+  if (next == SIZE_MAX) return false;
+  MakeChunks();
   out = mDataChunks[next];
   return true;
 }
 
 bool EncodedStream::GetPreviousDataChunk(TickTime& time, DataChunkPtr& out) const {
   out.reset();
-  const std::size_t previous = FirstAtOrAfter(time);
-  if (previous == 0) {
-    time = kCaptionList_NoCaptionTime;
-    return false;
-  }
-  time = mTimes[previous - 1];
-  out = mDataChunks[previous - 1];
+  const std::size_t previous = FindAdjacent(mTimes, false, time);
+  if (previous == SIZE_MAX) return false;
+  MakeChunks();
+  out = mDataChunks[previous];
+  return true;
+}
+
+bool detail::EncodedStreamAccess::GetAdjacentSample(const EncodedStream& stream, bool next, TickTime& time,
+                                                    BinaryData& out) {
+  const std::size_t at = FindAdjacent(stream.mTimes, next, time);
+  if (at == SIZE_MAX) return false;
+  const Caption608Sample& sample = stream.mSamples[at];
+  out.assign(sample.begin(), sample.end());
   return true;
 }
 

@@ -8,13 +8,19 @@
 namespace kivcaptioning::detail {
 
 struct EncodedStreamAccess {
-  // SetData(format, std::move(chunks)) for chunks an encoder made, with `times` holding each
-  // chunk's time beside it: every chunk is there (no null) and is a two-field sample of 4 or
-  // 8 bytes. A CEA-608 stream that holds no chunks yet takes both vectors over as they are
-  // when the times rise strictly, without reading a chunk; otherwise SetData does the work.
-  // Both vectors are left empty.
-  static void SetEncoded608Data(EncodedStream& stream, StreamFormat format, DataChunkVector&& chunks,
-                                std::vector<kivmediatypes::TickTime>&& times);
+  // For the frame samples an encoder made, `times` holding each sample's time beside it. A
+  // CEA-608 stream that holds no chunks yet keeps both vectors as they are when the times
+  // rise strictly, and makes chunks of them only when one is asked for; otherwise the
+  // samples become chunks and SetData(format, ...) stores them. Both vectors are left empty.
+  static void SetEncoded608Samples(EncodedStream& stream, StreamFormat format,
+                                   std::vector<kivmediatypes::TickTime>&& times, std::vector<Caption608Sample>&& samples);
+  // Whether the stream holds an encoder's samples as records, not yet made into chunks.
+  static bool HoldsSamples(const EncodedStream& stream) { return !stream.mSamples.empty(); }
+  // For a stream that holds records: what GetNextDataChunk (or, with `next` false,
+  // GetPreviousDataChunk) does to `time` and reports, with the bytes of the record found in
+  // `out` in place of a chunk made of it.
+  static bool GetAdjacentSample(const EncodedStream& stream, bool next, kivmediatypes::TickTime& time,
+                                BinaryData& out);
   // The reset-point cache, which only the reset-point search fills.
   static auto& ResetTimeMaps(const EncodedStream& stream) { return stream.mResetTimeMaps; }
 };

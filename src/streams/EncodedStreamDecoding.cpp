@@ -63,7 +63,7 @@ std::shared_ptr<CaptionTrackList> EncodedStream::ConvertToCaptioningDataModel(Pr
                                      AppendOP47CaptionStream(tracks, progress);
                                    }
                                    // A stream that holds data still shows up, as an empty list.
-                                   if (!mDataChunks.empty() && tracks->IsEmpty()) {
+                                   if (!mTimes.empty() && tracks->IsEmpty()) {
                                      auto list = std::make_shared<CaptionList>();
                                      list->SetStreamFormat(mStreamFormat);
                                      tracks->InsertCaptionList(list, mStreamFormat, true);
@@ -113,6 +113,7 @@ void EncodedStream::AppendOP47CaptionStream(std::shared_ptr<CaptionTrackList>& t
 }
 
 const DataChunkVector& EncodedStream::Demux608Data(DataChunkVector& scratch) const {
+  MakeChunks();
   scratch.clear();
   if (IsCEA608(mStreamFormat)) {
     // The stream brought its chunks to samples when it took them; only a chunk changed
@@ -196,6 +197,7 @@ TickTime EncodedStream::FindResetPoint(const TickTime& time, StreamFormat format
 }
 
 void EncodedStream::PopulateResetTimeMap(StreamFormat format, ResetTimeMap& weights) const {
+  MakeChunks();
   weights.clear();
   weights.emplace(TickTime(0), 0);
   for (std::size_t i = 0; i < mTimes.size(); ++i) {

@@ -88,6 +88,36 @@ TEST(GetNext608DataTest, WalksA608StreamAndAddsParityOnRequest) {
   EXPECT_EQ(time, kCaptionList_NoCaptionTime);
 }
 
+// A stream EncodeCaptions filled gives, frame by frame both ways, what a stream of the
+// encoder's chunks gives.
+TEST(GetNext608DataTest, AnEncodedStreamWalksAsItsChunksDo) {
+  const auto tracks = Tracks({{kStreamFormat_608_CC1, Captions({1, 3})}, {kStreamFormat_608_CC3, Captions({2})}});
+  DataChunkVector chunks;
+  ASSERT_TRUE(Encode608Captions(tracks, kRate, chunks));
+  EncodedStream expected, encoded;
+  expected.SetData(kStreamFormat_608_Any, chunks);
+  EncodeCaptions(tracks, kStreamFormat_608_CC1, kRate, encoded);
+  for (const bool parity : {false, true}) {
+    TickTime a(0), b(0);
+    BinaryData outA, outB;
+    std::size_t steps = 0;
+    for (bool more = true; more; ++steps) {
+      more = GetNext608Data(expected, a, outA, parity);
+      EXPECT_EQ(GetNext608Data(encoded, b, outB, parity), more);
+      EXPECT_EQ(a, b);
+      EXPECT_EQ(outA, outB);
+    }
+    EXPECT_EQ(steps, chunks.size() + 1);
+    a = b = Seconds(10);
+    for (bool more = true; more;) {
+      more = GetPrevious608Data(expected, a, outA, parity);
+      EXPECT_EQ(GetPrevious608Data(encoded, b, outB, parity), more);
+      EXPECT_EQ(a, b);
+      EXPECT_EQ(outA, outB);
+    }
+  }
+}
+
 const BinaryData k608Pairs = Hex("FC 94 2C FD 80 80");
 const BinaryData kDTVCC = DTVCCTriplets(Hex("02 22 41 42"));
 

@@ -334,9 +334,11 @@ TEST(EncodedStreamTest, EncodedSamplesWithTheirTimesGoInAsSetDataPutsThem) {
         SCOPED_TRACE(testing::Message() << format << " " << seconds.size() << " chunks" << (filled ? " after one" : ""));
         DataChunkVector chunks;
         std::vector<TickTime> times;
+        std::vector<Caption608Sample> samples;
         for (std::size_t i = 0; i < seconds.size(); ++i) {
           times.push_back(Seconds(seconds[i]));
-          chunks.push_back(Chunk(times.back(), {0x94, 0x20, 0x80, static_cast<std::uint8_t>(0x80 + i)}));
+          samples.push_back({0x94, 0x20, 0x80, static_cast<std::uint8_t>(0x80 + i)});
+          chunks.push_back(Chunk(times.back(), BinaryData(samples.back().begin(), samples.back().end())));
         }
         EncodedStream expected, handed;
         if (filled) {
@@ -345,9 +347,10 @@ TEST(EncodedStreamTest, EncodedSamplesWithTheirTimesGoInAsSetDataPutsThem) {
           handed.SetData(format, {before});
         }
         expected.SetData(format, chunks);
-        detail::EncodedStreamAccess::SetEncoded608Data(handed, format, std::move(chunks), std::move(times));
-        EXPECT_TRUE(chunks.empty());
+        detail::EncodedStreamAccess::SetEncoded608Samples(handed, format, std::move(times), std::move(samples));
+        EXPECT_TRUE(samples.empty());
         EXPECT_TRUE(times.empty());
+        EXPECT_EQ(handed.GetNumberOfDataChunks(), expected.GetNumberOfDataChunks());
         EXPECT_EQ(Stored(handed), Stored(expected));
         EXPECT_EQ(handed.GetStreamFormat(), expected.GetStreamFormat());
         EXPECT_EQ(handed.GetTimeOfFirstChunk(), expected.GetTimeOfFirstChunk());
@@ -355,10 +358,80 @@ TEST(EncodedStreamTest, EncodedSamplesWithTheirTimesGoInAsSetDataPutsThem) {
         for (const double s : {0.0, 1.0, 2.0}) {
           DataChunkPtr a, b;
           EXPECT_EQ(handed.GetDataChunk(Seconds(s), a), expected.GetDataChunk(Seconds(s), b));
-          EXPECT_EQ(a, b);
+          EXPECT_EQ(a ? a->mData : BinaryData(), b ? b->mData : BinaryData());
         }
       }
     }
+  }
+}
+
+// A stream that holds an encoder's samples as records behaves as one that holds them as
+// chunks: lookups hand out one chunk object per time, copies share those objects, a change
+// made through a chunk handed out is what the stream holds from then on, and constraining,
+// adding, decoding and the reset-point search see the same data.
+TEST(EncodedStreamTest, SamplesHeldAsRecordsActAsChunks) {
+  const std::vector<Caption608Sample> given = {
+      {0x94, 0x20, 0x80, 0x80}, {0x94, 0x2E, 0x80, 0x80}, {0x94, 0x70, 0x80, 0x80}, {0xC1, 0xC2, 0x80, 0x80},
+      {0x94, 0x2F, 0x80, 0x80}, {0x94, 0x2C, 0x80, 0x80}};
+  const auto fill = [&](EncodedStream& records, EncodedStream& chunks) {
+    std::vector<TickTime> times;
+    std::vector<Caption608Sample> samples = given;
+    DataChunkVector made;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+      times.push_back(Seconds(static_cast<double>(i)));
+      made.push_back(Chunk(times.back(), BinaryData(given[i].begin(), given[i].end())));
+    }
+    detail::EncodedStreamAccess::SetEncoded608Samples(records, kStreamFormat_608_Any, std::move(times),
+                                                      std::move(samples));
+    chunks.SetData(kStreamFormat_608_Any, made);
+  };
+  {
+    EncodedStream records, chunks;
+    fill(records, chunks);
+    EXPECT_EQ(records.GetNumberOfDataChunks(), given.size());
+    EXPECT_EQ(records.GetTimeOfLastChunk(), Seconds(5));
+    EXPECT_EQ(records.FindResetPoint(Seconds(4.5), kStreamFormat_608_CC1),
+              chunks.FindResetPoint(Seconds(4.5), kStreamFormat_608_CC1));
+    const auto decoded = records.ConvertToCaptioningDataModel(nullptr);
+    const auto expected = chunks.ConvertToCaptioningDataModel(nullptr);
+    ASSERT_TRUE(decoded && expected);
+    EXPECT_EQ(decoded->CalculateHash(), expected->CalculateHash());
+  }
+  {
+    EncodedStream records, chunks;
+    fill(records, chunks);
+    const EncodedStream copy(records);
+    DataChunkPtr first, again, copied;
+    ASSERT_TRUE(records.GetDataChunk(Seconds(3), first));
+    ASSERT_TRUE(records.GetDataChunk(Seconds(3), again));
+    ASSERT_TRUE(copy.GetDataChunk(Seconds(3), copied));
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(first, copied);
+    first->mData[0] = 0xC3;
+    EXPECT_EQ(Stored(records)[3].second, Hex("C3 C2 80 80"));
+    EXPECT_EQ(Stored(copy)[3].second, Hex("C3 C2 80 80"));
+  }
+  {
+    EncodedStream records, chunks;
+    fill(records, chunks);
+    records.ConstrainData(Seconds(1), Seconds(4));
+    chunks.ConstrainData(Seconds(1), Seconds(4));
+    EXPECT_EQ(records.GetNumberOfDataChunks(), 3u);
+    EXPECT_EQ(Stored(records), Stored(chunks));
+  }
+  {
+    EncodedStream records, chunks;
+    fill(records, chunks);
+    const DataChunkVector more = {Chunk(Seconds(2), Hex("94 20 80 80")), Chunk(Seconds(2.5), Hex("C4 C5"))};
+    records.SetData(kStreamFormat_608_Any, more);
+    chunks.SetData(kStreamFormat_608_Any, more);
+    EXPECT_EQ(Stored(records), Stored(chunks));
+    EncodedStream assigned;
+    assigned = records;
+    EXPECT_EQ(Stored(assigned), Stored(chunks));
+    records.ClearData();
+    EXPECT_EQ(records.GetNumberOfDataChunks(), 0u);
+    EXPECT_EQ(records.GetTimeOfFirstChunk(), kivmediatypes::kTickTime_Invalid);
   }
 }
 
