@@ -164,6 +164,19 @@ constexpr std::size_t kIndexedChildCount = 16;
 
 }  // namespace
 
+TimePointSet::TimePointSet(std::initializer_list<TickTime> points) {
+  for (const TickTime point : points) insert(point);
+}
+
+const std::vector<TickTime>& TimePointSet::Points() const {
+  if (!mOrdered) {
+    if (!std::is_sorted(mPoints.begin(), mPoints.end())) std::sort(mPoints.begin(), mPoints.end());
+    mPoints.erase(std::unique(mPoints.begin(), mPoints.end()), mPoints.end());
+    mOrdered = true;
+  }
+  return mPoints;
+}
+
 void NodeUserDataOwner::Attach(DOMNode* node, const NodeUserData& interval) {
   mData.push_back(interval);
   mNodes.push_back(node);
