@@ -50,6 +50,12 @@ struct Interval {
   TickTime end;
 };
 
+// A timing attribute's value, read in place.
+std::u16string_view TimingValue(const xercesc::DOMAttr* attribute) {
+  const XMLCh* value = AttributeValue(attribute);
+  return value ? std::u16string_view(value) : std::u16string_view();
+}
+
 // The element's absolute interval inside its parent's.
 Interval ComputeInterval(const TtmlDecoder& decoder, const DOMElement* element, TickTime parentBegin,
                          TickTime parentEnd, bool sequentialParent) {
@@ -58,7 +64,7 @@ Interval ComputeInterval(const TtmlDecoder& decoder, const DOMElement* element, 
   const xercesc::DOMAttr* endAttribute = FindTimingAttribute(element, ttml::kEnd);
   const xercesc::DOMAttr* durAttribute = FindTimingAttribute(element, ttml::kDur);
   const TickTime offset =
-      beginAttribute ? ParseTimeExpression(ToUTF16(AttributeValue(beginAttribute)), timing) : TickTime(0);
+      beginAttribute ? ParseTimeExpression(TimingValue(beginAttribute), timing) : TickTime(0);
   const TickTime begin = parentBegin + offset;
   TickTime remaining = begin < parentEnd ? parentEnd - begin : TickTime(0);
   bool hasDur = durAttribute != nullptr;
@@ -67,7 +73,7 @@ Interval ComputeInterval(const TtmlDecoder& decoder, const DOMElement* element, 
     duration = TickTime(0);
     remaining = TickTime(0);
   } else if (hasDur) {
-    duration = std::min(ParseTimeExpression(ToUTF16(AttributeValue(durAttribute)), timing), remaining);
+    duration = std::min(ParseTimeExpression(TimingValue(durAttribute), timing), remaining);
   }
   if (duration < TickTime(0)) {
     duration = TickTime(0);
@@ -75,7 +81,7 @@ Interval ComputeInterval(const TtmlDecoder& decoder, const DOMElement* element, 
   }
   TickTime end = parentEnd;
   if (endAttribute) {
-    end = ParseTimeExpression(ToUTF16(AttributeValue(endAttribute)), timing) + parentBegin;
+    end = ParseTimeExpression(TimingValue(endAttribute), timing) + parentBegin;
   } else if (sequentialParent) {
     end = begin + remaining;
   }
