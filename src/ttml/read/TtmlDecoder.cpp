@@ -248,7 +248,10 @@ bool TtmlDecoder::Decode(std::shared_ptr<CaptionList> list, kivcore::ProgressCal
   CaptionList before(*list);
   bool decoded = false;
   try {
-    NormalizeDocument(mDocument);
+    // The newer path reads no namespace declaration, so a document that normalising would
+    // only give declarations of "xml" (most parsed documents) is read as it is: the
+    // normalisation costs a good part of the reading.
+    if (!mUseNewerReading || !NormalizingOnlyDeclaresXmlPrefix(mDocument)) NormalizeDocument(mDocument);
     if (list->GetStreamFormat() == kStreamFormat_Undefined) list->SetStreamFormat(mStreamFormat);
     list->SetMetadata(mMetadata);
     if (mUseNewerReading) {
