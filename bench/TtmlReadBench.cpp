@@ -89,6 +89,11 @@ bool ParseWithDom(const kivcore::UTF16String& path) {
   return parser.getDocument() && parser.getErrorCount() == 0;
 }
 
+// Alone, this parse runs up to twice as slow as the same parse in BM_TtmlNewerOverDomParse:
+// the heap pages a parse frees go back to the kernel (large blocks are mapped and unmapped,
+// and the heap's top is trimmed), and the next parse faults them in again, about three times
+// the page faults in all. Between reads the heap stays grown, so the parse taken in turn with
+// a read is the faster reference, and the one the goal is judged by.
 void BM_TtmlDomParse(benchmark::State& state) {
   const std::string& path = DocumentPath(int(state.range(0)));
   const kivcaptioning::XercesLibrary library(false);

@@ -10,6 +10,7 @@
 #include "ttml/TtmlTestUtil.h"
 #include "ttml/xml/TtmlDom.h"
 #include "ttml/xml/TtmlVocabulary.h"
+#include "ttml/xml/XercesSupport.h"
 
 namespace kivcaptioning::test {
 namespace {
@@ -85,6 +86,56 @@ TEST(TtmlElementIndexTest, NormalizingKeepsTheIndexThoughTheLibraryCountsAChange
   EXPECT_NE(FindElementIndex(doc.Get(), skipFirst), nullptr);
   EXPECT_EQ(FindAll(doc.Get()), before);
   EXPECT_EQ(FindAll(plain.Get()), before);
+}
+
+// The document as the library writes it, with every declaration of "xml" left out.
+std::string WrittenWithoutXmlDeclarations(const xercesc::DOMDocument* document) {
+  auto* ls = dynamic_cast<xercesc::DOMImplementationLS*>(document->getImplementation());
+  const auto serializer = MakeReleasing(ls->createLSSerializer());
+  XMLCh* text = serializer->writeToString(document);
+  std::string written = N(ToUTF16(text));
+  xercesc::XMLString::release(&text);
+  const std::string declaration = " xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"";
+  for (std::size_t at = written.find(declaration); at != std::string::npos; at = written.find(declaration)) {
+    written.erase(at, declaration.size());
+  }
+  return written;
+}
+
+// Where the test says that normalising would only declare "xml", normalising changes
+// nothing else; the other documents it must leave to the normalisation.
+TEST(TtmlElementIndexTest, NormalizingIsSeenToOnlyDeclareTheXmlPrefix) {
+  const std::string tt = "<tt xmlns='http://www.w3.org/ns/ttml' xmlns:tts='http://www.w3.org/ns/ttml#styling'";
+  struct Case {
+    std::string xml;
+    bool onlyDeclares;
+  };
+  const Case cases[] = {
+      {std::string(kDocument), true},
+      {tt + " xml:lang='en'><body><p xml:id='a' begin='1s'>x &amp; y<br/>z<!-- c --><?pi d?></p></body></tt>", true},
+      {tt + " xmlns:a='urn:a'><body a:x='1'><p xmlns:a='urn:b' a:y='2'/><p a:z='3'/></body></tt>", true},
+      {tt + "><body><t:p xmlns:t='http://www.w3.org/ns/ttml'/><p xmlns='urn:other'/></body></tt>", true},
+      {"<tt><body><p>no namespace</p></body></tt>", false},
+      {tt + "><body><p>a<![CDATA[b]]>c</p></body></tt>", false},
+      {tt + "><body><p xmlns=''>undeclared default</p></body></tt>", false},
+  };
+  for (const Case& c : cases) {
+    const TestDocument parsed(c.xml);
+    ASSERT_NE(parsed.Get(), nullptr) << c.xml;
+    EXPECT_EQ(NormalizingOnlyDeclaresXmlPrefix(parsed.Get()), c.onlyDeclares) << c.xml;
+    if (!c.onlyDeclares) continue;
+    const std::string before = WrittenWithoutXmlDeclarations(parsed.Get());
+    parsed.Get()->normalizeDocument();
+    EXPECT_EQ(WrittenWithoutXmlDeclarations(parsed.Get()), before) << c.xml;
+  }
+  // Text split into two nodes, as a change of the tree can leave it.
+  const TestDocument split(tt + "><body><p>one</p></body></tt>");
+  DOMElement* p = FindFirstElementInDocument(split.Get(), ttml::kTTNamespace, ttml::kTTPrefix, ttml::kP);
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(NormalizingOnlyDeclaresXmlPrefix(split.Get()));
+  p->appendChild(split.Get()->createTextNode(u"two"));
+  EXPECT_FALSE(NormalizingOnlyDeclaresXmlPrefix(split.Get()));
+  EXPECT_FALSE(NormalizingOnlyDeclaresXmlPrefix(nullptr));
 }
 
 TEST(TtmlElementIndexTest, ATreeChangedSinceTheParseIsSearchedAsItNowIs) {

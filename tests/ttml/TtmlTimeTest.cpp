@@ -76,6 +76,32 @@ TEST(TtmlTimeTest, FramesAndMediaClock) {
             TickTime(0));
 }
 
+// Clock fields are cut as the text tokenizer cuts them: ';' counts as ':', a run of
+// separators as one, and one at the end ends the text; fields that are not plain digits read
+// as the general number reader reads them.
+TEST(TtmlTimeTest, ClockFieldsAreCutLikeTokens) {
+  const TtmlTiming media = Timing(kivmediatypes::kFrameRate_Millisecond, kTimeBase_Media, 201);
+  const TtmlTiming media25 = Timing(kivmediatypes::kFrameRate_25, kTimeBase_Media);
+  struct Case {
+    const char* text;
+    const TtmlTiming& timing;
+    TickTime time;
+  };
+  const Case cases[] = {
+      {"00;01;02", media, Seconds(62)},
+      {"00::01:02", media, Seconds(62)},
+      {"00:01:02:", media, Seconds(62)},
+      {"::1:2", media, Seconds(62)},
+      {"00:01:02::", media, Seconds(62)},
+      {" 1:+2:3.5", media, Seconds(3600 + 120 + 3.5)},
+      {"0:x:3", media, Seconds(3)},
+      {"00:00:01;10", media25, Seconds(1) + TickTime(10, kivmediatypes::kFrameRate_25)},
+      {"0:0:0:0:1", media25, TickTime(0)},
+      {"0000000000000000001:0:0", media, Seconds(3600)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseTimeExpression(U(c.text), c.timing), c.time) << c.text;
+}
+
 struct TimingCase {
   const char* attributes;
   std::int64_t ticksPerFrame;

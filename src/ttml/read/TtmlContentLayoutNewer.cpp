@@ -160,21 +160,28 @@ bool PopulateCaptionsFromElement(TtmlDecoder& decoder, const DOMElement* element
     }
   }
   if (window) return FillFromElement(decoder, element, state, window, true, progress, spacing, depth);
+  const std::vector<kivmediatypes::TickTime>& points = decoder.mWindowPoints;
   if (!IsNamed(element, ttml::kP)) {
-    std::shared_ptr<Caption> caption;
-    kivmediatypes::TickTime at = state.region->GetBeginTime();
-    if (decoder.mCaptionList) (void)decoder.mCaptionList->GetCaption(at, caption);
+    // The window on screen at the element's begin; one not made yet shows nothing so far,
+    // which is all that content outside a paragraph looks for.
+    const auto next = std::upper_bound(points.begin(), points.end(), state.region->GetBeginTime());
+    const std::size_t window = std::size_t(next - points.begin());
+    const std::shared_ptr<Caption> caption =
+        window > 0 && window < points.size() ? decoder.mWindows[window - 1] : nullptr;
     return FillFromElement(decoder, element, state, caption, false, progress, spacing, depth);
   }
   // A paragraph shows in every window within its interval, also where others overlap it.
   const kivmediatypes::TickTime begin = state.region->GetBeginTime();
   const kivmediatypes::TickTime end = state.region->GetEndTime();
-  auto first = std::lower_bound(decoder.mWindows.begin(), decoder.mWindows.end(), begin,
-                                [](const std::shared_ptr<Caption>& c, kivmediatypes::TickTime t) {
-                                  return c->GetBeginTime() < t;
-                                });
-  for (auto it = first; it != decoder.mWindows.end() && (*it)->GetEndTime() <= end; ++it) {
-    if (!FillFromElement(decoder, element, state, *it, true, progress, spacing, depth)) return false;
+  for (auto point = std::lower_bound(points.begin(), points.end(), begin);
+       point != points.end() && point + 1 != points.end() && point[1] <= end; ++point) {
+    std::shared_ptr<Caption>& window = decoder.mWindows[std::size_t(point - points.begin())];
+    if (!window) {
+      window = std::make_shared<Caption>();
+      window->SetBeginTime(point[0]);
+      window->SetEndTime(point[1]);
+    }
+    if (!FillFromElement(decoder, element, state, window, true, progress, spacing, depth)) return false;
   }
   if (progress && decoder.mProgressCounter < decoder.mParagraphCount) {
     ++decoder.mProgressCounter;

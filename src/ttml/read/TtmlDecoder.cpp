@@ -248,7 +248,10 @@ bool TtmlDecoder::Decode(std::shared_ptr<CaptionList> list, kivcore::ProgressCal
   CaptionList before(*list);
   bool decoded = false;
   try {
-    NormalizeDocument(mDocument);
+    // The newer path reads no namespace declaration, so a document that normalising would
+    // only give declarations of "xml" (most parsed documents) is read as it is: the
+    // normalisation costs a good part of the reading.
+    if (!mUseNewerReading || !NormalizingOnlyDeclaresXmlPrefix(mDocument)) NormalizeDocument(mDocument);
     if (list->GetStreamFormat() == kStreamFormat_Undefined) list->SetStreamFormat(mStreamFormat);
     list->SetMetadata(mMetadata);
     if (mUseNewerReading) {
@@ -351,12 +354,17 @@ bool TtmlDecoder::DecodeSerially(kivcore::ProgressCallbacks* progress) {
   TimePointSet points{TickTime(0), kTtmlRootWindowEnd};
   CollectTimePoints(*this, mRoot, TickTime(0), kTtmlRootWindowEnd, points);
   RefuseTooManyWindows(points);
-  CreateCaptionWindows(points, *mCaptionList);
-  mCaptionList->GetCaptions(mWindows);
+  // Most documents leave every other window empty (the gaps between captions): a window's
+  // caption is made only when content shows in it.
+  mWindowPoints = points.Points();
+  mWindows.assign(mWindowPoints.empty() ? 0 : mWindowPoints.size() - 1, nullptr);
   struct ForgetWindows {
-    CaptionList::CaptionVector& windows;
-    ~ForgetWindows() { windows.clear(); }
-  } forget{mWindows};
+    TtmlDecoder& decoder;
+    ~ForgetWindows() {
+      decoder.mWindows.clear();
+      decoder.mWindowPoints.clear();
+    }
+  } forget{*this};
 
   const DOMElement* body = FindBody(mRoot);
   mCaptionList->SetSelected(IsTrackSelected(body));
@@ -374,7 +382,15 @@ bool TtmlDecoder::DecodeSerially(kivcore::ProgressCallbacks* progress) {
     }
   }
   CaptionList::CaptionVector captions;
-  mCaptionList->GetCaptions(captions);
+  if (mCaptionList->IsEmpty()) {
+    for (const auto& window : mWindows) {
+      if (window) captions.push_back(window);
+    }
+  } else {
+    // Captions a list held before stay beside the windows, which replace any of one begin.
+    for (const auto& window : mWindows) (void)mCaptionList->InsertCaption(window);
+    mCaptionList->GetCaptions(captions);
+  }
   CaptionList::CaptionVector kept;
   const kivcore::geom::RectT<int>& frame = IsOpenCaptions(mStreamFormat) ? mCaptionArea : mCaptionGrid;
   for (const auto& caption : captions) {

@@ -75,7 +75,9 @@ class TtmlDecoder {
   kivcore::geom::RectT<float> mBasicRegionArea;
   float mPercentBase = 27.0f;
   std::shared_ptr<CaptionList> mCaptionList;
-  // The captions of the newer path's windows by begin, while its content is read.
+  // The newer path's windows while its content is read: window i runs from point i to
+  // point i + 1, and its caption is made when content first shows in it (null before).
+  std::vector<kivmediatypes::TickTime> mWindowPoints;
   std::vector<std::shared_ptr<Caption>> mWindows;
   int mParagraphCount = 0;
   int mProgressCounter = 0;

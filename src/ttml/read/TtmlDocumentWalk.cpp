@@ -50,6 +50,12 @@ struct Interval {
   TickTime end;
 };
 
+// A timing attribute's value, read in place.
+std::u16string_view TimingValue(const xercesc::DOMAttr* attribute) {
+  const XMLCh* value = AttributeValue(attribute);
+  return value ? std::u16string_view(value) : std::u16string_view();
+}
+
 // The element's absolute interval inside its parent's.
 Interval ComputeInterval(const TtmlDecoder& decoder, const DOMElement* element, TickTime parentBegin,
                          TickTime parentEnd, bool sequentialParent) {
@@ -58,7 +64,7 @@ Interval ComputeInterval(const TtmlDecoder& decoder, const DOMElement* element, 
   const xercesc::DOMAttr* endAttribute = FindTimingAttribute(element, ttml::kEnd);
   const xercesc::DOMAttr* durAttribute = FindTimingAttribute(element, ttml::kDur);
   const TickTime offset =
-      beginAttribute ? ParseTimeExpression(ToUTF16(AttributeValue(beginAttribute)), timing) : TickTime(0);
+      beginAttribute ? ParseTimeExpression(TimingValue(beginAttribute), timing) : TickTime(0);
   const TickTime begin = parentBegin + offset;
   TickTime remaining = begin < parentEnd ? parentEnd - begin : TickTime(0);
   bool hasDur = durAttribute != nullptr;
@@ -67,7 +73,7 @@ Interval ComputeInterval(const TtmlDecoder& decoder, const DOMElement* element, 
     duration = TickTime(0);
     remaining = TickTime(0);
   } else if (hasDur) {
-    duration = std::min(ParseTimeExpression(ToUTF16(AttributeValue(durAttribute)), timing), remaining);
+    duration = std::min(ParseTimeExpression(TimingValue(durAttribute), timing), remaining);
   }
   if (duration < TickTime(0)) {
     duration = TickTime(0);
@@ -75,7 +81,7 @@ Interval ComputeInterval(const TtmlDecoder& decoder, const DOMElement* element, 
   }
   TickTime end = parentEnd;
   if (endAttribute) {
-    end = ParseTimeExpression(ToUTF16(AttributeValue(endAttribute)), timing) + parentBegin;
+    end = ParseTimeExpression(TimingValue(endAttribute), timing) + parentBegin;
   } else if (sequentialParent) {
     end = begin + remaining;
   }
@@ -163,6 +169,19 @@ constexpr std::size_t kIndexedChildCount = 16;
 
 
 }  // namespace
+
+TimePointSet::TimePointSet(std::initializer_list<TickTime> points) {
+  for (const TickTime point : points) insert(point);
+}
+
+const std::vector<TickTime>& TimePointSet::Points() const {
+  if (!mOrdered) {
+    if (!std::is_sorted(mPoints.begin(), mPoints.end())) std::sort(mPoints.begin(), mPoints.end());
+    mPoints.erase(std::unique(mPoints.begin(), mPoints.end()), mPoints.end());
+    mOrdered = true;
+  }
+  return mPoints;
+}
 
 void NodeUserDataOwner::Attach(DOMNode* node, const NodeUserData& interval) {
   mData.push_back(interval);

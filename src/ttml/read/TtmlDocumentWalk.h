@@ -5,6 +5,7 @@
 // with the body distributed into the regions.
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -23,7 +24,35 @@
 
 namespace kivcaptioning {
 
-using TimePointSet = std::set<kivmediatypes::TickTime>;
+// The time points of a document, in ascending order without repeats. Points are gathered
+// unordered and sorted once when first read: a node per point would cost far more, and a
+// document has several hundred thousand of them.
+class TimePointSet {
+ public:
+  using const_iterator = std::vector<kivmediatypes::TickTime>::const_iterator;
+
+  TimePointSet() = default;
+  TimePointSet(std::initializer_list<kivmediatypes::TickTime> points);
+
+  void insert(kivmediatypes::TickTime point) {
+    // The children of an element mostly repeat its two points: those are passed over here.
+    const std::size_t n = mPoints.size();
+    if ((n >= 1 && mPoints[n - 1] == point) || (n >= 2 && mPoints[n - 2] == point)) return;
+    mPoints.push_back(point);
+    mOrdered = false;
+  }
+  std::size_t size() const { return Points().size(); }
+  bool empty() const { return mPoints.empty(); }
+  const_iterator begin() const { return Points().begin(); }
+  const_iterator end() const { return Points().end(); }
+  // The points in order, for lookups by position.
+  const std::vector<kivmediatypes::TickTime>& Points() const;
+
+ private:
+  // Sorting is no change of the set, so a reader may do it.
+  mutable std::vector<kivmediatypes::TickTime> mPoints;
+  mutable bool mOrdered = true;
+};
 using RegionIdSet = std::set<kivcore::UTF16String>;
 // Owns the intervals attached to DOM nodes; the DOM holds only their addresses.
 class NodeUserDataOwner {

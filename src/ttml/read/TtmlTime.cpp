@@ -1,5 +1,6 @@
 #include "ttml/read/TtmlTime.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -53,7 +54,7 @@ struct Decimal {
   bool negative = false;
 };
 
-std::optional<Decimal> ReadDecimal(const UTF16String& text) {
+std::optional<Decimal> ReadDecimal(std::u16string_view text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;
   Decimal d;
@@ -80,7 +81,7 @@ std::optional<Decimal> ReadDecimal(const UTF16String& text) {
 }
 
 // `count` units of numerator/denominator ticks each, exactly when the number allows.
-TickTime UnitsToTicks(const UTF16String& number, std::int64_t numerator, std::int64_t denominator) {
+TickTime UnitsToTicks(std::u16string_view number, std::int64_t numerator, std::int64_t denominator) {
   if (const std::optional<Decimal> d = ReadDecimal(number)) {
     std::int64_t scaledDenominator = 0;
     if (!__builtin_mul_overflow(denominator, d->scale, &scaledDenominator)) {
@@ -88,27 +89,56 @@ TickTime UnitsToTicks(const UTF16String& number, std::int64_t numerator, std::in
     }
   }
   // Extended precision holds any double times any unit, so a huge value clamps.
-  const long double value = static_cast<long double>(StringToDouble(number)) * numerator / denominator;
+  const long double value = static_cast<long double>(StringToDouble(UTF16String(number))) * numerator / denominator;
   return TickTime(kivcore::numeric::TruncateToInt<std::int64_t>(value));
 }
 
-std::vector<UTF16String> SplitClockFields(const UTF16String& expression) {
-  UTF16String text = expression;
-  for (char16_t& c : text) {
-    if (c == u';') c = u':';
+// The whole number a field reads as: digits alone directly, anything else as the general
+// reader takes it.
+std::int64_t FieldToInt64(std::u16string_view field) {
+  if (field.empty() || field.size() > 18) return StringToInt64(UTF16String(field));
+  std::int64_t value = 0;
+  for (const char16_t c : field) {
+    if (c < u'0' || c > u'9') return StringToInt64(UTF16String(field));
+    value = value * 10 + (c - u'0');
   }
-  return SplitTokens(text, u':');
+  return value;
+}
+
+bool IsClockSeparator(char16_t c) { return c == u':' || c == u';'; }
+
+// The fields of a clock time, ';' counting as ':', cut as the text tokenizer cuts them:
+// repeated separators count once, and one at the very end ends the text. Past four fields
+// only the count goes on.
+struct ClockFields {
+  std::array<std::u16string_view, 4> field;
+  std::size_t count = 0;
+};
+
+ClockFields SplitClockFields(std::u16string_view text) {
+  ClockFields fields;
+  std::size_t position = 0;
+  while (position < text.size()) {
+    std::size_t end = position;
+    while (end < text.size() && !IsClockSeparator(text[end])) ++end;
+    if (fields.count < fields.field.size()) fields.field[fields.count] = text.substr(position, end - position);
+    ++fields.count;
+    position = end + 1;
+    while (position < text.size() && IsClockSeparator(text[position])) ++position;
+  }
+  return fields;
 }
 
 // hours:minutes:seconds with an optional decimal fraction of a second; the count of
 // fraction digits through `fractionDigits`.
-TickTime DecimalClockToTime(const std::vector<UTF16String>& fields, std::size_t& fractionDigits) {
+TickTime DecimalClockToTime(const ClockFields& fields, std::size_t& fractionDigits) {
   const std::int64_t minutes =
-      SaturatingAdd(SaturatingMultiply(StringToInt64(fields[0]), 60), StringToInt64(fields[1]));
-  const std::size_t point = fields[2].find(u'.');
-  fractionDigits = point == UTF16String::npos ? 0 : fields[2].size() - point - 1;
-  const TickTime seconds = UnitsToTicks(fields[2], kTicksPerSecond, 1);
-  return TickTime(SaturatingAdd(SaturatingMultiply(minutes, 60 * kTicksPerSecond), seconds.GetTicks()));
+      SaturatingAdd(SaturatingMultiply(FieldToInt64(fields.field[0]), 60), FieldToInt64(fields.field[1]));
+  const std::u16string_view seconds = fields.field[2];
+  const std::size_t point = seconds.find(u'.');
+  fractionDigits = point == std::u16string_view::npos ? 0 : seconds.size() - point - 1;
+  const TickTime secondTicks = UnitsToTicks(seconds, kTicksPerSecond, 1);
+  return TickTime(SaturatingAdd(SaturatingMultiply(minutes, 60 * kTicksPerSecond), secondTicks.GetTicks()));
 }
 
 // Offset metrics, tested in this order: each as ticks per unit, numerator over denominator.
@@ -117,73 +147,77 @@ struct OffsetUnit {
   std::int64_t denominator;
 };
 
-OffsetUnit TakeOffsetUnit(UTF16String& text, const TtmlTiming& timing) {
-  if (text.size() >= 2 && EndsWith(text, u"ms")) {
-    text.resize(text.size() - 2);
+OffsetUnit TakeOffsetUnit(std::u16string_view& text, const TtmlTiming& timing) {
+  if (text.size() >= 2 && text.ends_with(u"ms")) {
+    text.remove_suffix(2);
     return {kTicksPerSecond, 1000};
   }
   if (text.empty()) return {kTicksPerSecond, 1};
   const char16_t last = text.back();
   switch (last) {
-    case u's': text.pop_back(); return {kTicksPerSecond, 1};
-    case u'm': text.pop_back(); return {60 * kTicksPerSecond, 1};
-    case u'h': text.pop_back(); return {3600 * kTicksPerSecond, 1};
+    case u's': text.remove_suffix(1); return {kTicksPerSecond, 1};
+    case u'm': text.remove_suffix(1); return {60 * kTicksPerSecond, 1};
+    case u'h': text.remove_suffix(1); return {3600 * kTicksPerSecond, 1};
     case u'f':
-      text.pop_back();
+      text.remove_suffix(1);
       // One frame; 30 frames per second when the rate is unknown.
       if (timing.frameDuration.IsValid()) return {timing.frameDuration.GetTicksPerFrame(), 1};
       return {kTicksPerSecond, 30};
     case u't':
-      text.pop_back();
+      text.remove_suffix(1);
       return {timing.tickNumerator, timing.tickDenominator};
     default: return {kTicksPerSecond, 1};
   }
 }
 
-TickTime ParseClockTime(const UTF16String& expression, const TtmlTiming& timing) {
+TickTime MediaClockToTime(const ClockFields& fields, const FrameRate& frameDuration) {
+  TickTime time;
+  if (fields.count == 3) {
+    std::size_t fractionDigits = 0;
+    time = DecimalClockToTime(fields, fractionDigits);
+  } else if (fields.count == 4) {
+    const std::int64_t minutes =
+        SaturatingAdd(SaturatingMultiply(FieldToInt64(fields.field[0]), 60), FieldToInt64(fields.field[1]));
+    const std::int64_t seconds = SaturatingAdd(SaturatingMultiply(minutes, 60), FieldToInt64(fields.field[2]));
+    const std::int64_t perFrame = frameDuration.IsValid() ? frameDuration.GetTicksPerFrame() : 0;
+    // Half a frame more, so that the alignment below cannot fall back a frame.
+    time = TickTime(SaturatingAdd(SaturatingAdd(SaturatingMultiply(seconds, kTicksPerSecond),
+                                                SaturatingMultiply(FieldToInt64(fields.field[3]), perFrame)),
+                                  perFrame / 2));
+  } else {
+    return TickTime(0);
+  }
+  return time.AlignToFrame(frameDuration);
+}
+
+TickTime ParseClockTime(std::u16string_view expression, const TtmlTiming& timing) {
   if (timing.frameDuration.IsUnset()) return TickTime(0);
-  const std::vector<UTF16String> fields = SplitClockFields(expression);
-  if (fields.size() == 3) {
+  const ClockFields fields = SplitClockFields(expression);
+  if (fields.count == 3) {
     // A decimal fraction of a second, in every time base.
     std::size_t fractionDigits = 0;
     TickTime time = DecimalClockToTime(fields, fractionDigits);
     if (timing.timeBase == kTimeBase_Media && fractionDigits != 3) time.AlignToFrame(timing.frameDuration);
     return time;
   }
-  if (timing.timeBase == kTimeBase_Media) return ParseMediaClockTime(expression, timing.frameDuration);
-  const TickTime time = kivmediatypes::TimecodeToTime(expression, timing.frameDuration, timing.timeDisplay, 0);
+  if (timing.timeBase == kTimeBase_Media) return MediaClockToTime(fields, timing.frameDuration);
+  const TickTime time =
+      kivmediatypes::TimecodeToTime(UTF16String(expression), timing.frameDuration, timing.timeDisplay, 0);
   return time == kivmediatypes::kTickTime_Invalid ? TickTime(0) : time;
 }
 
 }  // namespace
 
-TickTime ParseTimeExpression(const UTF16String& expression, const TtmlTiming& timing) {
+TickTime ParseTimeExpression(std::u16string_view expression, const TtmlTiming& timing) {
   if (expression.empty()) return TickTime(0);
-  if (expression.find_first_of(u":;") != UTF16String::npos) return ParseClockTime(expression, timing);
-  UTF16String number = expression;
+  if (expression.find_first_of(u":;") != std::u16string_view::npos) return ParseClockTime(expression, timing);
+  std::u16string_view number = expression;
   const OffsetUnit unit = TakeOffsetUnit(number, timing);
   return UnitsToTicks(number, unit.numerator, unit.denominator);
 }
 
-TickTime ParseMediaClockTime(const UTF16String& expression, const FrameRate& frameDuration) {
-  const std::vector<UTF16String> fields = SplitClockFields(expression);
-  TickTime time;
-  if (fields.size() == 3) {
-    std::size_t fractionDigits = 0;
-    time = DecimalClockToTime(fields, fractionDigits);
-  } else if (fields.size() == 4) {
-    const std::int64_t minutes =
-        SaturatingAdd(SaturatingMultiply(StringToInt64(fields[0]), 60), StringToInt64(fields[1]));
-    const std::int64_t seconds = SaturatingAdd(SaturatingMultiply(minutes, 60), StringToInt64(fields[2]));
-    const std::int64_t perFrame = frameDuration.IsValid() ? frameDuration.GetTicksPerFrame() : 0;
-    // Half a frame more, so that the alignment below cannot fall back a frame.
-    time = TickTime(SaturatingAdd(SaturatingAdd(SaturatingMultiply(seconds, kTicksPerSecond),
-                                                SaturatingMultiply(StringToInt64(fields[3]), perFrame)),
-                                  perFrame / 2));
-  } else {
-    return TickTime(0);
-  }
-  return time.AlignToFrame(frameDuration);
+TickTime ParseMediaClockTime(std::u16string_view expression, const FrameRate& frameDuration) {
+  return MediaClockToTime(SplitClockFields(expression), frameDuration);
 }
 
 double FrameRateToFramesPerSecond(const FrameRate& frameDuration) {

@@ -1,6 +1,7 @@
 #pragma once
 // Timed-text time expressions and the document's timing parameters.
 #include <cstdint>
+#include <string_view>
 
 #include <xercesc/dom/DOM.hpp>
 
@@ -23,9 +24,9 @@ struct TtmlTiming {
 
 // 0 when the expression cannot be read. Offset times are exact to the tick; values beyond
 // the range of a time are clamped to it.
-kivmediatypes::TickTime ParseTimeExpression(const kivcore::UTF16String& expression, const TtmlTiming& timing);
+kivmediatypes::TickTime ParseTimeExpression(std::u16string_view expression, const TtmlTiming& timing);
 // hours:minutes:seconds:frames (or seconds with a decimal fraction) aligned to the frame grid.
-kivmediatypes::TickTime ParseMediaClockTime(const kivcore::UTF16String& expression,
+kivmediatypes::TickTime ParseMediaClockTime(std::u16string_view expression,
                                             const kivmediatypes::FrameRate& frameDuration);
 double FrameRateToFramesPerSecond(const kivmediatypes::FrameRate& frameDuration);
 

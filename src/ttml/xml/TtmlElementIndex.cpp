@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <xercesc/dom/impl/DOMDocumentImpl.hpp>
+#include <xercesc/util/XMLString.hpp>
+#include <xercesc/util/XMLUni.hpp>
 
 namespace kivcaptioning {
 
@@ -102,6 +104,113 @@ void NormalizeDocument(xercesc::DOMDocument* document) {
   const std::shared_ptr<const TtmlElementIndex> index = FindElementIndex(document, skipFirst);
   document->normalizeDocument();
   if (index) index->Renew();
+}
+
+}  // namespace kivcaptioning
+
+namespace kivcaptioning {
+
+namespace {
+
+using xercesc::DOMNode;
+using xercesc::XMLString;
+using xercesc::XMLUni;
+
+// A namespace declaration in scope; the default namespace has the empty prefix.
+struct Binding {
+  const XMLCh* prefix;
+  const XMLCh* uri;
+};
+
+const XMLCh* BoundUri(const std::vector<Binding>& bindings, const XMLCh* prefix) {
+  for (auto it = bindings.rbegin(); it != bindings.rend(); ++it) {
+    if (XMLString::equals(it->prefix, prefix)) return it->uri;
+  }
+  return nullptr;
+}
+
+// Takes the element's own declarations into scope first, as the normalisation does, then
+// checks its names against them.
+bool NamesBoundAsDeclared(const xercesc::DOMElement* element, std::vector<Binding>& bindings) {
+  const xercesc::DOMNamedNodeMap* attributes = element->getAttributes();
+  const XMLSize_t count = attributes ? attributes->getLength() : 0;
+  for (XMLSize_t i = 0; i < count; ++i) {
+    const DOMNode* attribute = attributes->item(i);
+    if (!XMLString::equals(attribute->getNamespaceURI(), XMLUni::fgXMLNSURIName)) continue;
+    const XMLCh* value = attribute->getNodeValue();
+    if (!value || XMLString::equals(value, XMLUni::fgXMLNSURIName)) return false;
+    const bool prefixed = XMLString::equals(attribute->getPrefix(), XMLUni::fgXMLNSString);
+    bindings.push_back({prefixed ? attribute->getLocalName() : XMLUni::fgZeroLenString, value});
+  }
+  const XMLCh* uri = element->getNamespaceURI();
+  const XMLCh* prefix = element->getPrefix();
+  if (!uri || !*uri || !XMLString::equals(BoundUri(bindings, prefix ? prefix : XMLUni::fgZeroLenString), uri)) {
+    return false;
+  }
+  for (XMLSize_t i = 0; i < count; ++i) {
+    const DOMNode* attribute = attributes->item(i);
+    const XMLCh* attributeUri = attribute->getNamespaceURI();
+    if (!attributeUri) {
+      if (!attribute->getLocalName()) return false;
+      continue;
+    }
+    if (!*attributeUri) return false;
+    if (XMLString::equals(attributeUri, XMLUni::fgXMLNSURIName)) continue;
+    const XMLCh* attributePrefix = attribute->getPrefix();
+    if (!attributePrefix) return false;
+    const XMLCh* bound = BoundUri(bindings, attributePrefix);
+    if (XMLString::equals(bound, attributeUri) && bound) continue;
+    // The one change allowed: "xml" undeclared gets its declaration.
+    if (!bound && XMLString::equals(attributePrefix, XMLUni::fgXMLString) &&
+        XMLString::equals(attributeUri, XMLUni::fgXMLURIName)) {
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool NormalizingOnlyDeclaresXmlPrefix(const xercesc::DOMDocument* document) {
+  if (!document) return false;
+  std::vector<Binding> bindings;
+  // The elements whose children are being walked, with the declarations in scope outside them.
+  std::vector<std::pair<const DOMNode*, std::size_t>> open;
+  const DOMNode* node = document->getFirstChild();
+  while (node) {
+    switch (node->getNodeType()) {
+      case DOMNode::ELEMENT_NODE: {
+        const std::size_t outside = bindings.size();
+        if (!NamesBoundAsDeclared(static_cast<const xercesc::DOMElement*>(node), bindings)) return false;
+        if (const DOMNode* child = node->getFirstChild()) {
+          open.emplace_back(node, outside);
+          node = child;
+          continue;
+        }
+        bindings.resize(outside);
+        break;
+      }
+      case DOMNode::TEXT_NODE: {
+        const XMLCh* text = node->getNodeValue();
+        const DOMNode* next = node->getNextSibling();
+        if (!text || !*text || (next && next->getNodeType() == DOMNode::TEXT_NODE)) return false;
+        break;
+      }
+      case DOMNode::COMMENT_NODE:
+      case DOMNode::PROCESSING_INSTRUCTION_NODE:
+        break;
+      default: return false;
+    }
+    while (!node->getNextSibling()) {
+      if (open.empty()) return true;
+      node = open.back().first;
+      bindings.resize(open.back().second);
+      open.pop_back();
+    }
+    node = node->getNextSibling();
+  }
+  return true;
 }
 
 }  // namespace kivcaptioning

@@ -57,5 +57,11 @@ std::shared_ptr<const TtmlElementIndex> FindElementIndex(const xercesc::DOMNode*
 // up), keeping a current index current: with the document's default settings, which keep
 // entity references (and a parsed document has none), it adds, removes and moves no element.
 void NormalizeDocument(xercesc::DOMDocument* document);
+// Whether that normalisation would change nothing in the document but declare the prefix
+// "xml" on elements whose attributes use it undeclared: no text nodes to merge or drop, no
+// CDATA section or entity reference, every element in a namespace, and every element and
+// attribute prefix bound, by the declarations in scope, to the namespace the parse gave it.
+// False wherever that cannot be told for sure.
+bool NormalizingOnlyDeclaresXmlPrefix(const xercesc::DOMDocument* document);
 
 }  // namespace kivcaptioning

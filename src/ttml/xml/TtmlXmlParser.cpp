@@ -14,34 +14,15 @@ bool TtmlParseErrors::handleError(const xercesc::DOMError& error) {
   return false;
 }
 
-namespace {
-
-// The elements from `element` up, counting no further than one past the limit.
-std::size_t CountElementDepth(const xercesc::DOMNode* element) {
-  std::size_t depth = 0;
-  for (const xercesc::DOMNode* node = element; node && depth <= kMaxTtmlElementDepth; node = node->getParentNode()) {
-    if (node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE) ++depth;
-  }
-  return depth;
+xercesc::DOMLSParserFilter::FilterAction TtmlParseLimits::acceptNode(xercesc::DOMNode* node) {
+  if (node && node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE && mOpen > 0) --mOpen;
+  return FILTER_ACCEPT;
 }
 
-}  // namespace
-
 xercesc::DOMLSParserFilter::FilterAction TtmlParseLimits::startElement(xercesc::DOMElement* element) {
-  // The open elements are kept as the parse goes, so that each element costs one step up
-  // to its parent rather than a walk to the root (the library casts at every step). The
-  // parent is open, so it is on the stack, unless something other than an element or the
-  // document holds this element; then the depth is counted the long way.
-  const xercesc::DOMNode* parent = element->getParentNode();
-  while (!mOpen.empty() && mOpen.back() != parent) mOpen.pop_back();
-  std::size_t depth = 0;
-  if (!mOpen.empty() || !parent || parent->getNodeType() == xercesc::DOMNode::DOCUMENT_NODE) {
-    mOpen.push_back(element);
-    depth = mOpen.size();
-  } else {
-    depth = CountElementDepth(element);
-  }
-  if (depth > kMaxTtmlElementDepth) mExceeded = Limit::kDepth;
+  // The library tells where each element starts and ends, so the open elements are counted
+  // rather than found by walking up from each element (the library casts at every step).
+  if (++mOpen > kMaxTtmlElementDepth) mExceeded = Limit::kDepth;
   if (++mElements > kMaxTtmlElements) mExceeded = Limit::kCount;
   if (Exceeded()) return FILTER_INTERRUPT;
   if (mIndex) mIndex->Add(element);

@@ -39,7 +39,8 @@ class TtmlParseErrors : public xercesc::DOMErrorHandler {
 // Stops a parse whose elements nest too deep or are too many, before the tree is built.
 class TtmlParseLimits : public xercesc::DOMLSParserFilter {
  public:
-  FilterAction acceptNode(xercesc::DOMNode*) override { return FILTER_ACCEPT; }
+  // Called as each element ends (elements are all the filter is shown).
+  FilterAction acceptNode(xercesc::DOMNode* node) override;
   FilterAction startElement(xercesc::DOMElement* element) override;
   xercesc::DOMNodeFilter::ShowType getWhatToShow() const override { return xercesc::DOMNodeFilter::SHOW_ELEMENT; }
   enum class Limit { kNone, kDepth, kCount };
@@ -47,7 +48,7 @@ class TtmlParseLimits : public xercesc::DOMLSParserFilter {
   void Reset(TtmlElementIndex* index = nullptr) {
     mElements = 0;
     mExceeded = Limit::kNone;
-    mOpen.clear();
+    mOpen = 0;
     mIndex = index;
   }
   void DetachIndex() { mIndex = nullptr; }
@@ -57,8 +58,8 @@ class TtmlParseLimits : public xercesc::DOMLSParserFilter {
  private:
   std::size_t mElements = 0;
   Limit mExceeded = Limit::kNone;
-  // The element last started and its element ancestors, the outermost first.
-  std::vector<const xercesc::DOMNode*> mOpen;
+  // The elements started and not yet ended: the depth of the element last started.
+  std::size_t mOpen = 0;
   TtmlElementIndex* mIndex = nullptr;
 };
 
