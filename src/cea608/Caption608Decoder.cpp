@@ -2,13 +2,17 @@
 // data-channel tests, and what every code does to the screen.
 #include "cea608/Caption608Decoder.h"
 
+#include <array>
 #include <cstddef>
+#include <optional>
 
 #include "cea608/Caption608Characters.h"
 
 namespace kivcaptioning {
 
 namespace {
+
+using kivmediatypes::TickTime;
 
 constexpr int kXDSWindow = 6;
 constexpr int kRollUpBaseRow = k608Rows - 1;
@@ -61,7 +65,7 @@ void Caption608Decoder::SetChannel(StreamFormat channel) {
   mChannel = channel;
   mOwnDataChannel = Get608DataChannel(channel);
   mFieldIndex = Get608FieldIndex(channel);
-  mSamplePairOffset = WindowsOf(channel).count > 0 ? 2 * mFieldIndex : -1;
+  mReadsEveryPair = WindowsOf(channel).count == 0;
   HideCaptionWindows();
   const Caption608ChannelWindows windows = WindowsOf(channel);
   for (int w = windows.first; w < windows.first + windows.count; ++w) RestoreWindowVisibility(w);
@@ -75,29 +79,44 @@ bool Caption608Decoder::GetResetWeight(int& weight) const {
 
 // Chunks
 
-void Caption608Decoder::ProcessDataChunk(const DataChunk& chunk) {
-  mChunkTime = chunk.mTime;
-  const BinaryData& data = chunk.mData;
+namespace {
+
+// Hands each pair of a chunk to play(field, b1, b2), in order. A frame sample of one or two
+// frames carries field 1 (0) then field 2 (1) of each frame; the pairs of any other chunk are
+// of no known field (-1).
+template <class Play>
+void ForEach608Pair(const BinaryData& data, Play&& play) {
   const std::size_t size = data.size();
-  // A frame sample carries field 1 then field 2; a channel reads only its own field, so
-  // that no other field's characters land in its windows.
-  // Null pairs fill most of a field: they are passed over before any call. Text, most of
-  // the rest, goes straight to the characters, or to nothing while another channel of the
-  // field has them.
-  const auto play = [this](std::uint8_t b1, std::uint8_t b2) {
-    if (((b1 | b2) & 0x7F) == 0) return;
-    if ((b1 & 0x60) != 0) {
-      PlayText(b1, b2);
-    } else {
-      PlayPair(b1, b2);
+  const std::uint8_t* bytes = data.data();
+  if (size == 4 || size == 8) {
+    for (std::size_t sample = 0; sample < size; sample += 4) {
+      play(0, bytes[sample], bytes[sample + 1]);
+      play(1, bytes[sample + 2], bytes[sample + 3]);
     }
-  };
-  if ((size == 4 || size == 8) && mSamplePairOffset >= 0) {
-    const auto field = static_cast<std::size_t>(mSamplePairOffset);
-    for (std::size_t sample = 0; sample < size; sample += 4) play(data[sample + field], data[sample + field + 1]);
     return;
   }
-  for (std::size_t i = 0; i + 1 < size; i += 2) play(data[i], data[i + 1]);
+  for (std::size_t i = 0; i + 1 < size; i += 2) play(-1, bytes[i], bytes[i + 1]);
+}
+
+// Null pairs fill most of a field: they are passed over before any other test.
+constexpr bool Is608NullPair(std::uint8_t b1, std::uint8_t b2) { return ((b1 | b2) & 0x7F) == 0; }
+
+}  // namespace
+
+void Caption608Decoder::ProcessDataChunk(const DataChunk& chunk) {
+  mChunkTime = chunk.mTime;
+  // A channel reads only its own field of a frame sample, so that no other field's
+  // characters land in its windows.
+  ForEach608Pair(chunk.mData, [this](int field, std::uint8_t b1, std::uint8_t b2) {
+    if (field == mFieldIndex || field < 0 || mReadsEveryPair) PlayPair(b1, b2);
+  });
+}
+
+inline void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {
+  if (Is608NullPair(b1, b2)) return;
+  b1 = Without608Parity(b1);
+  b2 = Without608Parity(b2);
+  PlayClassifiedPair(b1, b2, Classify608Pair(b1, b2));
 }
 
 // Text takes no part in the repeat rule but ends a repeat.
@@ -105,17 +124,11 @@ inline void Caption608Decoder::PlayText(std::uint8_t b1, std::uint8_t b2) {
   mLastControlPair = {};
   // The editor would refuse each character: the text of another channel of the field.
   if (!mEditor->GetPaintingStyleValid() || Mode() == kPaintingStyle_NoWindow) return;
-  b1 = Without608Parity(b1);
-  b2 = Without608Parity(b2);
   if (b1 >= 0x20) PlaceCharacter(Get608BasicCharacter(b1));
   if (b2 >= 0x20) PlaceCharacter(Get608BasicCharacter(b2));
 }
 
-void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {
-  b1 = Without608Parity(b1);
-  b2 = Without608Parity(b2);
-  if (b1 == 0 && b2 == 0) return;
-  const Caption608PairClass type = Classify608Pair(b1, b2);
+void Caption608Decoder::PlayClassifiedPair(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type) {
   if (type == Caption608PairClass::kBasicCharacters) {
     PlayText(b1, b2);
     return;
@@ -134,8 +147,6 @@ void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {
   }
 
   const int d = DataChannelOf(b1);
-  Caption608Command command;
-  StreamFormat named = kStreamFormat_Undefined;
   switch (type) {
     case Caption608PairClass::kControl:
       PlayControl(b1, b2);
@@ -144,10 +155,10 @@ void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {
       PlayXDS();
       return;
     case Caption608PairClass::kMidRow:
-      if (ResumeIfOwn(d) && Decode608CodeWord(b1, b2, command, named)) PlayMidRow(command);
+      if (ResumeIfOwn(d)) PlayMidRow(b2);
       return;
     case Caption608PairClass::kAttribute:
-      if (ResumeIfOwn(d) && Decode608CodeWord(b1, b2, command, named)) PlayAttribute(command);
+      if (ResumeIfOwn(d)) PlayAttribute(b1, b2);
       return;
     case Caption608PairClass::kSpecialCharacter:
       if (!ResumeIfOwn(d)) return;
@@ -210,11 +221,10 @@ void Caption608Decoder::PlayControl(std::uint8_t b1, std::uint8_t b2) {
     for (std::uint8_t step = 0x21; step <= b2; ++step) mEditor->IncrementPenXLocation(false);
     return;
   }
-  Caption608Command command;
-  StreamFormat named = kStreamFormat_Undefined;
-  // A miscellaneous control code names its field as well as its data channel.
-  if (!Decode608CodeWord(b1, b2, command, named) || Get608FieldIndex(named) != mFieldIndex) return;
-  const auto code = static_cast<Caption608Code>(command.mCode);
+  // A miscellaneous control code names its field (bit 0 of the first byte) as well as its
+  // data channel; its second byte is 0x20 plus its command number.
+  if ((b1 & 1) != mFieldIndex) return;
+  const auto code = static_cast<Caption608Code>(b2 - 0x20);
   switch (code) {
     case kCaption608Code_RCL:
       mIsResetPoint = true;
@@ -330,15 +340,16 @@ void Caption608Decoder::PlayXDS() {
   mEditor->SetPaintingStyleValid(false);
 }
 
-void Caption608Decoder::PlayMidRow(const Caption608Command& command) {
+// The second byte is 0x20 plus the style: colours in pairs (plain, underlined), then italics.
+void Caption608Decoder::PlayMidRow(std::uint8_t b2) {
   TextAttributes& pen = *mPen;
   pen.SetItalic(false);
   pen.SetUnderlined(false);
-  const std::int32_t style = command.mCode - kCaption608Code_MidRowFirst;
-  if (command.mCode >= kCaption608Code_MidRowItalics) {
+  const std::int32_t style = b2 - 0x20;
+  if (style >= kCaption608Code_MidRowItalics - kCaption608Code_MidRowFirst) {
     // Italics keep the colour.
     pen.SetItalic(true);
-    pen.SetUnderlined(command.mCode == kCaption608Code_MidRowItalicsUnderline);
+    pen.SetUnderlined(style == kCaption608Code_MidRowItalicsUnderline - kCaption608Code_MidRowFirst);
   } else {
     pen.SetForegroundColor(Get608Color(style / 2));
     pen.SetUnderlined(style % 2 == 1);
@@ -346,11 +357,14 @@ void Caption608Decoder::PlayMidRow(const Caption608Command& command) {
   PlaceCharacter(u' ');
 }
 
-void Caption608Decoder::PlayAttribute(const Caption608Command& command) {
+void Caption608Decoder::PlayAttribute(std::uint8_t b1, std::uint8_t b2) {
   // The code takes the cell of the space sent before it.
   mEditor->BackSpace();
   TextAttributes& pen = *mPen;
-  switch (command.mCode) {
+  // Backgrounds are 0x10 0x20 to 0x2F; BT, FA and FAU the last three of 0x17.
+  const std::int32_t code = (b1 & 0x07) == 0 ? kCaption608Code_BackgroundFirst + (b2 - 0x20)
+                                             : kCaption608Code_BT + (b2 - 0x2D);
+  switch (code) {
     case kCaption608Code_BT:
       pen.SetBackgroundColor(kCaptioningColor_Transparent);
       break;
@@ -362,7 +376,7 @@ void Caption608Decoder::PlayAttribute(const Caption608Command& command) {
       pen.SetUnderlined(true);
       break;
     default: {
-      const std::int32_t background = command.mCode - kCaption608Code_BackgroundFirst;
+      const std::int32_t background = code - kCaption608Code_BackgroundFirst;
       const CaptioningColor& color = Get608Color(background / 2);
       pen.SetBackgroundColor(background % 2 == 1 ? color.GetWithAlpha(kTranslucentAlpha) : color);
       break;
@@ -446,6 +460,96 @@ void Caption608Decoder::SelectTextWindow(int window) {
   RestoreWindowVisibility(window);
   mEditor->SetCurrentWindow(window);
   SetWindowPaintingStyle(window, kPaintingStyle_Text);
+}
+
+// Captions of every channel
+
+std::shared_ptr<CaptionList> Caption608Decoder::FinishChannelCaptions() {
+  Flush();
+  const CaptioningMetadata metadata = mCaptionList->GetMetadata();
+  const int columns = metadata.GetMaxCharactersInRow();
+  const int rows = metadata.GetMaxNumberOfRow();
+  CaptionList::CaptionVector captions;
+  mCaptionList->GetCaptions(captions);
+  for (const CaptionList::CaptionPtr& caption : captions) {
+    caption->UpdateLineWidthAndHeightFromText(mChannel, columns, rows);
+    caption->UpdateAnchorIDFromPosition(columns, rows, mChannel);
+  }
+  return mCaptionList;
+}
+
+// The four caption channels decoded side by side. Each pair is classified once and played to
+// both channels of its field (a channel must see the other data channel's codes, which stop
+// its text); a channel's decoder is made when its field first carries a pair, so that a field
+// of null pairs costs no decoder at all.
+class Caption608ChannelDecoders {
+ public:
+  explicit Caption608ChannelDecoders(const TickTime& end) : mEnd(end) {}
+
+  void Play(const DataChunkVector& chunks) {
+    for (const DataChunkPtr& chunk : chunks) {
+      if (!chunk) continue;
+      mLastTime = &chunk->mTime;
+      ForEach608Pair(chunk->mData, [this](int field, std::uint8_t b1, std::uint8_t b2) {
+        if (Is608NullPair(b1, b2)) return;
+        b1 = Without608Parity(b1);
+        b2 = Without608Parity(b2);
+        const Caption608PairClass type = Classify608Pair(b1, b2);
+        // A pair of no known field goes to every channel, as each decoder alone plays it.
+        const int first = field < 0 ? 0 : 2 * field;
+        const int last = field < 0 ? kChannels - 1 : 2 * field + 1;
+        for (int index = first; index <= last; ++index) {
+          Caption608Decoder& decoder = DecoderOf(index);
+          decoder.mChunkTime = *mLastTime;
+          decoder.PlayClassifiedPair(b1, b2, type);
+        }
+      });
+    }
+  }
+
+  // The lists in channel order; a channel no pair reached has an empty one.
+  void Finish(std::array<std::shared_ptr<CaptionList>, 4>& lists) {
+    for (int index = 0; index < kChannels; ++index) {
+      std::optional<Caption608Decoder>& decoder = mDecoders[static_cast<std::size_t>(index)];
+      std::shared_ptr<CaptionList>& list = lists[static_cast<std::size_t>(index)];
+      if (decoder) {
+        // The captions still open end by the last chunk, as when the decoder saw every chunk.
+        decoder->mChunkTime = *mLastTime;
+        list = decoder->FinishChannelCaptions();
+      } else {
+        list = std::make_shared<CaptionList>();
+        list->SetStreamFormat(ChannelOf(index));
+      }
+    }
+  }
+
+ private:
+  static constexpr int kChannels = 4;
+  // CC1, CC2, CC3, CC4: the field, then the data channel.
+  static StreamFormat ChannelOf(int index) { return Get608CaptionChannel(index / 2, index % 2); }
+
+  Caption608Decoder& DecoderOf(int index) {
+    std::optional<Caption608Decoder>& decoder = mDecoders[static_cast<std::size_t>(index)];
+    if (!decoder) {
+      const StreamFormat channel = ChannelOf(index);
+      decoder.emplace();
+      decoder->SetModel(Create608Model(channel));
+      decoder->SetChannel(channel);
+      decoder->SetEndTime(mEnd);
+    }
+    return *decoder;
+  }
+
+  TickTime mEnd;
+  const TickTime* mLastTime = nullptr;
+  std::array<std::optional<Caption608Decoder>, kChannels> mDecoders;
+};
+
+void Decode608CaptionChannels(const DataChunkVector& chunks, const TickTime& end,
+                              std::array<std::shared_ptr<CaptionList>, 4>& lists) {
+  Caption608ChannelDecoders decoders(end);
+  decoders.Play(chunks);
+  decoders.Finish(lists);
 }
 
 }  // namespace kivcaptioning

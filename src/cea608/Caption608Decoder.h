@@ -117,6 +117,8 @@ class Caption608Decoder {
   void ProcessDataChunk(const DataChunk& chunk);
   // Ends the caption being painted or rolled; once, after the last chunk.
   void Flush();
+  // Flush, then the caption list with each caption's line sizes and anchor.
+  std::shared_ptr<CaptionList> FinishChannelCaptions();
 
   ModelPtr GetModel() const { return mModel; }
   std::shared_ptr<CaptionList> GetCaptionList() const { return mCaptionList; }
@@ -136,12 +138,17 @@ class Caption608Decoder {
   void MarkCaptionStart();
 
  private:
+  friend class Caption608ChannelDecoders;
+
+  // A pair as it comes, with or without parity.
   void PlayPair(std::uint8_t b1, std::uint8_t b2);
+  // A pair without parity, not null, of that class (Classify608Pair).
+  void PlayClassifiedPair(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type);
   // A pair of basic characters, with or without parity.
   void PlayText(std::uint8_t b1, std::uint8_t b2);
   void PlayControl(std::uint8_t b1, std::uint8_t b2);
-  void PlayMidRow(const Caption608Command& command);
-  void PlayAttribute(const Caption608Command& command);
+  void PlayMidRow(std::uint8_t b2);
+  void PlayAttribute(std::uint8_t b1, std::uint8_t b2);
   void PlayPreambleAddress(const Caption608PAC& pac);
   void PlayXDS();
   void SetMode(PaintingStyle mode, int dataChannel);
@@ -175,11 +182,11 @@ class Caption608Decoder {
   // The editor's pen style, which lives as long as the editor.
   TextAttributes* mPen;
   StreamFormat mChannel = kStreamFormat_Undefined;
-  // Facts of the channel, asked once: its data channel and field, and where its pair lies
-  // in a frame sample (none for a channel that reads every pair).
+  // Facts of the channel, asked once: its data channel and field, and whether it reads every
+  // pair of a frame sample rather than its field's (anything but a CEA-608 channel).
   int mOwnDataChannel = 0;
   int mFieldIndex = 0;
-  int mSamplePairOffset = -1;
+  bool mReadsEveryPair = true;
   bool mIsResetPoint = false;
   std::int32_t mResetWeight = 1;
   std::shared_ptr<CaptionList> mCaptionList;
@@ -258,6 +265,10 @@ std::shared_ptr<CaptioningRenderableModel> Create608Model(StreamFormat format);
 // The captions of one channel, with line sizes and anchors. Always true.
 [[nodiscard]] bool Decode608ChannelCaptions(const DataChunkVector& chunks, StreamFormat channel,
                                             const kivmediatypes::TickTime& end, std::shared_ptr<CaptionList>& list);
+// The captions of CC1 to CC4, in that order, each as Decode608ChannelCaptions gives it, from
+// one walk over the chunks.
+void Decode608CaptionChannels(const DataChunkVector& chunks, const kivmediatypes::TickTime& end,
+                              std::array<std::shared_ptr<CaptionList>, 4>& lists);
 // Whether the chunk holds a reset point for the channel, and its weight.
 [[nodiscard]] bool Get608ResetWeight(const DataChunk& chunk, StreamFormat channel, int& weight);
 
