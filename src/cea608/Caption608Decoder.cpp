@@ -33,6 +33,16 @@ Caption608ChannelWindows WindowsOf(StreamFormat channel) {
   return {};
 }
 
+// The basic characters by byte (parity removed), asked of the character table once so that
+// text costs no call a character.
+const std::array<char16_t, 128> k608BasicCharacters = [] {
+  std::array<char16_t, 128> characters{};
+  for (std::size_t byte = 0; byte < characters.size(); ++byte) {
+    characters[byte] = Get608BasicCharacter(static_cast<std::uint8_t>(byte));
+  }
+  return characters;
+}();
+
 // The data channel a code names: bit 3 of its first byte.
 int DataChannelOf(std::uint8_t b1) { return (b1 & 0x08) != 0 ? 1 : 0; }
 
@@ -84,11 +94,13 @@ namespace {
 // Hands each pair of a chunk to play(field, b1, b2), in order. A frame sample of one or two
 // frames carries field 1 (0) then field 2 (1) of each frame; the pairs of any other chunk are
 // of no known field (-1).
+bool Is608Sample(const BinaryData& data) { return data.size() == 4 || data.size() == 8; }
+
 template <class Play>
 void ForEach608Pair(const BinaryData& data, Play&& play) {
   const std::size_t size = data.size();
   const std::uint8_t* bytes = data.data();
-  if (size == 4 || size == 8) {
+  if (Is608Sample(data)) {
     for (std::size_t sample = 0; sample < size; sample += 4) {
       play(0, bytes[sample], bytes[sample + 1]);
       play(1, bytes[sample + 2], bytes[sample + 3]);
@@ -119,20 +131,39 @@ inline void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {
   PlayClassifiedPair(b1, b2, Classify608Pair(b1, b2));
 }
 
+// Text, most of what is not null, is played here; codes go on to PlayCode.
+inline void Caption608Decoder::PlayClassifiedPair(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type) {
+  if (type == Caption608PairClass::kBasicCharacters) {
+    PlayText(b1, b2);
+  } else {
+    PlayCode(b1, b2, type);
+  }
+}
+
 // Text takes no part in the repeat rule but ends a repeat.
 inline void Caption608Decoder::PlayText(std::uint8_t b1, std::uint8_t b2) {
   mLastControlPair = {};
   // The editor would refuse each character: the text of another channel of the field.
-  if (!mEditor->GetPaintingStyleValid() || Mode() == kPaintingStyle_NoWindow) return;
-  if (b1 >= 0x20) PlaceCharacter(Get608BasicCharacter(b1));
-  if (b2 >= 0x20) PlaceCharacter(Get608BasicCharacter(b2));
+  if (!mEditor->GetPaintingStyleValid()) return;
+  const PaintingStyle mode = Mode();
+  if (mode == kPaintingStyle_NoWindow) return;
+  // Placing a character changes no mode, so one look serves both characters.
+  const bool marksStart = Is608RollUpOrPaintOnMode(mode);
+  if (b1 >= 0x20) PlaceCharacter(k608BasicCharacters[b1], marksStart);
+  if (b2 >= 0x20) PlaceCharacter(k608BasicCharacters[b2], marksStart);
 }
 
-void Caption608Decoder::PlayClassifiedPair(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type) {
-  if (type == Caption608PairClass::kBasicCharacters) {
-    PlayText(b1, b2);
-    return;
+// A placed character starts the line of a roll-up or paint-on caption (marksStart, the mode
+// being one of those) when no start is set.
+inline void Caption608Decoder::PlaceCharacter(char16_t character, bool marksStart) {
+  if (mEditor->SetCharacter(character, *mPen) && marksStart && mCaptionStartTime == kivmediatypes::kTickTime_Invalid) {
+    mCaptionStartTime = mChunkTime;
   }
+}
+
+void Caption608Decoder::PlaceCharacter(char16_t character) { PlaceCharacter(character, Is608RollUpOrPaintOnMode(Mode())); }
+
+void Caption608Decoder::PlayCode(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type) {
   // Only the second of two equal control pairs in a row is a repeat: any other pair between
   // them, text included, makes the next one new.
   const Caption608Pair pair{b1, b2};
@@ -176,7 +207,7 @@ void Caption608Decoder::PlayClassifiedPair(std::uint8_t b1, std::uint8_t b2, Cap
     case Caption608PairClass::kPreambleAddress:
       if (ResumeIfOwn(d)) PlayPreambleAddress(Decode608PreambleAddressCode(b1, b2));
       return;
-    case Caption608PairClass::kBasicCharacters:  // played above
+    case Caption608PairClass::kBasicCharacters:  // played as text
     case Caption608PairClass::kReserved:
     case Caption608PairClass::kIgnored:
       return;
@@ -200,15 +231,6 @@ void Caption608Decoder::YieldToOtherChannel() {
   mEditor->SetPaintingStyleValid(true);
   EmitCaption();
   mEditor->SetPaintingStyleValid(false);
-}
-
-// A placed character means a valid current window, so only the mode is left to ask of
-// MarkCaptionStart.
-void Caption608Decoder::PlaceCharacter(char16_t character) {
-  if (mEditor->SetCharacter(character, *mPen) && mCaptionStartTime == kivmediatypes::kTickTime_Invalid &&
-      Is608RollUpOrPaintOnMode(Mode())) {
-    mCaptionStartTime = mChunkTime;
-  }
 }
 
 // Codes
@@ -411,31 +433,40 @@ void Caption608Decoder::PlayPreambleAddress(const Caption608PAC& pac) {
 
 // Windows
 
+// The model holds its windows for as long as these operations run: no count is taken on one.
+CaptioningRenderableModelWindow* Caption608Decoder::WindowAt(int window) const {
+  const std::vector<WindowPtr>& slots = mModel->GetWindowSlots();
+  return window >= 0 && static_cast<std::size_t>(window) < slots.size() ? slots[static_cast<std::size_t>(window)].get()
+                                                                          : nullptr;
+}
+
 void Caption608Decoder::HideCaptionWindows() {
   for (int w = 0; w < kXDSWindow; ++w) {
-    if (const WindowPtr window = mModel->GetWindow(w)) window->SetVisible(false);
+    if (CaptioningRenderableModelWindow* window = WindowAt(w)) window->SetVisible(false);
   }
 }
 
 void Caption608Decoder::RestoreWindowVisibility(int window) {
-  if (const WindowPtr found = mModel->GetWindow(window)) found->SetVisible(mEditor->GetCachedWindowVisible(window));
+  if (CaptioningRenderableModelWindow* found = WindowAt(window)) {
+    found->SetVisible(mEditor->GetCachedWindowVisible(window));
+  }
 }
 
 void Caption608Decoder::SetWindowPaintingStyle(int window, PaintingStyle style) {
-  if (const WindowPtr found = mModel->GetWindow(window)) found->SetPaintingStyle(style);
+  if (CaptioningRenderableModelWindow* found = WindowAt(window)) found->SetPaintingStyle(style);
 }
 
 void Caption608Decoder::EraseMemory(bool shown, int dataChannel) {
   for (int w = 2 * dataChannel; w <= 2 * dataChannel + 1; ++w) {
-    const WindowPtr window = mModel->GetWindow(w);
-    if (window && window->GetVisible() == shown) mEditor->ClearWindow(w);
+    CaptioningRenderableModelWindow* window = WindowAt(w);
+    if (window && window->GetVisible() == shown) window->ClearText();
   }
 }
 
 // The pen stays where it was: a pop-on caption swaps memories, not the cursor.
 void Caption608Decoder::FlipMemories(int a, int b) {
   for (int w : {a, b}) {
-    const WindowPtr window = mModel->GetWindow(w);
+    CaptioningRenderableModelWindow* window = WindowAt(w);
     if (!window) continue;
     window->SetVisible(!window->GetVisible());
     mEditor->SetCachedWindowVisible(w, window->GetVisible());
@@ -448,7 +479,7 @@ void Caption608Decoder::SelectCaptionPair(int dataChannel, PaintingStyle style, 
   for (int w = 2 * dataChannel; w <= 2 * dataChannel + 1; ++w) {
     RestoreWindowVisibility(w);
     SetWindowPaintingStyle(w, style);
-    const WindowPtr window = mModel->GetWindow(w);
+    const CaptioningRenderableModelWindow* window = WindowAt(w);
     if (window && window->GetVisible() == visible) current = w;
   }
   // Without such a memory nothing is written rather than into another channel's.
@@ -486,9 +517,11 @@ class Caption608ChannelDecoders {
  public:
   explicit Caption608ChannelDecoders(const TickTime& end) : mEnd(end) {}
 
-  void Play(const DataChunkVector& chunks) {
+  // False, at the first chunk that is no frame sample, when only samples are wanted.
+  bool Play(const DataChunkVector& chunks, bool samplesOnly) {
     for (const DataChunkPtr& chunk : chunks) {
       if (!chunk) continue;
+      if (samplesOnly && !Is608Sample(chunk->mData)) return false;
       mLastTime = &chunk->mTime;
       ForEach608Pair(chunk->mData, [this](int field, std::uint8_t b1, std::uint8_t b2) {
         if (Is608NullPair(b1, b2)) return;
@@ -505,6 +538,7 @@ class Caption608ChannelDecoders {
         }
       });
     }
+    return true;
   }
 
   // The lists in channel order; a channel no pair reached has an empty one.
@@ -545,11 +579,12 @@ class Caption608ChannelDecoders {
   std::array<std::optional<Caption608Decoder>, kChannels> mDecoders;
 };
 
-void Decode608CaptionChannels(const DataChunkVector& chunks, const TickTime& end,
-                              std::array<std::shared_ptr<CaptionList>, 4>& lists) {
+bool Decode608CaptionChannels(const DataChunkVector& chunks, const TickTime& end,
+                              std::array<std::shared_ptr<CaptionList>, 4>& lists, bool samplesOnly) {
   Caption608ChannelDecoders decoders(end);
-  decoders.Play(chunks);
+  if (!decoders.Play(chunks, samplesOnly)) return false;
   decoders.Finish(lists);
+  return true;
 }
 
 }  // namespace kivcaptioning

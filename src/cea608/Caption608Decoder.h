@@ -144,8 +144,10 @@ class Caption608Decoder {
   void PlayPair(std::uint8_t b1, std::uint8_t b2);
   // A pair without parity, not null, of that class (Classify608Pair).
   void PlayClassifiedPair(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type);
-  // A pair of basic characters, with or without parity.
+  // A pair of basic characters.
   void PlayText(std::uint8_t b1, std::uint8_t b2);
+  // A pair of any other class.
+  void PlayCode(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type);
   void PlayControl(std::uint8_t b1, std::uint8_t b2);
   void PlayMidRow(std::uint8_t b2);
   void PlayAttribute(std::uint8_t b1, std::uint8_t b2);
@@ -153,10 +155,12 @@ class Caption608Decoder {
   void PlayXDS();
   void SetMode(PaintingStyle mode, int dataChannel);
   void PlaceCharacter(char16_t character);
+  void PlaceCharacter(char16_t character, bool marksStart);
   [[nodiscard]] bool ResumeIfOwn(int dataChannel);
   void YieldToOtherChannel();
 
   // Window operations over the memories.
+  CaptioningRenderableModelWindow* WindowAt(int window) const;
   void HideCaptionWindows();
   void RestoreWindowVisibility(int window);
   void SetWindowPaintingStyle(int window, PaintingStyle style);
@@ -266,9 +270,10 @@ std::shared_ptr<CaptioningRenderableModel> Create608Model(StreamFormat format);
 [[nodiscard]] bool Decode608ChannelCaptions(const DataChunkVector& chunks, StreamFormat channel,
                                             const kivmediatypes::TickTime& end, std::shared_ptr<CaptionList>& list);
 // The captions of CC1 to CC4, in that order, each as Decode608ChannelCaptions gives it, from
-// one walk over the chunks.
-void Decode608CaptionChannels(const DataChunkVector& chunks, const kivmediatypes::TickTime& end,
-                              std::array<std::shared_ptr<CaptionList>, 4>& lists);
+// one walk over the chunks. With samplesOnly, a chunk that is not a 4- or 8-byte frame sample
+// stops the walk: false, and the lists are left as they were.
+bool Decode608CaptionChannels(const DataChunkVector& chunks, const kivmediatypes::TickTime& end,
+                              std::array<std::shared_ptr<CaptionList>, 4>& lists, bool samplesOnly = false);
 // Whether the chunk holds a reset point for the channel, and its weight.
 [[nodiscard]] bool Get608ResetWeight(const DataChunk& chunk, StreamFormat channel, int& weight);
 

@@ -84,8 +84,13 @@ void EncodedStream::Append608CaptionChannels(std::shared_ptr<CaptionTrackList>& 
   DecodeFamily(progress, kStreamFormat_608_Any, k608CaptionChannels, *tracks,
                [&](StreamFormat channel, std::shared_ptr<CaptionList>& list) {
                  if (!decoded) {
-                   DataChunkVector scratch;
-                   Decode608CaptionChannels(Demux608Data(scratch), end, lists);
+                   // A CEA-608 stream's chunks are frame samples unless another holder of a
+                   // chunk changed it since: the walk itself finds out, and only then are they
+                   // brought to samples and walked again.
+                   if (!IsCEA608(mStreamFormat) || !Decode608CaptionChannels(mDataChunks, end, lists, true)) {
+                     DataChunkVector scratch;
+                     (void)Decode608CaptionChannels(Demux608Data(scratch), end, lists);
+                   }
                    decoded = true;
                  }
                  // CC1, CC2, CC3, CC4: by field, then data channel.
