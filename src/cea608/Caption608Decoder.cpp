@@ -68,7 +68,7 @@ void Caption608Decoder::SetModel(ModelPtr model) {
   mPen = &mEditor->GetTextAttributes();
   mPen->SetGenericFontFamilyID(TextAttributes::kGenericFontFamily_MonospacedWithoutSerifs);
   if (mModel) mCaptionList->SetStreamFormat(mModel->GetStreamFormat());
-  mLastControlPair = {};
+  mRepeatRule.Forget();
 }
 
 void Caption608Decoder::SetChannel(StreamFormat channel) {
@@ -79,7 +79,7 @@ void Caption608Decoder::SetChannel(StreamFormat channel) {
   HideCaptionWindows();
   const Caption608ChannelWindows windows = WindowsOf(channel);
   for (int w = windows.first; w < windows.first + windows.count; ++w) RestoreWindowVisibility(w);
-  mLastControlPair = {};
+  mRepeatRule.Forget();
 }
 
 bool Caption608Decoder::GetResetWeight(int& weight) const {
@@ -131,8 +131,12 @@ inline void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {
   PlayClassifiedPair(b1, b2, Classify608Pair(b1, b2));
 }
 
-// Text, most of what is not null, is played here; codes go on to PlayCode.
 inline void Caption608Decoder::PlayClassifiedPair(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type) {
+  if (mRepeatRule.Admit({b1, b2}, type)) PlayAdmittedPair(b1, b2, type);
+}
+
+// Text, most of what is not null, is played here; codes go on to PlayCode.
+inline void Caption608Decoder::PlayAdmittedPair(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type) {
   if (type == Caption608PairClass::kBasicCharacters) {
     PlayText(b1, b2);
   } else {
@@ -140,9 +144,7 @@ inline void Caption608Decoder::PlayClassifiedPair(std::uint8_t b1, std::uint8_t 
   }
 }
 
-// Text takes no part in the repeat rule but ends a repeat.
 inline void Caption608Decoder::PlayText(std::uint8_t b1, std::uint8_t b2) {
-  mLastControlPair = {};
   // The editor would refuse each character: the text of another channel of the field.
   if (!mEditor->GetPaintingStyleValid()) return;
   const PaintingStyle mode = Mode();
@@ -164,19 +166,6 @@ inline void Caption608Decoder::PlaceCharacter(char16_t character, bool marksStar
 void Caption608Decoder::PlaceCharacter(char16_t character) { PlaceCharacter(character, Is608RollUpOrPaintOnMode(Mode())); }
 
 void Caption608Decoder::PlayCode(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type) {
-  // Only the second of two equal control pairs in a row is a repeat: any other pair between
-  // them, text included, makes the next one new.
-  const Caption608Pair pair{b1, b2};
-  if (Uses608RepeatRule(type)) {
-    if (pair == mLastControlPair) {
-      mLastControlPair = {};
-      return;
-    }
-    mLastControlPair = pair;
-  } else {
-    mLastControlPair = {};
-  }
-
   const int d = DataChannelOf(b1);
   switch (type) {
     case Caption608PairClass::kControl:
@@ -509,10 +498,12 @@ std::shared_ptr<CaptionList> Caption608Decoder::FinishChannelCaptions() {
   return mCaptionList;
 }
 
-// The four caption channels decoded side by side. Each pair is classified once and played to
-// both channels of its field (a channel must see the other data channel's codes, which stop
-// its text); a channel's decoder is made when its field first carries a pair, so that a field
-// of null pairs costs no decoder at all.
+// The four caption channels decoded side by side. Each pair is classified, and put to the
+// repeat rule of its field, once; what the rule lets through is played to both channels of the
+// field (a channel must see the other data channel's codes, which stop its text). A channel's
+// decoder is made only when its field first carries a code of its own data channel or an XDS
+// start: until then it has no current window, so text lands nowhere, and the other channel's
+// codes only turn off a text that there is none of. A channel without data costs no decoder.
 class Caption608ChannelDecoders {
  public:
   explicit Caption608ChannelDecoders(const TickTime& end) : mEnd(end) {}
@@ -529,12 +520,11 @@ class Caption608ChannelDecoders {
         b2 = Without608Parity(b2);
         const Caption608PairClass type = Classify608Pair(b1, b2);
         // A pair of no known field goes to every channel, as each decoder alone plays it.
-        const int first = field < 0 ? 0 : 2 * field;
-        const int last = field < 0 ? kChannels - 1 : 2 * field + 1;
-        for (int index = first; index <= last; ++index) {
-          Caption608Decoder& decoder = DecoderOf(index);
-          decoder.mChunkTime = *mLastTime;
-          decoder.PlayClassifiedPair(b1, b2, type);
+        if (field < 0) {
+          PlayToField(0, b1, b2, type);
+          PlayToField(1, b1, b2, type);
+        } else {
+          PlayToField(field, b1, b2, type);
         }
       });
     }
@@ -559,24 +549,50 @@ class Caption608ChannelDecoders {
 
  private:
   static constexpr int kChannels = 4;
+  // The classes of codes that name a data channel.
+  static constexpr unsigned kWakingClasses = 1u << static_cast<unsigned>(Caption608PairClass::kMidRow) |
+                                             1u << static_cast<unsigned>(Caption608PairClass::kControl) |
+                                             1u << static_cast<unsigned>(Caption608PairClass::kSpecialCharacter) |
+                                             1u << static_cast<unsigned>(Caption608PairClass::kAttribute) |
+                                             1u << static_cast<unsigned>(Caption608PairClass::kExtendedCharacter) |
+                                             1u << static_cast<unsigned>(Caption608PairClass::kPreambleAddress);
   // CC1, CC2, CC3, CC4: the field, then the data channel.
   static StreamFormat ChannelOf(int index) { return Get608CaptionChannel(index / 2, index % 2); }
 
-  Caption608Decoder& DecoderOf(int index) {
-    std::optional<Caption608Decoder>& decoder = mDecoders[static_cast<std::size_t>(index)];
-    if (!decoder) {
-      const StreamFormat channel = ChannelOf(index);
-      decoder.emplace();
-      decoder->SetModel(Create608Model(channel));
-      decoder->SetChannel(channel);
-      decoder->SetEndTime(mEnd);
+  void PlayToField(int field, std::uint8_t b1, std::uint8_t b2, Caption608PairClass type) {
+    if (!mRepeatRules[static_cast<std::size_t>(field)].Admit({b1, b2}, type)) return;
+    std::optional<Caption608Decoder>* decoders = &mDecoders[static_cast<std::size_t>(2 * field)];
+    // A code of a data channel, or an XDS start for both, wakes a channel not yet decoded.
+    if (((kWakingClasses >> static_cast<unsigned>(type)) & 1u) != 0) {
+      const int dataChannel = DataChannelOf(b1);
+      if (!decoders[dataChannel]) Make(2 * field + dataChannel);
+    } else if (type == Caption608PairClass::kXDS) {
+      for (int dataChannel = 0; dataChannel < 2; ++dataChannel) {
+        if (!decoders[dataChannel]) Make(2 * field + dataChannel);
+      }
     }
-    return *decoder;
+    for (int dataChannel = 0; dataChannel < 2; ++dataChannel) {
+      if (std::optional<Caption608Decoder>& decoder = decoders[dataChannel]) {
+        decoder->mChunkTime = *mLastTime;
+        decoder->PlayAdmittedPair(b1, b2, type);
+      }
+    }
+  }
+
+  void Make(int index) {
+    std::optional<Caption608Decoder>& decoder = mDecoders[static_cast<std::size_t>(index)];
+    const StreamFormat channel = ChannelOf(index);
+    decoder.emplace();
+    decoder->SetModel(Create608Model(channel));
+    decoder->SetChannel(channel);
+    decoder->SetEndTime(mEnd);
   }
 
   TickTime mEnd;
   const TickTime* mLastTime = nullptr;
   std::array<std::optional<Caption608Decoder>, kChannels> mDecoders;
+  // One a field, which both its channels' decoders would keep alike.
+  std::array<Caption608RepeatRule, 2> mRepeatRules;
 };
 
 bool Decode608CaptionChannels(const DataChunkVector& chunks, const TickTime& end,

@@ -83,6 +83,31 @@ constexpr bool Uses608RepeatRule(Caption608PairClass type) {
   return false;
 }
 
+// The repeat rule over the pairs of one field: only the second of two equal pairs of a repeat
+// class in a row is dropped; any other pair between them, text included, makes the next one
+// new, and so does a drop.
+class Caption608RepeatRule {
+ public:
+  // Whether the pair (parity removed, not null) is acted on.
+  constexpr bool Admit(const Caption608Pair& pair, Caption608PairClass type) {
+    if (!Uses608RepeatRule(type)) {
+      mLast = {};
+      return true;
+    }
+    if (pair == mLast) {
+      mLast = {};
+      return false;
+    }
+    mLast = pair;
+    return true;
+  }
+  constexpr void Forget() { mLast = {}; }
+
+ private:
+  // The last pair of a repeat class acted on; a null pair when the last was another.
+  Caption608Pair mLast;
+};
+
 constexpr bool Is608RollUpMode(PaintingStyle mode) {
   return mode == kPaintingStyle_RollUp2 || mode == kPaintingStyle_RollUp3 || mode == kPaintingStyle_RollUp4;
 }
@@ -144,6 +169,8 @@ class Caption608Decoder {
   void PlayPair(std::uint8_t b1, std::uint8_t b2);
   // A pair without parity, not null, of that class (Classify608Pair).
   void PlayClassifiedPair(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type);
+  // The same pair once the repeat rule has let it through.
+  void PlayAdmittedPair(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type);
   // A pair of basic characters.
   void PlayText(std::uint8_t b1, std::uint8_t b2);
   // A pair of any other class.
@@ -199,8 +226,7 @@ class Caption608Decoder {
   // When the text now being painted or rolled started; unset between lines.
   kivmediatypes::TickTime mCaptionStartTime = kivmediatypes::kTickTime_Invalid;
   kivmediatypes::TickTime mEndTime;
-  // The last pair of a repeat-rule class acted on; a null pair when the last was another.
-  Caption608Pair mLastControlPair;
+  Caption608RepeatRule mRepeatRule;
 
   // A row read as plain texts and styles before any span object is made, so that leading
   // spaces and an empty tail come off first and each span is then built once. Its buffers

@@ -207,13 +207,20 @@ TEST(Caption608DecoderTest, ClassesOfEveryCodeWord) {
 }
 
 // Pairs of every family for every channel, text and null pairs, with or without parity, in
-// frame samples of one or two frames and in lone pairs.
-DataChunkVector RandomChunks(std::uint32_t seed, int count) {
+// frame samples of one or two frames and in lone pairs. For the first quietFrames frames no
+// code names the data channel `quiet` (0 or 1) and no XDS starts.
+DataChunkVector RandomChunks(std::uint32_t seed, int count, int quiet = -1, int quietFrames = 0) {
   std::mt19937 random(seed);
   const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  int frame = 0;
   const auto pair = [&]() -> std::array<std::uint8_t, 2> {
-    const std::uint8_t channelBits = static_cast<std::uint8_t>(pick(2) * 0x08);
-    switch (pick(12)) {
+    const bool hushed = frame < quietFrames;
+    const int dataChannel = hushed ? 1 - quiet : pick(2);
+    const std::uint8_t channelBits = static_cast<std::uint8_t>(dataChannel * 0x08);
+    // While hushed: no null pairs, nor XDS (the family 7 draws from).
+    int family = hushed ? 3 + pick(8) : pick(12);
+    if (hushed && family >= 7) ++family;
+    switch (family) {
       case 0:
       case 1:
       case 2:
@@ -233,7 +240,7 @@ DataChunkVector RandomChunks(std::uint32_t seed, int count) {
   };
   DataChunkVector chunks;
   std::vector<std::array<std::uint8_t, 2>> repeat;
-  for (int frame = 0; frame < count; ++frame) {
+  for (; frame < count; ++frame) {
     BinaryData bytes;
     const int pairs = pick(8) == 0 ? 1 : 2 * (1 + pick(2));
     for (int i = 0; i < pairs; ++i) {
@@ -251,9 +258,12 @@ TEST(Caption608DecoderTest, OneWalkDecodesEveryChannelAsItsOwnWalk) {
   constexpr std::array<StreamFormat, 4> kChannels{kStreamFormat_608_CC1, kStreamFormat_608_CC2,
                                                   kStreamFormat_608_CC3, kStreamFormat_608_CC4};
   std::size_t captions = 0;
-  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+  for (std::uint32_t seed = 1; seed <= 60; ++seed) {
     SCOPED_TRACE(seed);
-    const DataChunkVector chunks = RandomChunks(seed, 3000);
+    // A third of the streams start with a long stretch in which one data channel sends
+    // nothing of its own while the other sends all it can.
+    const int quiet = seed % 3 == 0 ? -1 : static_cast<int>(seed % 3) - 1;
+    const DataChunkVector chunks = RandomChunks(seed, 3000, quiet, quiet < 0 ? 0 : 1500);
     const kivmediatypes::TickTime end(3001, testutil::kDecodeRate);
     std::array<std::shared_ptr<CaptionList>, 4> together;
     ASSERT_TRUE(Decode608CaptionChannels(chunks, end, together));
@@ -272,7 +282,7 @@ TEST(Caption608DecoderTest, OneWalkDecodesEveryChannelAsItsOwnWalk) {
     }
   }
   // Enough captions of every kind come out for the comparison to mean something.
-  EXPECT_GT(captions, 2000u);
+  EXPECT_GT(captions, 3000u);
 }
 
 TEST(Caption608DecoderTest, OneWalkOverSamplesAndOverNothing) {
