@@ -520,12 +520,8 @@ class Caption608ChannelDecoders {
         b2 = Without608Parity(b2);
         const Caption608PairClass type = Classify608Pair(b1, b2);
         // A pair of no known field goes to every channel, as each decoder alone plays it.
-        if (field < 0) {
-          PlayToField(0, b1, b2, type);
-          PlayToField(1, b1, b2, type);
-        } else {
-          PlayToField(field, b1, b2, type);
-        }
+        const int last = field < 0 ? 1 : field;
+        for (int f = field < 0 ? 0 : field; f <= last; ++f) PlayToField(f, b1, b2, type);
       });
     }
     return true;
