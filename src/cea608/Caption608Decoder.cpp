@@ -503,7 +503,7 @@ std::shared_ptr<CaptionList> Caption608Decoder::FinishChannelCaptions() {
 // field (a channel must see the other data channel's codes, which stop its text). A channel's
 // decoder is made only when its field first carries a code of its own data channel or an XDS
 // start: until then it has no current window, so text lands nowhere, and the other channel's
-// codes only turn off a text that there is none of. A channel without data costs no decoder.
+// codes only stop a text it has not got. A channel without data costs no decoder.
 class Caption608ChannelDecoders {
  public:
   explicit Caption608ChannelDecoders(const TickTime& end) : mEnd(end) {}
@@ -587,7 +587,7 @@ class Caption608ChannelDecoders {
   TickTime mEnd;
   const TickTime* mLastTime = nullptr;
   std::array<std::optional<Caption608Decoder>, kChannels> mDecoders;
-  // One a field, which both its channels' decoders would keep alike.
+  // One for each field: the two decoders of a field would keep the same one.
   std::array<Caption608RepeatRule, 2> mRepeatRules;
 };
 
