@@ -349,17 +349,7 @@ bool Decode608ChannelCaptions(const DataChunkVector& chunks, StreamFormat channe
   for (const DataChunkPtr& chunk : chunks) {
     if (chunk) decoder.ProcessDataChunk(*chunk);
   }
-  decoder.Flush();
-  list = decoder.GetCaptionList();
-  const CaptioningMetadata metadata = list->GetMetadata();
-  const int columns = metadata.GetMaxCharactersInRow();
-  const int rows = metadata.GetMaxNumberOfRow();
-  CaptionList::CaptionVector captions;
-  list->GetCaptions(captions);
-  for (const CaptionList::CaptionPtr& caption : captions) {
-    caption->UpdateLineWidthAndHeightFromText(channel, columns, rows);
-    caption->UpdateAnchorIDFromPosition(columns, rows, channel);
-  }
+  list = decoder.FinishChannelCaptions();
   return true;
 }
 

@@ -2,13 +2,17 @@
 // data-channel tests, and what every code does to the screen.
 #include "cea608/Caption608Decoder.h"
 
+#include <array>
 #include <cstddef>
+#include <optional>
 
 #include "cea608/Caption608Characters.h"
 
 namespace kivcaptioning {
 
 namespace {
+
+using kivmediatypes::TickTime;
 
 constexpr int kXDSWindow = 6;
 constexpr int kRollUpBaseRow = k608Rows - 1;
@@ -28,6 +32,16 @@ Caption608ChannelWindows WindowsOf(StreamFormat channel) {
   if (channel == kStreamFormat_608_XDS) return {kXDSWindow, 1};
   return {};
 }
+
+// The basic characters by byte (parity removed), asked of the character table once so that
+// text costs no call a character.
+const std::array<char16_t, 128> k608BasicCharacters = [] {
+  std::array<char16_t, 128> characters{};
+  for (std::size_t byte = 0; byte < characters.size(); ++byte) {
+    characters[byte] = Get608BasicCharacter(static_cast<std::uint8_t>(byte));
+  }
+  return characters;
+}();
 
 // The data channel a code names: bit 3 of its first byte.
 int DataChannelOf(std::uint8_t b1) { return (b1 & 0x08) != 0 ? 1 : 0; }
@@ -54,18 +68,18 @@ void Caption608Decoder::SetModel(ModelPtr model) {
   mPen = &mEditor->GetTextAttributes();
   mPen->SetGenericFontFamilyID(TextAttributes::kGenericFontFamily_MonospacedWithoutSerifs);
   if (mModel) mCaptionList->SetStreamFormat(mModel->GetStreamFormat());
-  mLastControlPair = {};
+  mRepeatRule.Forget();
 }
 
 void Caption608Decoder::SetChannel(StreamFormat channel) {
   mChannel = channel;
   mOwnDataChannel = Get608DataChannel(channel);
   mFieldIndex = Get608FieldIndex(channel);
-  mSamplePairOffset = WindowsOf(channel).count > 0 ? 2 * mFieldIndex : -1;
+  mReadsEveryPair = WindowsOf(channel).count == 0;
   HideCaptionWindows();
   const Caption608ChannelWindows windows = WindowsOf(channel);
   for (int w = windows.first; w < windows.first + windows.count; ++w) RestoreWindowVisibility(w);
-  mLastControlPair = {};
+  mRepeatRule.Forget();
 }
 
 bool Caption608Decoder::GetResetWeight(int& weight) const {
@@ -75,67 +89,84 @@ bool Caption608Decoder::GetResetWeight(int& weight) const {
 
 // Chunks
 
+namespace {
+
+// Hands each pair of a chunk to play(field, b1, b2), in order. A frame sample of one or two
+// frames carries field 1 (0) then field 2 (1) of each frame; the pairs of any other chunk are
+// of no known field (-1).
+bool Is608Sample(const BinaryData& data) { return data.size() == 4 || data.size() == 8; }
+
+template <class Play>
+void ForEach608Pair(const BinaryData& data, Play&& play) {
+  const std::size_t size = data.size();
+  const std::uint8_t* bytes = data.data();
+  if (Is608Sample(data)) {
+    for (std::size_t sample = 0; sample < size; sample += 4) {
+      play(0, bytes[sample], bytes[sample + 1]);
+      play(1, bytes[sample + 2], bytes[sample + 3]);
+    }
+    return;
+  }
+  for (std::size_t i = 0; i + 1 < size; i += 2) play(-1, bytes[i], bytes[i + 1]);
+}
+
+// Null pairs fill most of a field: they are passed over before any other test.
+constexpr bool Is608NullPair(std::uint8_t b1, std::uint8_t b2) { return ((b1 | b2) & 0x7F) == 0; }
+
+}  // namespace
+
 void Caption608Decoder::ProcessDataChunk(const DataChunk& chunk) {
   mChunkTime = chunk.mTime;
-  const BinaryData& data = chunk.mData;
-  const std::size_t size = data.size();
-  // A frame sample carries field 1 then field 2; a channel reads only its own field, so
-  // that no other field's characters land in its windows.
-  // Null pairs fill most of a field: they are passed over before any call. Text, most of
-  // the rest, goes straight to the characters, or to nothing while another channel of the
-  // field has them.
-  const auto play = [this](std::uint8_t b1, std::uint8_t b2) {
-    if (((b1 | b2) & 0x7F) == 0) return;
-    if ((b1 & 0x60) != 0) {
-      PlayText(b1, b2);
-    } else {
-      PlayPair(b1, b2);
-    }
-  };
-  if ((size == 4 || size == 8) && mSamplePairOffset >= 0) {
-    const auto field = static_cast<std::size_t>(mSamplePairOffset);
-    for (std::size_t sample = 0; sample < size; sample += 4) play(data[sample + field], data[sample + field + 1]);
-    return;
-  }
-  for (std::size_t i = 0; i + 1 < size; i += 2) play(data[i], data[i + 1]);
+  // A channel reads only its own field of a frame sample, so that no other field's
+  // characters land in its windows.
+  ForEach608Pair(chunk.mData, [this](int field, std::uint8_t b1, std::uint8_t b2) {
+    if (field == mFieldIndex || field < 0 || mReadsEveryPair) PlayPair(b1, b2);
+  });
 }
 
-// Text takes no part in the repeat rule but ends a repeat.
-inline void Caption608Decoder::PlayText(std::uint8_t b1, std::uint8_t b2) {
-  mLastControlPair = {};
-  // The editor would refuse each character: the text of another channel of the field.
-  if (!mEditor->GetPaintingStyleValid() || Mode() == kPaintingStyle_NoWindow) return;
+inline void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {
+  if (Is608NullPair(b1, b2)) return;
   b1 = Without608Parity(b1);
   b2 = Without608Parity(b2);
-  if (b1 >= 0x20) PlaceCharacter(Get608BasicCharacter(b1));
-  if (b2 >= 0x20) PlaceCharacter(Get608BasicCharacter(b2));
+  PlayClassifiedPair(b1, b2, Classify608Pair(b1, b2));
 }
 
-void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {
-  b1 = Without608Parity(b1);
-  b2 = Without608Parity(b2);
-  if (b1 == 0 && b2 == 0) return;
-  const Caption608PairClass type = Classify608Pair(b1, b2);
+inline void Caption608Decoder::PlayClassifiedPair(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type) {
+  if (mRepeatRule.Admit({b1, b2}, type)) PlayAdmittedPair(b1, b2, type);
+}
+
+// Text, most of what is not null, is played here; codes go on to PlayCode.
+inline void Caption608Decoder::PlayAdmittedPair(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type) {
   if (type == Caption608PairClass::kBasicCharacters) {
     PlayText(b1, b2);
-    return;
-  }
-  // Only the second of two equal control pairs in a row is a repeat: any other pair between
-  // them, text included, makes the next one new.
-  const Caption608Pair pair{b1, b2};
-  if (Uses608RepeatRule(type)) {
-    if (pair == mLastControlPair) {
-      mLastControlPair = {};
-      return;
-    }
-    mLastControlPair = pair;
   } else {
-    mLastControlPair = {};
+    PlayCode(b1, b2, type);
   }
+}
 
+inline void Caption608Decoder::PlayText(std::uint8_t b1, std::uint8_t b2) {
+  // The editor would refuse each character: the text of another channel of the field.
+  if (!mEditor->GetPaintingStyleValid()) return;
+  const PaintingStyle mode = Mode();
+  if (mode == kPaintingStyle_NoWindow) return;
+  // Placing a character changes no mode, so one look serves both characters.
+  const bool marksStart = Is608RollUpOrPaintOnMode(mode);
+  if (b1 >= 0x20) PlaceCharacter(k608BasicCharacters[b1], marksStart);
+  if (b2 >= 0x20) PlaceCharacter(k608BasicCharacters[b2], marksStart);
+}
+
+// A placed character starts the line of a roll-up or paint-on caption (marksStart, the mode
+// being one of those) when no start is set.
+inline void Caption608Decoder::PlaceCharacter(char16_t character, bool marksStart) {
+  if (mEditor->SetCharacter(character, *mPen) && marksStart && mCaptionStartTime == kivmediatypes::kTickTime_Invalid) {
+    mCaptionStartTime = mChunkTime;
+  }
+}
+
+void Caption608Decoder::PlaceCharacter(char16_t character) { PlaceCharacter(character, Is608RollUpOrPaintOnMode(Mode())); }
+
+void Caption608Decoder::PlayCode(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type) {
   const int d = DataChannelOf(b1);
-  Caption608Command command;
-  StreamFormat named = kStreamFormat_Undefined;
   switch (type) {
     case Caption608PairClass::kControl:
       PlayControl(b1, b2);
@@ -144,10 +175,10 @@ void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {
       PlayXDS();
       return;
     case Caption608PairClass::kMidRow:
-      if (ResumeIfOwn(d) && Decode608CodeWord(b1, b2, command, named)) PlayMidRow(command);
+      if (ResumeIfOwn(d)) PlayMidRow(b2);
       return;
     case Caption608PairClass::kAttribute:
-      if (ResumeIfOwn(d) && Decode608CodeWord(b1, b2, command, named)) PlayAttribute(command);
+      if (ResumeIfOwn(d)) PlayAttribute(b1, b2);
       return;
     case Caption608PairClass::kSpecialCharacter:
       if (!ResumeIfOwn(d)) return;
@@ -165,7 +196,7 @@ void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {
     case Caption608PairClass::kPreambleAddress:
       if (ResumeIfOwn(d)) PlayPreambleAddress(Decode608PreambleAddressCode(b1, b2));
       return;
-    case Caption608PairClass::kBasicCharacters:  // played above
+    case Caption608PairClass::kBasicCharacters:  // played as text
     case Caption608PairClass::kReserved:
     case Caption608PairClass::kIgnored:
       return;
@@ -191,15 +222,6 @@ void Caption608Decoder::YieldToOtherChannel() {
   mEditor->SetPaintingStyleValid(false);
 }
 
-// A placed character means a valid current window, so only the mode is left to ask of
-// MarkCaptionStart.
-void Caption608Decoder::PlaceCharacter(char16_t character) {
-  if (mEditor->SetCharacter(character, *mPen) && mCaptionStartTime == kivmediatypes::kTickTime_Invalid &&
-      Is608RollUpOrPaintOnMode(Mode())) {
-    mCaptionStartTime = mChunkTime;
-  }
-}
-
 // Codes
 
 void Caption608Decoder::PlayControl(std::uint8_t b1, std::uint8_t b2) {
@@ -210,11 +232,10 @@ void Caption608Decoder::PlayControl(std::uint8_t b1, std::uint8_t b2) {
     for (std::uint8_t step = 0x21; step <= b2; ++step) mEditor->IncrementPenXLocation(false);
     return;
   }
-  Caption608Command command;
-  StreamFormat named = kStreamFormat_Undefined;
-  // A miscellaneous control code names its field as well as its data channel.
-  if (!Decode608CodeWord(b1, b2, command, named) || Get608FieldIndex(named) != mFieldIndex) return;
-  const auto code = static_cast<Caption608Code>(command.mCode);
+  // A miscellaneous control code names its field (bit 0 of the first byte) as well as its
+  // data channel; its second byte is 0x20 plus its command number.
+  if ((b1 & 1) != mFieldIndex) return;
+  const auto code = static_cast<Caption608Code>(b2 - 0x20);
   switch (code) {
     case kCaption608Code_RCL:
       mIsResetPoint = true;
@@ -330,15 +351,16 @@ void Caption608Decoder::PlayXDS() {
   mEditor->SetPaintingStyleValid(false);
 }
 
-void Caption608Decoder::PlayMidRow(const Caption608Command& command) {
+// The second byte is 0x20 plus the style: colours in pairs (plain, underlined), then italics.
+void Caption608Decoder::PlayMidRow(std::uint8_t b2) {
   TextAttributes& pen = *mPen;
   pen.SetItalic(false);
   pen.SetUnderlined(false);
-  const std::int32_t style = command.mCode - kCaption608Code_MidRowFirst;
-  if (command.mCode >= kCaption608Code_MidRowItalics) {
+  const std::int32_t style = b2 - 0x20;
+  if (style >= kCaption608Code_MidRowItalics - kCaption608Code_MidRowFirst) {
     // Italics keep the colour.
     pen.SetItalic(true);
-    pen.SetUnderlined(command.mCode == kCaption608Code_MidRowItalicsUnderline);
+    pen.SetUnderlined(style == kCaption608Code_MidRowItalicsUnderline - kCaption608Code_MidRowFirst);
   } else {
     pen.SetForegroundColor(Get608Color(style / 2));
     pen.SetUnderlined(style % 2 == 1);
@@ -346,11 +368,14 @@ void Caption608Decoder::PlayMidRow(const Caption608Command& command) {
   PlaceCharacter(u' ');
 }
 
-void Caption608Decoder::PlayAttribute(const Caption608Command& command) {
+void Caption608Decoder::PlayAttribute(std::uint8_t b1, std::uint8_t b2) {
   // The code takes the cell of the space sent before it.
   mEditor->BackSpace();
   TextAttributes& pen = *mPen;
-  switch (command.mCode) {
+  // Backgrounds are 0x10 0x20 to 0x2F; BT, FA and FAU the last three of 0x17.
+  const std::int32_t code = (b1 & 0x07) == 0 ? kCaption608Code_BackgroundFirst + (b2 - 0x20)
+                                             : kCaption608Code_BT + (b2 - 0x2D);
+  switch (code) {
     case kCaption608Code_BT:
       pen.SetBackgroundColor(kCaptioningColor_Transparent);
       break;
@@ -362,7 +387,7 @@ void Caption608Decoder::PlayAttribute(const Caption608Command& command) {
       pen.SetUnderlined(true);
       break;
     default: {
-      const std::int32_t background = command.mCode - kCaption608Code_BackgroundFirst;
+      const std::int32_t background = code - kCaption608Code_BackgroundFirst;
       const CaptioningColor& color = Get608Color(background / 2);
       pen.SetBackgroundColor(background % 2 == 1 ? color.GetWithAlpha(kTranslucentAlpha) : color);
       break;
@@ -397,31 +422,40 @@ void Caption608Decoder::PlayPreambleAddress(const Caption608PAC& pac) {
 
 // Windows
 
+// The model holds its windows for as long as these operations run: no count is taken on one.
+CaptioningRenderableModelWindow* Caption608Decoder::WindowAt(int window) const {
+  const std::vector<WindowPtr>& slots = mModel->GetWindowSlots();
+  return window >= 0 && static_cast<std::size_t>(window) < slots.size() ? slots[static_cast<std::size_t>(window)].get()
+                                                                          : nullptr;
+}
+
 void Caption608Decoder::HideCaptionWindows() {
   for (int w = 0; w < kXDSWindow; ++w) {
-    if (const WindowPtr window = mModel->GetWindow(w)) window->SetVisible(false);
+    if (CaptioningRenderableModelWindow* window = WindowAt(w)) window->SetVisible(false);
   }
 }
 
 void Caption608Decoder::RestoreWindowVisibility(int window) {
-  if (const WindowPtr found = mModel->GetWindow(window)) found->SetVisible(mEditor->GetCachedWindowVisible(window));
+  if (CaptioningRenderableModelWindow* found = WindowAt(window)) {
+    found->SetVisible(mEditor->GetCachedWindowVisible(window));
+  }
 }
 
 void Caption608Decoder::SetWindowPaintingStyle(int window, PaintingStyle style) {
-  if (const WindowPtr found = mModel->GetWindow(window)) found->SetPaintingStyle(style);
+  if (CaptioningRenderableModelWindow* found = WindowAt(window)) found->SetPaintingStyle(style);
 }
 
 void Caption608Decoder::EraseMemory(bool shown, int dataChannel) {
   for (int w = 2 * dataChannel; w <= 2 * dataChannel + 1; ++w) {
-    const WindowPtr window = mModel->GetWindow(w);
-    if (window && window->GetVisible() == shown) mEditor->ClearWindow(w);
+    CaptioningRenderableModelWindow* window = WindowAt(w);
+    if (window && window->GetVisible() == shown) window->ClearText();
   }
 }
 
 // The pen stays where it was: a pop-on caption swaps memories, not the cursor.
 void Caption608Decoder::FlipMemories(int a, int b) {
   for (int w : {a, b}) {
-    const WindowPtr window = mModel->GetWindow(w);
+    CaptioningRenderableModelWindow* window = WindowAt(w);
     if (!window) continue;
     window->SetVisible(!window->GetVisible());
     mEditor->SetCachedWindowVisible(w, window->GetVisible());
@@ -434,7 +468,7 @@ void Caption608Decoder::SelectCaptionPair(int dataChannel, PaintingStyle style, 
   for (int w = 2 * dataChannel; w <= 2 * dataChannel + 1; ++w) {
     RestoreWindowVisibility(w);
     SetWindowPaintingStyle(w, style);
-    const WindowPtr window = mModel->GetWindow(w);
+    const CaptioningRenderableModelWindow* window = WindowAt(w);
     if (window && window->GetVisible() == visible) current = w;
   }
   // Without such a memory nothing is written rather than into another channel's.
@@ -446,6 +480,123 @@ void Caption608Decoder::SelectTextWindow(int window) {
   RestoreWindowVisibility(window);
   mEditor->SetCurrentWindow(window);
   SetWindowPaintingStyle(window, kPaintingStyle_Text);
+}
+
+// Captions of every channel
+
+std::shared_ptr<CaptionList> Caption608Decoder::FinishChannelCaptions() {
+  Flush();
+  const CaptioningMetadata metadata = mCaptionList->GetMetadata();
+  const int columns = metadata.GetMaxCharactersInRow();
+  const int rows = metadata.GetMaxNumberOfRow();
+  CaptionList::CaptionVector captions;
+  mCaptionList->GetCaptions(captions);
+  for (const CaptionList::CaptionPtr& caption : captions) {
+    caption->UpdateLineWidthAndHeightFromText(mChannel, columns, rows);
+    caption->UpdateAnchorIDFromPosition(columns, rows, mChannel);
+  }
+  return mCaptionList;
+}
+
+// The four caption channels decoded side by side. Each pair is classified, and put to the
+// repeat rule of its field, once; what the rule lets through is played to both channels of the
+// field (a channel must see the other data channel's codes, which stop its text). A channel's
+// decoder is made only when its field first carries a code of its own data channel or an XDS
+// start: until then it has no current window, so text lands nowhere, and the other channel's
+// codes only stop a text it has not got. A channel without data costs no decoder.
+class Caption608ChannelDecoders {
+ public:
+  explicit Caption608ChannelDecoders(const TickTime& end) : mEnd(end) {}
+
+  // False, at the first chunk that is no frame sample, when only samples are wanted.
+  bool Play(const DataChunkVector& chunks, bool samplesOnly) {
+    for (const DataChunkPtr& chunk : chunks) {
+      if (!chunk) continue;
+      if (samplesOnly && !Is608Sample(chunk->mData)) return false;
+      mLastTime = &chunk->mTime;
+      ForEach608Pair(chunk->mData, [this](int field, std::uint8_t b1, std::uint8_t b2) {
+        if (Is608NullPair(b1, b2)) return;
+        b1 = Without608Parity(b1);
+        b2 = Without608Parity(b2);
+        const Caption608PairClass type = Classify608Pair(b1, b2);
+        // A pair of no known field goes to every channel, as each decoder alone plays it.
+        const int last = field < 0 ? 1 : field;
+        for (int f = field < 0 ? 0 : field; f <= last; ++f) PlayToField(f, b1, b2, type);
+      });
+    }
+    return true;
+  }
+
+  // The lists in channel order; a channel no pair reached has an empty one.
+  void Finish(std::array<std::shared_ptr<CaptionList>, 4>& lists) {
+    for (int index = 0; index < kChannels; ++index) {
+      std::optional<Caption608Decoder>& decoder = mDecoders[static_cast<std::size_t>(index)];
+      std::shared_ptr<CaptionList>& list = lists[static_cast<std::size_t>(index)];
+      if (decoder) {
+        // The captions still open end by the last chunk, as when the decoder saw every chunk.
+        decoder->mChunkTime = *mLastTime;
+        list = decoder->FinishChannelCaptions();
+      } else {
+        list = std::make_shared<CaptionList>();
+        list->SetStreamFormat(ChannelOf(index));
+      }
+    }
+  }
+
+ private:
+  static constexpr int kChannels = 4;
+  // The classes of codes that name a data channel.
+  static constexpr unsigned kWakingClasses = 1u << static_cast<unsigned>(Caption608PairClass::kMidRow) |
+                                             1u << static_cast<unsigned>(Caption608PairClass::kControl) |
+                                             1u << static_cast<unsigned>(Caption608PairClass::kSpecialCharacter) |
+                                             1u << static_cast<unsigned>(Caption608PairClass::kAttribute) |
+                                             1u << static_cast<unsigned>(Caption608PairClass::kExtendedCharacter) |
+                                             1u << static_cast<unsigned>(Caption608PairClass::kPreambleAddress);
+  // CC1, CC2, CC3, CC4: the field, then the data channel.
+  static StreamFormat ChannelOf(int index) { return Get608CaptionChannel(index / 2, index % 2); }
+
+  void PlayToField(int field, std::uint8_t b1, std::uint8_t b2, Caption608PairClass type) {
+    if (!mRepeatRules[static_cast<std::size_t>(field)].Admit({b1, b2}, type)) return;
+    std::optional<Caption608Decoder>* decoders = &mDecoders[static_cast<std::size_t>(2 * field)];
+    // A code of a data channel, or an XDS start for both, wakes a channel not yet decoded.
+    if (((kWakingClasses >> static_cast<unsigned>(type)) & 1u) != 0) {
+      const int dataChannel = DataChannelOf(b1);
+      if (!decoders[dataChannel]) Make(2 * field + dataChannel);
+    } else if (type == Caption608PairClass::kXDS) {
+      for (int dataChannel = 0; dataChannel < 2; ++dataChannel) {
+        if (!decoders[dataChannel]) Make(2 * field + dataChannel);
+      }
+    }
+    for (int dataChannel = 0; dataChannel < 2; ++dataChannel) {
+      if (std::optional<Caption608Decoder>& decoder = decoders[dataChannel]) {
+        decoder->mChunkTime = *mLastTime;
+        decoder->PlayAdmittedPair(b1, b2, type);
+      }
+    }
+  }
+
+  void Make(int index) {
+    std::optional<Caption608Decoder>& decoder = mDecoders[static_cast<std::size_t>(index)];
+    const StreamFormat channel = ChannelOf(index);
+    decoder.emplace();
+    decoder->SetModel(Create608Model(channel));
+    decoder->SetChannel(channel);
+    decoder->SetEndTime(mEnd);
+  }
+
+  TickTime mEnd;
+  const TickTime* mLastTime = nullptr;
+  std::array<std::optional<Caption608Decoder>, kChannels> mDecoders;
+  // One for each field: the two decoders of a field would keep the same one.
+  std::array<Caption608RepeatRule, 2> mRepeatRules;
+};
+
+bool Decode608CaptionChannels(const DataChunkVector& chunks, const TickTime& end,
+                              std::array<std::shared_ptr<CaptionList>, 4>& lists, bool samplesOnly) {
+  Caption608ChannelDecoders decoders(end);
+  if (!decoders.Play(chunks, samplesOnly)) return false;
+  decoders.Finish(lists);
+  return true;
 }
 
 }  // namespace kivcaptioning

@@ -83,6 +83,31 @@ constexpr bool Uses608RepeatRule(Caption608PairClass type) {
   return false;
 }
 
+// The repeat rule over the pairs of one field: only the second of two equal pairs of a repeat
+// class in a row is dropped; any other pair between them, text included, makes the next one
+// new, and so does a drop.
+class Caption608RepeatRule {
+ public:
+  // Whether the pair (parity removed, not null) is acted on.
+  constexpr bool Admit(const Caption608Pair& pair, Caption608PairClass type) {
+    if (!Uses608RepeatRule(type)) {
+      mLast = {};
+      return true;
+    }
+    if (pair == mLast) {
+      mLast = {};
+      return false;
+    }
+    mLast = pair;
+    return true;
+  }
+  constexpr void Forget() { mLast = {}; }
+
+ private:
+  // The last pair of a repeat class acted on; a null pair when the last was another.
+  Caption608Pair mLast;
+};
+
 constexpr bool Is608RollUpMode(PaintingStyle mode) {
   return mode == kPaintingStyle_RollUp2 || mode == kPaintingStyle_RollUp3 || mode == kPaintingStyle_RollUp4;
 }
@@ -117,6 +142,8 @@ class Caption608Decoder {
   void ProcessDataChunk(const DataChunk& chunk);
   // Ends the caption being painted or rolled; once, after the last chunk.
   void Flush();
+  // Flush, then the caption list with each caption's line sizes and anchor.
+  std::shared_ptr<CaptionList> FinishChannelCaptions();
 
   ModelPtr GetModel() const { return mModel; }
   std::shared_ptr<CaptionList> GetCaptionList() const { return mCaptionList; }
@@ -136,20 +163,31 @@ class Caption608Decoder {
   void MarkCaptionStart();
 
  private:
+  friend class Caption608ChannelDecoders;
+
+  // A pair as it comes, with or without parity.
   void PlayPair(std::uint8_t b1, std::uint8_t b2);
-  // A pair of basic characters, with or without parity.
+  // A pair without parity, not null, of that class (Classify608Pair).
+  void PlayClassifiedPair(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type);
+  // The same pair once the repeat rule has let it through.
+  void PlayAdmittedPair(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type);
+  // A pair of basic characters.
   void PlayText(std::uint8_t b1, std::uint8_t b2);
+  // A pair of any other class.
+  void PlayCode(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type);
   void PlayControl(std::uint8_t b1, std::uint8_t b2);
-  void PlayMidRow(const Caption608Command& command);
-  void PlayAttribute(const Caption608Command& command);
+  void PlayMidRow(std::uint8_t b2);
+  void PlayAttribute(std::uint8_t b1, std::uint8_t b2);
   void PlayPreambleAddress(const Caption608PAC& pac);
   void PlayXDS();
   void SetMode(PaintingStyle mode, int dataChannel);
   void PlaceCharacter(char16_t character);
+  void PlaceCharacter(char16_t character, bool marksStart);
   [[nodiscard]] bool ResumeIfOwn(int dataChannel);
   void YieldToOtherChannel();
 
   // Window operations over the memories.
+  CaptioningRenderableModelWindow* WindowAt(int window) const;
   void HideCaptionWindows();
   void RestoreWindowVisibility(int window);
   void SetWindowPaintingStyle(int window, PaintingStyle style);
@@ -175,11 +213,11 @@ class Caption608Decoder {
   // The editor's pen style, which lives as long as the editor.
   TextAttributes* mPen;
   StreamFormat mChannel = kStreamFormat_Undefined;
-  // Facts of the channel, asked once: its data channel and field, and where its pair lies
-  // in a frame sample (none for a channel that reads every pair).
+  // Facts of the channel, asked once: its data channel and field, and whether it reads every
+  // pair of a frame sample rather than its field's (anything but a CEA-608 channel).
   int mOwnDataChannel = 0;
   int mFieldIndex = 0;
-  int mSamplePairOffset = -1;
+  bool mReadsEveryPair = true;
   bool mIsResetPoint = false;
   std::int32_t mResetWeight = 1;
   std::shared_ptr<CaptionList> mCaptionList;
@@ -188,8 +226,7 @@ class Caption608Decoder {
   // When the text now being painted or rolled started; unset between lines.
   kivmediatypes::TickTime mCaptionStartTime = kivmediatypes::kTickTime_Invalid;
   kivmediatypes::TickTime mEndTime;
-  // The last pair of a repeat-rule class acted on; a null pair when the last was another.
-  Caption608Pair mLastControlPair;
+  Caption608RepeatRule mRepeatRule;
 
   // A row read as plain texts and styles before any span object is made, so that leading
   // spaces and an empty tail come off first and each span is then built once. Its buffers
@@ -258,6 +295,11 @@ std::shared_ptr<CaptioningRenderableModel> Create608Model(StreamFormat format);
 // The captions of one channel, with line sizes and anchors. Always true.
 [[nodiscard]] bool Decode608ChannelCaptions(const DataChunkVector& chunks, StreamFormat channel,
                                             const kivmediatypes::TickTime& end, std::shared_ptr<CaptionList>& list);
+// The captions of CC1 to CC4, in that order, each as Decode608ChannelCaptions gives it, from
+// one walk over the chunks. With samplesOnly, a chunk that is not a 4- or 8-byte frame sample
+// stops the walk: false, and the lists are left as they were.
+bool Decode608CaptionChannels(const DataChunkVector& chunks, const kivmediatypes::TickTime& end,
+                              std::array<std::shared_ptr<CaptionList>, 4>& lists, bool samplesOnly = false);
 // Whether the chunk holds a reset point for the channel, and its weight.
 [[nodiscard]] bool Get608ResetWeight(const DataChunk& chunk, StreamFormat channel, int& weight);
 

@@ -76,13 +76,26 @@ void EncodedStream::Append608CaptionChannels(std::shared_ptr<CaptionTrackList>& 
                                              ProgressCallbacks* progress) const {
   if (!tracks) return;
   const TickTime end = GetTimeOfLastChunk() + k608FrameAfterLastChunk;
-  // Taken when the first channel is decoded, so that a stop asked at once costs no walk.
-  DataChunkVector scratch;
-  const DataChunkVector* chunks = nullptr;
+  // Every channel comes from one walk over the pairs, taken when the first channel is asked
+  // for, so that a stop asked at once costs no walk; a later stop leaves out the lists after
+  // it as before.
+  std::array<std::shared_ptr<CaptionList>, k608CaptionChannels.size()> lists;
+  bool decoded = false;
   DecodeFamily(progress, kStreamFormat_608_Any, k608CaptionChannels, *tracks,
                [&](StreamFormat channel, std::shared_ptr<CaptionList>& list) {
-                 if (!chunks) chunks = &Demux608Data(scratch);
-                 (void)Decode608ChannelCaptions(*chunks, channel, end, list);
+                 if (!decoded) {
+                   // A CEA-608 stream's chunks are frame samples unless another holder of a
+                   // chunk changed it since: the walk itself finds out, and only then are they
+                   // brought to samples and walked again.
+                   if (!IsCEA608(mStreamFormat) || !Decode608CaptionChannels(mDataChunks, end, lists, true)) {
+                     DataChunkVector scratch;
+                     (void)Decode608CaptionChannels(Demux608Data(scratch), end, lists);
+                   }
+                   decoded = true;
+                 }
+                 // CC1, CC2, CC3, CC4: by field, then data channel.
+                 list = std::move(lists[static_cast<std::size_t>(2 * Get608FieldIndex(channel) +
+                                                                 Get608DataChannel(channel))]);
                });
 }
 

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "cea608/Caption608DecoderTestUtil.h"
 
@@ -200,6 +204,98 @@ TEST(Caption608DecoderTest, ClassesOfEveryCodeWord) {
       EXPECT_EQ(written, code) << std::hex << b1 << " " << b2;
     }
   }
+}
+
+// Pairs of every family for every channel, text and null pairs, with or without parity, in
+// frame samples of one or two frames and in lone pairs. For the first quietFrames frames no
+// code names the data channel `quiet` (0 or 1) and no XDS starts.
+DataChunkVector RandomChunks(std::uint32_t seed, int count, int quiet = -1, int quietFrames = 0) {
+  std::mt19937 random(seed);
+  const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  int frame = 0;
+  const auto pair = [&]() -> std::array<std::uint8_t, 2> {
+    const bool hushed = frame < quietFrames;
+    const int dataChannel = hushed ? 1 - quiet : pick(2);
+    const std::uint8_t channelBits = static_cast<std::uint8_t>(dataChannel * 0x08);
+    // While hushed: no null pairs, nor XDS (the family 7 draws from).
+    int family = hushed ? 3 + pick(8) : pick(12);
+    if (hushed && family >= 7) ++family;
+    switch (family) {
+      case 0:
+      case 1:
+      case 2:
+        return {0x80, 0x80};
+      case 3:
+      case 4:  // miscellaneous control codes of either field
+        return {static_cast<std::uint8_t>((0x14 + pick(2)) | channelBits), static_cast<std::uint8_t>(0x20 + pick(16))};
+      case 5:  // preamble address codes
+        return {static_cast<std::uint8_t>((0x10 + pick(8)) | channelBits), static_cast<std::uint8_t>(0x40 + pick(64))};
+      case 6:  // mid-row, special, background, tab offsets, attributes, reserved
+        return {static_cast<std::uint8_t>((0x10 + pick(8)) | channelBits), static_cast<std::uint8_t>(0x20 + pick(32))};
+      case 7:  // extended data services and whatever else a byte may hold
+        return {static_cast<std::uint8_t>(pick(0x10)), static_cast<std::uint8_t>(pick(0x80))};
+      default:
+        return {static_cast<std::uint8_t>(0x20 + pick(0x60)), static_cast<std::uint8_t>(pick(3) == 0 ? 0 : 0x20 + pick(0x60))};
+    }
+  };
+  DataChunkVector chunks;
+  std::vector<std::array<std::uint8_t, 2>> repeat;
+  for (; frame < count; ++frame) {
+    BinaryData bytes;
+    const int pairs = pick(8) == 0 ? 1 : 2 * (1 + pick(2));
+    for (int i = 0; i < pairs; ++i) {
+      // Control pairs are often sent twice.
+      std::array<std::uint8_t, 2> p = !repeat.empty() && pick(3) == 0 ? repeat.back() : pair();
+      repeat.assign(1, p);
+      for (std::uint8_t b : p) bytes.push_back(pick(2) == 0 ? With608OddParity(b) : b);
+    }
+    chunks.push_back(new DataChunk(kivmediatypes::TickTime(frame, testutil::kDecodeRate), std::move(bytes)));
+  }
+  return chunks;
+}
+
+TEST(Caption608DecoderTest, OneWalkDecodesEveryChannelAsItsOwnWalk) {
+  constexpr std::array<StreamFormat, 4> kChannels{kStreamFormat_608_CC1, kStreamFormat_608_CC2,
+                                                  kStreamFormat_608_CC3, kStreamFormat_608_CC4};
+  std::size_t captions = 0;
+  for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE(seed);
+    // A third of the streams start with a long stretch in which one data channel sends
+    // nothing of its own while the other sends all it can.
+    const int quiet = seed % 3 == 0 ? -1 : static_cast<int>(seed % 3) - 1;
+    const DataChunkVector chunks = RandomChunks(seed, 3000, quiet, quiet < 0 ? 0 : 1500);
+    const kivmediatypes::TickTime end(3001, testutil::kDecodeRate);
+    std::array<std::shared_ptr<CaptionList>, 4> together;
+    ASSERT_TRUE(Decode608CaptionChannels(chunks, end, together));
+    // A lone pair is no frame sample.
+    std::array<std::shared_ptr<CaptionList>, 4> untouched;
+    EXPECT_FALSE(Decode608CaptionChannels(chunks, end, untouched, true));
+    for (std::size_t i = 0; i < kChannels.size(); ++i) {
+      std::shared_ptr<CaptionList> alone;
+      ASSERT_TRUE(Decode608ChannelCaptions(chunks, kChannels[i], end, alone));
+      ASSERT_TRUE(together[i]);
+      EXPECT_FALSE(untouched[i]);
+      EXPECT_EQ(together[i]->GetStreamFormat(), kChannels[i]);
+      EXPECT_EQ(together[i]->GetNumCaptions(), alone->GetNumCaptions());
+      EXPECT_EQ(together[i]->CalculateHash(kChannels[i], true), alone->CalculateHash(kChannels[i], true));
+      captions += alone->GetNumCaptions();
+    }
+  }
+  // Enough captions of every kind come out for the comparison to mean something.
+  EXPECT_GT(captions, 3000u);
+}
+
+TEST(Caption608DecoderTest, OneWalkOverSamplesAndOverNothing) {
+  // Only CC3 carries pairs: the other channels give empty lists of their own format.
+  const DataChunkVector chunks = Chunks("80801520 8080c1c2 8080152f 80808080");
+  std::array<std::shared_ptr<CaptionList>, 4> lists;
+  ASSERT_TRUE(Decode608CaptionChannels(chunks, kivmediatypes::TickTime(10, testutil::kDecodeRate), lists, true));
+  EXPECT_EQ(lists[0]->GetNumCaptions(), 0u);
+  EXPECT_EQ(lists[1]->GetStreamFormat(), kStreamFormat_608_CC2);
+  EXPECT_EQ(lists[2]->GetNumCaptions(), 1u);
+  EXPECT_EQ(lists[3]->GetNumCaptions(), 0u);
+  ASSERT_TRUE(Decode608CaptionChannels({}, kivmediatypes::TickTime(0), lists, true));
+  for (const auto& list : lists) EXPECT_EQ(list->GetNumCaptions(), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -88,17 +89,20 @@ DataChunkVector Encoded608(const char16_t* text) {
 
 class CountingProgress : public kivcore::ProgressCallbacks {
  public:
-  explicit CountingProgress(bool stop) : mStop(stop) {}
+  explicit CountingProgress(bool stop) : mGoOnAnswers(stop ? 0 : -1) {}
+  // Asks to stop from the (goOnAnswers + 1)-th question on.
+  explicit CountingProgress(int goOnAnswers) : mGoOnAnswers(goOnAnswers) {}
   void BeginProgress(const kivcore::UTF16String& label) override { labels.push_back(kivcore::string::UTF16to8(label)); }
   void UpdateProgress(int, int) override { ++updates; }
   void EndProgress() override { ++ends; }
-  bool IsCancelRequested() override { return mStop; }
+  bool IsCancelRequested() override { return mGoOnAnswers >= 0 && asks++ >= mGoOnAnswers; }
   std::vector<std::string> labels;
   int updates = 0;
   int ends = 0;
+  int asks = 0;
 
  private:
-  bool mStop;
+  int mGoOnAnswers;
 };
 
 // A stream decodes the chunks it holds as they are when it decodes: a chunk that its other
@@ -207,6 +211,39 @@ TEST(EncodedStreamDecodingTest, ProgressFramesEachFamilyAndAStopDecodesNothing) 
   EXPECT_EQ(stop.ends, 2);
   // Nothing decoded, so only the empty list of the stream's format.
   EXPECT_EQ(Formats(*none), std::set<StreamFormat>{kStreamFormat_708_Any});
+}
+
+// All CEA-608 channels come from one walk, taken when the first is asked for: a stop asked
+// before a later channel still leaves that channel and those after it out.
+TEST(EncodedStreamDecodingTest, AStopBetweenCEA608ChannelsKeepsTheChannelsBeforeIt) {
+  CaptionTrackList tracks;
+  for (const StreamFormat channel : {kStreamFormat_608_CC1, kStreamFormat_608_CC2, kStreamFormat_608_CC3}) {
+    auto list = std::make_shared<CaptionList>();
+    list->SetStreamFormat(channel);
+    list->InsertCaption(PopOn(1, 3, channel == kStreamFormat_608_CC3 ? u"Three" : u"One or two"));
+    tracks.InsertCaptionList(list, channel, false);
+  }
+  DataChunkVector chunks;
+  ASSERT_TRUE(Encode608Captions(tracks, kRate, chunks));
+  EncodedStream stream;
+  stream.SetData(kStreamFormat_608_Any, chunks);
+  const std::set<StreamFormat> all{kStreamFormat_608_CC1, kStreamFormat_608_CC2, kStreamFormat_608_CC3};
+  EXPECT_EQ(Formats(*stream.ConvertToCaptioningDataModel(nullptr)), all);
+  for (int goOn = 0; goOn <= 4; ++goOn) {
+    SCOPED_TRACE(goOn);
+    CountingProgress progress(goOn);
+    const auto decoded = stream.ConvertToCaptioningDataModel(&progress);
+    std::set<StreamFormat> expected;
+    for (const StreamFormat channel : all) {
+      if (static_cast<int>(expected.size()) < goOn) expected.insert(channel);
+    }
+    // Nothing decoded leaves the stream's own empty list.
+    EXPECT_EQ(Formats(*decoded), goOn == 0 ? std::set<StreamFormat>{kStreamFormat_608_Any} : expected);
+    EXPECT_EQ(progress.updates, std::min(goOn, 4));
+    EXPECT_EQ(progress.asks, std::min(goOn + 1, 4));
+    EXPECT_EQ(progress.ends, 1);
+  }
+  EXPECT_EQ(Text(*stream.ConvertToCaptioningDataModel(nullptr), kStreamFormat_608_CC3), "Three;");
 }
 
 TEST(EncodedStreamDecodingTest, A708PacketCutAcrossTwoChunksIsReadWhole) {
