@@ -84,6 +84,8 @@ void EncodedStream::Append608CaptionChannels(std::shared_ptr<CaptionTrackList>& 
   DecodeFamily(progress, kStreamFormat_608_Any, k608CaptionChannels, *tracks,
                [&](StreamFormat channel, std::shared_ptr<CaptionList>& list) {
                  if (!decoded) {
+                   // Samples kept as plain records become chunks here, as for any reader.
+                   MakeChunks();
                    // A CEA-608 stream's chunks are frame samples unless another holder of a
                    // chunk changed it since: the walk itself finds out, and only then are they
                    // brought to samples and walked again.
