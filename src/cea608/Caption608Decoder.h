@@ -203,6 +203,8 @@ class Caption608Decoder {
       mFromCell = false;
     }
     void AddCell(const CaptioningRenderableModelCell& cell);
+    // The cells of columns [from, to), filled and of the style of the cell before them.
+    void AddRunCharacters(const CaptioningRenderableModelRow& row, int from, int to);
     // An empty cell after the first character.
     void AddGap();
     // Strips leading spaces as a paragraph does and returns their count.
@@ -239,7 +241,6 @@ class Caption608Decoder {
     TextAttributes mConvertedFrom;
     TextSpanAttributes mConverted;
     bool mHaveConverted = false;
-    kivcore::UTF16String mBuffer;
   };
 
   // Buffers reused from one screen read to the next; they hold nothing between calls.

@@ -214,21 +214,45 @@ void CaptioningRenderableModelEditor::SetScrollDirection(ScrollDirection directi
 
 // Text
 
+inline bool CaptioningRenderableModelEditor::WriteAtPen(CaptioningRenderableModelWindow& window, kivcore::UTF16Char c,
+                                                        const TextAttributes& attributes, LastWrite& last) {
+  const CaptionPen& pen = window.GetPen();
+  CaptioningRenderableModelRow* row = window.RowAt(pen.GetYPosition());
+  if (!row) {
+    window.CreateRow(pen.GetYPosition());
+    row = window.RowAt(pen.GetYPosition());
+    if (!row) return false;
+  }
+  // Runs are numbered row by row.
+  std::uint8_t run = last.row == row ? last.run : std::uint8_t{0};
+  if (!row->WriteCell(pen.GetXPosition(), c, attributes, run)) return false;
+  last = {row, run};
+  MovePenIn(window, true, true, false);
+  return true;
+}
+
 bool CaptioningRenderableModelEditor::SetCharacter(const kivcore::UTF16Char& c, const TextAttributes& attributes) {
   const auto window = ValidWindow();
   if (!window) return false;
   // Open subtitles keep their text in open rows, never in cells.
   if (mModel->mOpenCaptions) return true;
-  const CaptionPen& pen = window->GetPen();
-  CaptioningRenderableModelRow* row = window->RowAt(pen.GetYPosition());
-  if (!row) {
-    window->CreateRow(pen.GetYPosition());
-    row = window->RowAt(pen.GetYPosition());
-    if (!row) return false;
+  LastWrite none;
+  return WriteAtPen(*window, c, attributes, none);
+}
+
+std::size_t CaptioningRenderableModelEditor::SetCharacters(const kivcore::UTF16Char* text, std::size_t count,
+                                                          const TextAttributes& attributes) {
+  const auto window = ValidWindow();
+  if (!window) return 0;
+  if (mModel->mOpenCaptions) return count;
+  // The style stays as it is between the characters, so each one after the first joins the
+  // run of the one before without a comparison when it lands beside it.
+  LastWrite last;
+  std::size_t placed = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (WriteAtPen(*window, text[k], attributes, last)) ++placed;
   }
-  if (!row->WriteCell(pen.GetXPosition(), c, attributes)) return false;
-  MovePenIn(*window, true, true, false);
-  return true;
+  return placed;
 }
 
 // With no model GetTextAttributes gives the editor's own style, and the guarded form
