@@ -232,26 +232,41 @@ inline bool CaptioningRenderableModelEditor::WriteAtPen(CaptioningRenderableMode
 }
 
 bool CaptioningRenderableModelEditor::SetCharacter(const kivcore::UTF16Char& c, const TextAttributes& attributes) {
-  const auto window = ValidWindow();
-  if (!window) return false;
-  // Open subtitles keep their text in open rows, never in cells.
-  if (mModel->mOpenCaptions) return true;
-  LastWrite none;
-  return WriteAtPen(*window, c, attributes, none);
+  return SetCharacters(&c, 1, attributes) != 0;
 }
 
 std::size_t CaptioningRenderableModelEditor::SetCharacters(const kivcore::UTF16Char* text, std::size_t count,
                                                           const TextAttributes& attributes) {
   const auto window = ValidWindow();
   if (!window) return 0;
+  // Open subtitles keep their text in open rows, never in cells.
   if (mModel->mOpenCaptions) return count;
   // The style stays as it is between the characters, so each one after the first joins the
   // run of the one before without a comparison when it lands beside it.
   LastWrite last;
-  std::size_t placed = 0;
-  for (std::size_t k = 0; k < count; ++k) {
-    if (WriteAtPen(*window, text[k], attributes, last)) ++placed;
+  if (window->GetPrintDirection() != kPrintDirection_LeftToRight || !IsVertical(window->GetScrollDirection())) {
+    std::size_t placed = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (WriteAtPen(*window, text[k], attributes, last)) ++placed;
+    }
+    return placed;
   }
+  // Text along one row, as nearly all is: the row stays and the pen steps right until the
+  // last column. A character that finds no cell leaves the pen, so the rest find none either.
+  CaptionPen& pen = window->GetPen();
+  CaptioningRenderableModelRow* row = window->RowAt(pen.GetYPosition());
+  if (!row) {
+    window->CreateRow(pen.GetYPosition());
+    row = window->RowAt(pen.GetYPosition());
+    if (!row) return 0;
+  }
+  int x = pen.GetXPosition();
+  const int lastColumn = pen.GetMaxColumns() - 1;
+  std::size_t placed = 0;
+  for (; placed < count && row->WriteCell(x, text[placed], attributes, last.run); ++placed) {
+    if (x < lastColumn) ++x;
+  }
+  pen.SetXPosition(x);
   return placed;
 }
 
