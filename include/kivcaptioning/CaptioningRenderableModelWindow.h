@@ -183,15 +183,18 @@ class KIVCAPTIONING_API CaptioningRenderableModelRow {
     return column >= 0 && column < mColumnCount ? mRuns[static_cast<std::size_t>(column)] : std::uint8_t{0};
   }
   bool HasStyleRuns() const { return mRunsKnown; }
-  // The first column after `column`, up to `end`, that is not in its run.
-  int GetStyleRunEnd(int column, int end) const {
+  // The characters of the cells after `column` in its run, up to `end`, into out (room for
+  // end - column - 1); returns the first column after them. None for an empty slot or while
+  // the row does not vouch for its runs.
+  int CopyRunCharacters(int column, int end, kivcore::UTF16Char* out) const {
     const int last = std::min(end, mColumnCount);
     if (column < 0 || column >= last) return std::max(column, last);
-    const std::uint8_t run = mRuns[static_cast<std::size_t>(column)];
-    int next = column + 1;
-    if (run == 0 || !mRunsKnown) return next;
-    while (next < last && mRuns[static_cast<std::size_t>(next)] == run) ++next;
-    return next;
+    const auto first = static_cast<std::size_t>(column);
+    const std::uint8_t run = mRuns[first];
+    auto next = first + 1;
+    if (run == 0 || !mRunsKnown) return static_cast<int>(next);
+    for (; next < static_cast<std::size_t>(last) && mRuns[next] == run; ++next) *out++ = mCells[next].GetCharacter();
+    return static_cast<int>(next);
   }
 
   // Copies and clones both copy the cells.

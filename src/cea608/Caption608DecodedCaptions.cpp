@@ -135,13 +135,12 @@ void Caption608Decoder::RowSpans::AddCell(const CaptioningRenderableModelCell& c
   Append(cell.GetCharacter());
 }
 
-void Caption608Decoder::RowSpans::AddRunCharacters(const CaptioningRenderableModelRow& row, int from, int to) {
-  if (from >= to) return;
-  char16_t* out = mText.data() + mLength;
-  for (int c = from; c < to; ++c) *out++ = row.GetCell(c)->GetCharacter();
-  const auto added = static_cast<std::size_t>(to - from);
+int Caption608Decoder::RowSpans::AddRunCharacters(const CaptioningRenderableModelRow& row, int column, int end) {
+  const int next = row.CopyRunCharacters(column, end, mText.data() + mLength);
+  const auto added = static_cast<std::size_t>(next - column - 1);
   mLength += added;
   mRanges[mCount - 1].length += added;
+  return next;
 }
 
 void Caption608Decoder::RowSpans::AddGap() {
@@ -207,9 +206,7 @@ void Caption608Decoder::RowToParagraph(const RowPtr& rowPtr, int rowIndex, Parag
       continue;
     }
     spans.AddCell(*cell);
-    const int end = row.GetStyleRunEnd(c, columns);
-    spans.AddRunCharacters(row, c + 1, end);
-    c = end;
+    c = spans.AddRunCharacters(row, c, columns);
   }
   // Leading spaces (the cell of a code sent before the text) move a pop-on or paint-on
   // line right; a roll-up line keeps its column.

@@ -205,8 +205,9 @@ class Caption608Decoder {
       mFromCell = false;
     }
     void AddCell(const CaptioningRenderableModelCell& cell);
-    // The cells of columns [from, to), filled and of the style of the cell before them.
-    void AddRunCharacters(const CaptioningRenderableModelRow& row, int from, int to);
+    // After AddCell of the row's cell at column, the rest of its style run up to end; the
+    // column after them.
+    int AddRunCharacters(const CaptioningRenderableModelRow& row, int column, int end);
     // An empty cell after the first character.
     void AddGap();
     // Strips leading spaces as a paragraph does and returns their count.

@@ -392,9 +392,16 @@ TEST(CaptioningRenderableModelEditorTest, StyleRunsHoldOneStyleEach) {
     editor.SetCharacter(u'q', styles[step % 3]);
   }
   check(*row);
-  EXPECT_EQ(row->GetStyleRunEnd(0, 32), 1);
-  EXPECT_EQ(row->GetStyleRunEnd(31, 32), 32);
-  EXPECT_EQ(row->GetStyleRunEnd(40, 32), 40);
+  // Runs are read as the characters after a run's first cell.
+  Play(model, "col 0");
+  const std::u16string same = u"abcd";
+  editor.SetCharacters(same.data(), same.size(), styles[1]);
+  std::u16string rest(31, u'-');
+  EXPECT_EQ(row->CopyRunCharacters(0, 32, rest.data()), 4);
+  EXPECT_EQ(rest.substr(0, 3), u"bcd");
+  EXPECT_EQ(row->CopyRunCharacters(0, 2, rest.data()), 2);
+  EXPECT_EQ(row->CopyRunCharacters(31, 32, rest.data()), 32);
+  EXPECT_EQ(row->CopyRunCharacters(40, 32, rest.data()), 40);
 }
 
 // Window 0 placed with its left-top cell at (0, 5): anchor row 25 of 75.
