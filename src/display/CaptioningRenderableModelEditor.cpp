@@ -238,7 +238,7 @@ bool CaptioningRenderableModelEditor::SetCharacter(const kivcore::UTF16Char& c, 
 std::size_t CaptioningRenderableModelEditor::SetCharacters(const kivcore::UTF16Char* text, std::size_t count,
                                                           const TextAttributes& attributes) {
   const auto window = ValidWindow();
-  if (!window) return 0;
+  if (!window || count == 0) return 0;
   // Open subtitles keep their text in open rows, never in cells.
   if (mModel->mOpenCaptions) return count;
   // The style stays as it is between the characters, so each one after the first joins the

@@ -338,6 +338,11 @@ TEST(CaptioningRenderableModelEditorTest, SetCharactersActsAsSetCharacterOneByOn
   }
   Editor none(std::make_shared<Model>());
   EXPECT_EQ(none.SetCharacters(text.data(), text.size(), TextAttributes()), 0u);
+  // No characters make no row.
+  const auto model = MakeModel();
+  Play(model, "row 6");
+  EXPECT_EQ(Editor(model).SetCharacters(text.data(), 0, TextAttributes()), 0u);
+  EXPECT_FALSE(model->GetWindow(0)->GetRow(6));
 }
 
 // Cells of one style run hold the same style byte for byte, through overwrites, deletions,
