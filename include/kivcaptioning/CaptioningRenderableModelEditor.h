@@ -127,9 +127,10 @@ class KIVCAPTIONING_API CaptioningRenderableModelEditor {
     std::uint8_t run = 0;
   };
   // SetCharacter into a grid window; last is that of the characters written before with
-  // the same style, and becomes this one's.
+  // the same style, and becomes this one's. With join the character joins the style run of
+  // its left neighbour when their styles match.
   static bool WriteAtPen(CaptioningRenderableModelWindow& window, kivcore::UTF16Char c, const TextAttributes& attributes,
-                         LastWrite& last);
+                         LastWrite& last, bool join);
   // One pen move along (or across) the print direction, forward or back.
   void MovePen(bool along, bool forward, bool wrap);
   static void MovePenIn(CaptioningRenderableModelWindow& window, bool along, bool forward, bool wrap);

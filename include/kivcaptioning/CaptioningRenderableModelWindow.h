@@ -209,11 +209,13 @@ class KIVCAPTIONING_API CaptioningRenderableModelRow {
   // false for a column outside the row. A character of the style of the one to its left
   // joins that one's run, as text written left to right mostly does. run is the run of the
   // write before when that one had this very style (0 when not known), and becomes this
-  // write's: a left neighbour in it needs no comparing.
-  bool WriteCell(int column, kivcore::UTF16Char c, const TextAttributes& attributes, std::uint8_t& run) {
+  // write's: a left neighbour in it needs no comparing. Without join the character takes a
+  // run of its own.
+  bool WriteCell(int column, kivcore::UTF16Char c, const TextAttributes& attributes, std::uint8_t& run,
+                 bool join = true) {
     if (column < 0 || column >= mColumnCount) return false;
     const auto slot = static_cast<std::size_t>(column);
-    const std::uint8_t left = slot > 0 ? mRuns[slot - 1] : std::uint8_t{0};
+    const std::uint8_t left = slot > 0 && join ? mRuns[slot - 1] : std::uint8_t{0};
     if (left == 0 || (left != run && !mCells[slot - 1].GetTextAttributes().HasSameBytes(attributes))) {
       run = NewRun();
     } else {

@@ -215,7 +215,8 @@ void CaptioningRenderableModelEditor::SetScrollDirection(ScrollDirection directi
 // Text
 
 inline bool CaptioningRenderableModelEditor::WriteAtPen(CaptioningRenderableModelWindow& window, kivcore::UTF16Char c,
-                                                        const TextAttributes& attributes, LastWrite& last) {
+                                                        const TextAttributes& attributes, LastWrite& last,
+                                                        bool join) {
   const CaptionPen& pen = window.GetPen();
   CaptioningRenderableModelRow* row = window.RowAt(pen.GetYPosition());
   if (!row) {
@@ -225,14 +226,21 @@ inline bool CaptioningRenderableModelEditor::WriteAtPen(CaptioningRenderableMode
   }
   // Runs are numbered row by row.
   std::uint8_t run = last.row == row ? last.run : std::uint8_t{0};
-  if (!row->WriteCell(pen.GetXPosition(), c, attributes, run)) return false;
+  if (!row->WriteCell(pen.GetXPosition(), c, attributes, run, join)) return false;
   last = {row, run};
   MovePenIn(window, true, true, false);
   return true;
 }
 
+// A lone character takes a run of its own: comparing its style with its neighbour's would
+// cost more than a reader saves on one cell.
 bool CaptioningRenderableModelEditor::SetCharacter(const kivcore::UTF16Char& c, const TextAttributes& attributes) {
-  return SetCharacters(&c, 1, attributes) != 0;
+  const auto window = ValidWindow();
+  if (!window) return false;
+  // Open subtitles keep their text in open rows, never in cells.
+  if (mModel->mOpenCaptions) return true;
+  LastWrite none;
+  return WriteAtPen(*window, c, attributes, none, false);
 }
 
 std::size_t CaptioningRenderableModelEditor::SetCharacters(const kivcore::UTF16Char* text, std::size_t count,
@@ -247,7 +255,7 @@ std::size_t CaptioningRenderableModelEditor::SetCharacters(const kivcore::UTF16C
   if (window->GetPrintDirection() != kPrintDirection_LeftToRight || !IsVertical(window->GetScrollDirection())) {
     std::size_t placed = 0;
     for (std::size_t k = 0; k < count; ++k) {
-      if (WriteAtPen(*window, text[k], attributes, last)) ++placed;
+      if (WriteAtPen(*window, text[k], attributes, last, true)) ++placed;
     }
     return placed;
   }
