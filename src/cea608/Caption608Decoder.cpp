@@ -2,7 +2,6 @@
 // data-channel tests, and what every code does to the screen.
 #include "cea608/Caption608Decoder.h"
 
-#include <array>
 #include <cstddef>
 
 #include "cea608/Caption608Characters.h"
@@ -108,12 +107,8 @@ inline void Caption608Decoder::PlayText(std::uint8_t b1, std::uint8_t b2) {
   if (!mEditor->GetPaintingStyleValid() || Mode() == kPaintingStyle_NoWindow) return;
   b1 = Without608Parity(b1);
   b2 = Without608Parity(b2);
-  // Both characters go in with one pen style, so the editor compares it once.
-  std::array<char16_t, 2> text{};
-  std::size_t count = 0;
-  if (b1 >= 0x20) text[count++] = Get608BasicCharacter(b1);
-  if (b2 >= 0x20) text[count++] = Get608BasicCharacter(b2);
-  if (count != 0 && mEditor->SetCharacters(text.data(), count, *mPen) != 0) MarkPlacedCharacter();
+  if (b1 >= 0x20) PlaceCharacter(Get608BasicCharacter(b1));
+  if (b2 >= 0x20) PlaceCharacter(Get608BasicCharacter(b2));
 }
 
 void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {
@@ -199,11 +194,8 @@ void Caption608Decoder::YieldToOtherChannel() {
 // A placed character means a valid current window, so only the mode is left to ask of
 // MarkCaptionStart.
 void Caption608Decoder::PlaceCharacter(char16_t character) {
-  if (mEditor->SetCharacter(character, *mPen)) MarkPlacedCharacter();
-}
-
-void Caption608Decoder::MarkPlacedCharacter() {
-  if (mCaptionStartTime == kivmediatypes::kTickTime_Invalid && Is608RollUpOrPaintOnMode(Mode())) {
+  if (mEditor->SetCharacter(character, *mPen) && mCaptionStartTime == kivmediatypes::kTickTime_Invalid &&
+      Is608RollUpOrPaintOnMode(Mode())) {
     mCaptionStartTime = mChunkTime;
   }
 }

@@ -146,8 +146,6 @@ class Caption608Decoder {
   void PlayXDS();
   void SetMode(PaintingStyle mode, int dataChannel);
   void PlaceCharacter(char16_t character);
-  // A character was placed: the line being painted or rolled starts now if it has not.
-  void MarkPlacedCharacter();
   [[nodiscard]] bool ResumeIfOwn(int dataChannel);
   void YieldToOtherChannel();
 
