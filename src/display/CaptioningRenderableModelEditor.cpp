@@ -232,15 +232,15 @@ inline bool CaptioningRenderableModelEditor::WriteAtPen(CaptioningRenderableMode
   return true;
 }
 
-// A lone character takes a run of its own: comparing its style with its neighbour's would
-// cost more than a reader saves on one cell.
+// A lone character takes a run of its own unless the model's screen is read by its runs:
+// comparing its style with its neighbour's costs a writer that nobody reads that way.
 bool CaptioningRenderableModelEditor::SetCharacter(const kivcore::UTF16Char& c, const TextAttributes& attributes) {
   const auto window = ValidWindow();
   if (!window) return false;
   // Open subtitles keep their text in open rows, never in cells.
   if (mModel->mOpenCaptions) return true;
   LastWrite none;
-  return WriteAtPen(*window, c, attributes, none, false);
+  return WriteAtPen(*window, c, attributes, none, mModel->mJoinsStyleRuns);
 }
 
 std::size_t CaptioningRenderableModelEditor::SetCharacters(const kivcore::UTF16Char* text, std::size_t count,

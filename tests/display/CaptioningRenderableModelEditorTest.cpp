@@ -407,6 +407,17 @@ TEST(CaptioningRenderableModelEditorTest, StyleRunsHoldOneStyleEach) {
   EXPECT_EQ(row->CopyRunCharacters(0, 2, rest.data()), 2);
   EXPECT_EQ(row->CopyRunCharacters(31, 32, rest.data()), 32);
   EXPECT_EQ(row->CopyRunCharacters(40, 32, rest.data()), 40);
+
+  // Characters written one by one join a run in a CEA-608 model, whose screen is read by
+  // its runs, and take one each elsewhere.
+  for (const StreamFormat format : {kStreamFormat_608_CC1, kStreamFormat_708_Service1}) {
+    SCOPED_TRACE(format);
+    const auto other = MakeModel();
+    other->SetStreamFormat(format);
+    Play(other, "row 2;type abc");
+    EXPECT_EQ(other->GetWindow(0)->GetRow(2)->CopyRunCharacters(0, 32, rest.data()),
+              format == kStreamFormat_608_CC1 ? 3 : 1);
+  }
 }
 
 // Window 0 placed with its left-top cell at (0, 5): anchor row 25 of 75.
