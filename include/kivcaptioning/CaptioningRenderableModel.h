@@ -85,6 +85,9 @@ class KIVCAPTIONING_API CaptioningRenderableModel {
   StreamFormat mStreamFormat = kStreamFormat_Undefined;
   // IsOpenCaptions of the format, asked once a format is set rather than once a character.
   bool mOpenCaptions = false;
+  // Whether a character written alone joins the style run of its left neighbour: only the
+  // CEA-608 screen read uses the runs, so only a CEA-608 model pays for comparing styles.
+  bool mJoinsStyleRuns = false;
   kivmediatypes::TickTime mTimeOffset;
   kivcore::geom::PointT<int> mVideoSize;
   int mMaxRows = 0;

@@ -4,6 +4,7 @@
 // backspace, clear and delete, set window and pen styles. Commands act on the model's
 // current window, its pen and the model's pen style; a command whose model or window is
 // missing does nothing (or returns the value its comment names).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -93,6 +94,9 @@ class KIVCAPTIONING_API CaptioningRenderableModelEditor {
   bool SetCharacter(const kivcore::UTF16Char& c, const TextAttributes& attributes);
   // With the model's pen style.
   bool SetCharacter(const kivcore::UTF16Char& c);
+  // SetCharacter of each of count characters in turn, all with one style; the number of
+  // them placed.
+  std::size_t SetCharacters(const kivcore::UTF16Char* text, std::size_t count, const TextAttributes& attributes);
   void SetTransparentSpace();
   void BackSpace();
   void DeleteToEndOfRow();
@@ -117,6 +121,16 @@ class KIVCAPTIONING_API CaptioningRenderableModelEditor {
   CaptioningRenderableModelWindow* ValidWindow() const {
     return mModel && mModel->mPaintingStyleValid ? mModel->mCurrentWindow.get() : nullptr;
   }
+  // The row and style run of the last character written with one unchanged style.
+  struct LastWrite {
+    const CaptioningRenderableModelRow* row = nullptr;
+    std::uint8_t run = 0;
+  };
+  // SetCharacter into a grid window; last is that of the characters written before with
+  // the same style, and becomes this one's. With join the character joins the style run of
+  // its left neighbour when their styles match.
+  static bool WriteAtPen(CaptioningRenderableModelWindow& window, kivcore::UTF16Char c, const TextAttributes& attributes,
+                         LastWrite& last, bool join);
   // One pen move along (or across) the print direction, forward or back.
   void MovePen(bool along, bool forward, bool wrap);
   static void MovePenIn(CaptioningRenderableModelWindow& window, bool along, bool forward, bool wrap);

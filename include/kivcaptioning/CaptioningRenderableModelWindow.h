@@ -2,6 +2,7 @@
 // One decoder window of the display model, in the sense of CEA-708: an anchor on the caption
 // area, a size in rows and columns, fill and border, text direction, a pen, and the text as
 // rows of cells (grid formats) or as free-positioned open rows (open subtitles).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -144,6 +145,8 @@ class KIVCAPTIONING_API CaptioningRenderableModelCell {
 
 // A row holds its cells by value, one per column; a column whose cell was never made or was
 // deleted is an empty slot. Pointers to a row's cells stay valid until the row next changes.
+// As characters are written the row also records their style runs, so that a reader can
+// tell where the style changes without comparing the styles of neighbouring cells.
 class KIVCAPTIONING_API CaptioningRenderableModelRow {
  public:
   using CellPtr = const CaptioningRenderableModelCell*;
@@ -155,9 +158,12 @@ class KIVCAPTIONING_API CaptioningRenderableModelRow {
   const CaptioningRenderableModelCell* GetCell(int column) const {
     if (column < 0 || column >= mColumnCount) return nullptr;
     const auto slot = static_cast<std::size_t>(column);
-    return mFilled[slot] != 0 ? &mCells[slot] : nullptr;
+    return mRuns[slot] != 0 ? &mCells[slot] : nullptr;
   }
+  // A cell handed out for writing may take any style, so the row stops vouching for its
+  // runs until its cells are next deleted all at once.
   CaptioningRenderableModelCell* GetCell(int column) {
+    mRunsKnown = false;
     return const_cast<CaptioningRenderableModelCell*>(std::as_const(*this).GetCell(column));
   }
   // One entry per column, null for an empty one.
@@ -170,6 +176,27 @@ class KIVCAPTIONING_API CaptioningRenderableModelRow {
   void DeleteCell(int column);
   void DeleteAllCells();
 
+  // The style run of a column: 0 for an empty slot or a column outside the row. While
+  // HasStyleRuns holds, cells of one run hold the same style byte for byte; cells of two
+  // runs may still hold equal styles.
+  std::uint8_t GetStyleRun(int column) const {
+    return column >= 0 && column < mColumnCount ? mRuns[static_cast<std::size_t>(column)] : std::uint8_t{0};
+  }
+  bool HasStyleRuns() const { return mRunsKnown; }
+  // The characters of the cells after `column` in its run, up to `end`, into out (room for
+  // end - column - 1); returns the first column after them. None for an empty slot or while
+  // the row does not vouch for its runs.
+  int CopyRunCharacters(int column, int end, kivcore::UTF16Char* out) const {
+    const int last = std::min(end, mColumnCount);
+    if (column < 0 || column >= last) return std::max(column, last);
+    const auto first = static_cast<std::size_t>(column);
+    const std::uint8_t run = mRuns[first];
+    auto next = first + 1;
+    if (run == 0 || !mRunsKnown) return static_cast<int>(next);
+    for (; next < static_cast<std::size_t>(last) && mRuns[next] == run; ++next) *out++ = mCells[next].GetCharacter();
+    return static_cast<int>(next);
+  }
+
   // Copies and clones both copy the cells.
   std::shared_ptr<CaptioningRenderableModelRow> Clone() const;
   // index is the row's slot in its window; the column count is not mixed.
@@ -179,23 +206,38 @@ class KIVCAPTIONING_API CaptioningRenderableModelRow {
   friend class CaptioningRenderableModelEditor;
 
   // Stores the character and style in the column's cell, making it when the slot is empty;
-  // false for a column outside the row.
-  bool WriteCell(int column, kivcore::UTF16Char c, const TextAttributes& attributes) {
+  // false for a column outside the row. A character of the style of the one to its left
+  // joins that one's run, as text written left to right mostly does. run is the run of the
+  // write before when that one had this very style (0 when not known), and becomes this
+  // write's: a left neighbour in it needs no comparing. Without join the character takes a
+  // run of its own.
+  bool WriteCell(int column, kivcore::UTF16Char c, const TextAttributes& attributes, std::uint8_t& run,
+                 bool join = true) {
     if (column < 0 || column >= mColumnCount) return false;
     const auto slot = static_cast<std::size_t>(column);
-    if (mFilled[slot] == 0) {
-      mFilled[slot] = 1;
-      ++mCellCount;
+    const std::uint8_t left = slot > 0 && join ? mRuns[slot - 1] : std::uint8_t{0};
+    if (left == 0 || (left != run && !mCells[slot - 1].GetTextAttributes().HasSameBytes(attributes))) {
+      run = NewRun();
+    } else {
+      run = left;
     }
+    if (mRuns[slot] == 0) ++mCellCount;
+    mRuns[slot] = run;
     mCells[slot].SetCharacter(c, attributes);
     return true;
   }
+  // A run no cell of the row is in.
+  std::uint8_t NewRun() { return mNextRun != 0 ? mNextRun++ : RenumberRuns(); }
+  // When the numbers run out: the runs of the cells renumbered from 1, and a new one.
+  std::uint8_t RenumberRuns();
 
   int mColumnCount;
   int mCellCount = 0;
   std::vector<CaptioningRenderableModelCell> mCells;
-  // 1 where the slot holds a cell.
-  std::vector<std::uint8_t> mFilled;
+  // Each slot's style run; 0 where the slot holds no cell.
+  std::vector<std::uint8_t> mRuns;
+  std::uint8_t mNextRun = 1;
+  bool mRunsKnown = true;
 };
 
 class KIVCAPTIONING_API CaptioningRenderableModelWindow {

@@ -1,7 +1,10 @@
 #pragma once
 // The text style of the display model: the attributes of a CEA-708 pen. Every cell keeps a
 // copy of the style that was current when its character was written.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "kivcaptioning/CaptionTextSpan.h"
 #include "kivcaptioning/CaptioningColor.h"
@@ -80,6 +83,19 @@ class KIVCAPTIONING_API TextAttributes {
   // The span style a decoder reads back from a cell; display text is always bold.
   operator TextSpanAttributes() const;
   bool operator==(const TextAttributes&) const = default;
+  // Whether the two hold the same bytes, padding included: true only for copies made byte
+  // for byte (as cells make them), and cheaper than comparing field by field.
+  bool HasSameBytes(const TextAttributes& other) const {
+    std::uint64_t difference = 0;
+    for (std::size_t at = 0; at < sizeof(TextAttributes); at += sizeof(std::uint64_t)) {
+      std::uint64_t a = 0;
+      std::uint64_t b = 0;
+      std::memcpy(&a, reinterpret_cast<const unsigned char*>(this) + at, sizeof a);
+      std::memcpy(&b, reinterpret_cast<const unsigned char*>(&other) + at, sizeof b);
+      difference |= a ^ b;
+    }
+    return difference == 0;
+  }
 
   // Feeds the style into a state the caller owns.
   void CalculateHash(kivcore::utility::HashValueMixerState& state) const;
@@ -99,5 +115,8 @@ class KIVCAPTIONING_API TextAttributes {
   bool mUnderlined = false;
   bool mItalic = false;
 };
+
+static_assert(std::is_trivially_copyable_v<TextAttributes> && sizeof(TextAttributes) % sizeof(std::uint64_t) == 0,
+              "HasSameBytes reads the style as whole words");
 
 }  // namespace kivcaptioning

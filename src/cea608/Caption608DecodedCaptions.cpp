@@ -2,10 +2,10 @@
 // how a row of cells becomes a paragraph of styled spans, and the drivers the encoded-stream
 // and display code call.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 #include <utility>
 
 #include "cea608/Caption608Decoder.h"
@@ -33,26 +33,24 @@ bool ShowsNothing(const TextSpanAttributes& style) {
          style.GetForegroundEdgeColor().IsTransparent();
 }
 
-static_assert(std::is_trivially_copyable_v<TextAttributes>);
-
-// Copies padding too, which an assignment need not, so that SameBytes holds for the copy.
+// Copies padding too, which an assignment need not, so that HasSameBytes holds for the copy.
 void CopyBytes(const TextAttributes& from, TextAttributes& to) { std::memcpy(&to, &from, sizeof from); }
 
-// Word by word, without a call: most cells of a row hold the bytes of one pen.
-bool SameBytes(const TextAttributes& a, const TextAttributes& b) {
-  static_assert(sizeof(TextAttributes) % sizeof(std::uint64_t) == 0);
-  const auto* x = reinterpret_cast<const unsigned char*>(&a);
-  const auto* y = reinterpret_cast<const unsigned char*>(&b);
-  std::uint64_t difference = 0;
-  for (std::size_t at = 0; at < sizeof(TextAttributes); at += sizeof(std::uint64_t)) {
-    std::uint64_t u = 0;
-    std::uint64_t v = 0;
-    std::memcpy(&u, x + at, sizeof u);
-    std::memcpy(&v, y + at, sizeof v);
-    difference |= u ^ v;
+// What a paragraph's trim takes for a space.
+bool IsTrimmedSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+// The grid fractions of the columns and rows, made once: each costs a reduction to lowest
+// terms, and every row read places a paragraph.
+template <int kCells>
+struct GridFractions {
+  GridFractions() {
+    for (int i = 0; i <= kCells; ++i) at[static_cast<std::size_t>(i)] = boost::rational<int>(i, kCells);
   }
-  return difference == 0;
-}
+  boost::rational<int> operator()(int i) const {
+    return i >= 0 && i <= kCells ? at[static_cast<std::size_t>(i)] : boost::rational<int>(i, kCells);
+  }
+  std::array<boost::rational<int>, kCells + 1> at;
+};
 
 }  // namespace
 
@@ -122,9 +120,9 @@ void Caption608Decoder::RowSpans::AddCell(const CaptioningRenderableModelCell& c
   const TextAttributes& attributes = cell.GetTextAttributes();
   // A cell of the style of the cell before joins its span; cells of a run hold copies of
   // one pen, so their bytes mostly match and the comparison of each colour is seldom needed.
-  if (!mFromCell || (!SameBytes(attributes, mRunAttributes) && !(attributes == mRunAttributes))) {
+  if (!mFromCell || (!attributes.HasSameBytes(mRunAttributes) && !(attributes == mRunAttributes))) {
     // Converting a style costs a font name: the last conversion serves until the style changes.
-    if (!mHaveConverted || !SameBytes(attributes, mConvertedFrom)) {
+    if (!mHaveConverted || !attributes.HasSameBytes(mConvertedFrom)) {
       CopyBytes(attributes, mConvertedFrom);
       mConverted = TextSpanAttributes(attributes);
       mHaveConverted = true;
@@ -134,6 +132,14 @@ void Caption608Decoder::RowSpans::AddCell(const CaptioningRenderableModelCell& c
     mFromCell = true;
   }
   Append(cell.GetCharacter());
+}
+
+int Caption608Decoder::RowSpans::AddRunCharacters(const CaptioningRenderableModelRow& row, int column, int end) {
+  const int next = row.CopyRunCharacters(column, end, mText.data() + mLength);
+  const auto added = static_cast<std::size_t>(next - column - 1);
+  mLength += added;
+  mRanges[mCount - 1].length += added;
+  return next;
 }
 
 void Caption608Decoder::RowSpans::AddGap() {
@@ -150,14 +156,12 @@ std::size_t Caption608Decoder::RowSpans::RemoveLeadingSpaces() {
   std::size_t blank = 0;
   for (std::size_t i = mFirst; i < mCount; ++i) {
     Range& range = mRanges[i];
-    mBuffer.assign(mText.data() + range.start, range.length);
-    kivcore::string::LeftTrim(mBuffer);
-    if (mBuffer.empty()) {
+    std::size_t removed = 0;
+    while (removed < range.length && IsTrimmedSpace(mText[range.start + removed])) ++removed;
+    if (removed == range.length) {
       blank += range.length;
       continue;
     }
-    // The trim takes a prefix: what is left is the end of the span.
-    const std::size_t removed = range.length - mBuffer.size();
     range.start += removed;
     range.length -= removed;
     mFirst = i;
@@ -179,22 +183,29 @@ void Caption608Decoder::RowSpans::AppendTo(CaptionTextParagraph& paragraph) {
   }
 }
 
-void Caption608Decoder::RowToParagraph(const RowPtr& row, int rowIndex, ParagraphPtr& out) const {
+void Caption608Decoder::RowToParagraph(const RowPtr& rowPtr, int rowIndex, ParagraphPtr& out) const {
   out.reset();
-  if (!row || row->IsBlank()) return;
-  const int columns = std::min(row->GetColumnCount(), k608Columns);
+  if (!rowPtr || rowPtr->IsBlank()) return;
+  // Read only: a cell taken for writing would cost the row its runs.
+  const CaptioningRenderableModelRow& row = *rowPtr;
+  const int columns = std::min(row.GetColumnCount(), k608Columns);
   int first = 0;
-  while (first < columns && !row->GetCell(first)) ++first;
+  while (first < columns && row.GetStyleRun(first) == 0) ++first;
   if (first == columns) return;
 
   RowSpans& spans = mScratch.row;
   spans.Clear();
-  for (int c = first; c < columns; ++c) {
-    if (const CaptioningRenderableModelCell* cell = row->GetCell(c)) {
-      spans.AddCell(*cell);
-    } else {
+  // The first cell of a run is read in full; the rest of the run has its style, so only
+  // their characters are taken.
+  for (int c = first; c < columns;) {
+    const CaptioningRenderableModelCell* cell = row.GetCell(c);
+    if (!cell) {
       spans.AddGap();
+      ++c;
+      continue;
     }
+    spans.AddCell(*cell);
+    c = spans.AddRunCharacters(row, c, columns);
   }
   // Leading spaces (the cell of a code sent before the text) move a pop-on or paint-on
   // line right; a roll-up line keeps its column.
@@ -202,9 +213,10 @@ void Caption608Decoder::RowToParagraph(const RowPtr& row, int rowIndex, Paragrap
   const int column = leading != 0 && !Is608RollUpMode(Mode()) ? first + static_cast<int>(leading) : first;
   // Empty cells at the end of the row are no text.
   spans.RemoveEmptyTail();
+  static const GridFractions<k608Columns> kColumns;
+  static const GridFractions<k608Rows> kRows;
   out = std::make_shared<CaptionTextParagraph>();
-  out->SetCaptionPosition(
-      Position(boost::rational<int>(column, k608Columns), boost::rational<int>(rowIndex, k608Rows)));
+  out->SetCaptionPosition(Position(kColumns(column), kRows(rowIndex)));
   spans.AppendTo(*out);
 }
 

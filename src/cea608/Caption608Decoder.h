@@ -240,6 +240,9 @@ class Caption608Decoder {
       mFromCell = false;
     }
     void AddCell(const CaptioningRenderableModelCell& cell);
+    // After AddCell of the row's cell at column, the rest of its style run up to end; the
+    // column after them.
+    int AddRunCharacters(const CaptioningRenderableModelRow& row, int column, int end);
     // An empty cell after the first character.
     void AddGap();
     // Strips leading spaces as a paragraph does and returns their count.
@@ -276,7 +279,6 @@ class Caption608Decoder {
     TextAttributes mConvertedFrom;
     TextSpanAttributes mConverted;
     bool mHaveConverted = false;
-    kivcore::UTF16String mBuffer;
   };
 
   // Buffers reused from one screen read to the next; they hold nothing between calls.

@@ -119,7 +119,8 @@ void LayOutGridParagraph(CaptioningRenderableModelEditor& editor, const Captioni
     }
     const TextAttributes attributes = SpanCellAttributes(editor, span->GetTextSpanStyleAttributes(), baseRows);
     lineRows = std::max(lineRows, attributes.GetRowsUsed());
-    for (const kivcore::UTF16Char c : span->GetSpanText()) editor.SetCharacter(c, attributes);
+    const kivcore::UTF16String& text = span->SpanText();
+    editor.SetCharacters(text.data(), text.size(), attributes);
   }
 }
 

@@ -38,6 +38,7 @@ CaptioningRenderableModel& CaptioningRenderableModel::operator=(CaptioningRender
   for (auto& window : other.mWindows) window.reset();
   mStreamFormat = other.mStreamFormat;
   mOpenCaptions = other.mOpenCaptions;
+  mJoinsStyleRuns = other.mJoinsStyleRuns;
   mTimeOffset = std::exchange(other.mTimeOffset, kivmediatypes::TickTime(0));
   mVideoSize = other.mVideoSize;
   mMaxRows = other.mMaxRows;
@@ -50,6 +51,7 @@ CaptioningRenderableModel& CaptioningRenderableModel::operator=(CaptioningRender
 void CaptioningRenderableModel::SetStreamFormat(StreamFormat format) {
   mStreamFormat = format;
   mOpenCaptions = IsOpenCaptions(format);
+  mJoinsStyleRuns = IsCEA608(format);
   if (format == kStreamFormat_Undefined) return;
   if (mMaxRows == 0) mMaxRows = GetCaptionRows(format);
   if (mMaxColumns == 0) mMaxColumns = GetCaptionColumns(format, false);

@@ -214,21 +214,68 @@ void CaptioningRenderableModelEditor::SetScrollDirection(ScrollDirection directi
 
 // Text
 
+inline bool CaptioningRenderableModelEditor::WriteAtPen(CaptioningRenderableModelWindow& window, kivcore::UTF16Char c,
+                                                        const TextAttributes& attributes, LastWrite& last,
+                                                        bool join) {
+  const CaptionPen& pen = window.GetPen();
+  CaptioningRenderableModelRow* row = window.RowAt(pen.GetYPosition());
+  if (!row) {
+    window.CreateRow(pen.GetYPosition());
+    row = window.RowAt(pen.GetYPosition());
+    if (!row) return false;
+  }
+  // Runs are numbered row by row.
+  std::uint8_t run = last.row == row ? last.run : std::uint8_t{0};
+  if (!row->WriteCell(pen.GetXPosition(), c, attributes, run, join)) return false;
+  last = {row, run};
+  MovePenIn(window, true, true, false);
+  return true;
+}
+
+// A lone character takes a run of its own unless the model's screen is read by its runs:
+// comparing its style with its neighbour's costs a writer that nobody reads that way.
 bool CaptioningRenderableModelEditor::SetCharacter(const kivcore::UTF16Char& c, const TextAttributes& attributes) {
   const auto window = ValidWindow();
   if (!window) return false;
   // Open subtitles keep their text in open rows, never in cells.
   if (mModel->mOpenCaptions) return true;
-  const CaptionPen& pen = window->GetPen();
+  LastWrite none;
+  return WriteAtPen(*window, c, attributes, none, mModel->mJoinsStyleRuns);
+}
+
+std::size_t CaptioningRenderableModelEditor::SetCharacters(const kivcore::UTF16Char* text, std::size_t count,
+                                                          const TextAttributes& attributes) {
+  const auto window = ValidWindow();
+  if (!window || count == 0) return 0;
+  // Open subtitles keep their text in open rows, never in cells.
+  if (mModel->mOpenCaptions) return count;
+  // The style stays as it is between the characters, so each one after the first joins the
+  // run of the one before without a comparison when it lands beside it.
+  LastWrite last;
+  if (window->GetPrintDirection() != kPrintDirection_LeftToRight || !IsVertical(window->GetScrollDirection())) {
+    std::size_t placed = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (WriteAtPen(*window, text[k], attributes, last, true)) ++placed;
+    }
+    return placed;
+  }
+  // Text along one row, as nearly all is: the row stays and the pen steps right until the
+  // last column. A character that finds no cell leaves the pen, so the rest find none either.
+  CaptionPen& pen = window->GetPen();
   CaptioningRenderableModelRow* row = window->RowAt(pen.GetYPosition());
   if (!row) {
     window->CreateRow(pen.GetYPosition());
     row = window->RowAt(pen.GetYPosition());
-    if (!row) return false;
+    if (!row) return 0;
   }
-  if (!row->WriteCell(pen.GetXPosition(), c, attributes)) return false;
-  MovePenIn(*window, true, true, false);
-  return true;
+  int x = pen.GetXPosition();
+  const int lastColumn = pen.GetMaxColumns() - 1;
+  std::size_t placed = 0;
+  for (; placed < count && row->WriteCell(x, text[placed], attributes, last.run); ++placed) {
+    if (x < lastColumn) ++x;
+  }
+  pen.SetXPosition(x);
+  return placed;
 }
 
 // With no model GetTextAttributes gives the editor's own style, and the guarded form

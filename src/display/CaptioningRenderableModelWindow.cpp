@@ -80,35 +80,61 @@ kivcore::utility::Guid CaptioningRenderableModelCell::CalculateHash(std::uint64_
 CaptioningRenderableModelRow::CaptioningRenderableModelRow(int columns)
     : mColumnCount(std::max(columns, 0)),
       mCells(static_cast<std::size_t>(mColumnCount)),
-      mFilled(static_cast<std::size_t>(mColumnCount)) {}
+      mRuns(static_cast<std::size_t>(mColumnCount)) {}
 
 void CaptioningRenderableModelRow::GetCells(std::vector<CellPtr>& cells) const {
   cells.resize(mCells.size());
   for (std::size_t column = 0; column < mCells.size(); ++column) {
-    cells[column] = mFilled[column] != 0 ? &mCells[column] : nullptr;
+    cells[column] = mRuns[column] != 0 ? &mCells[column] : nullptr;
   }
 }
 
 void CaptioningRenderableModelRow::CreateCell(int column) {
   if (column < 0 || column >= mColumnCount) return;
   const auto slot = static_cast<std::size_t>(column);
-  if (mFilled[slot] == 0) ++mCellCount;
-  mFilled[slot] = 1;
+  if (mRuns[slot] == 0) ++mCellCount;
+  mRuns[slot] = NewRun();
   mCells[slot] = CaptioningRenderableModelCell();
 }
 
 void CaptioningRenderableModelRow::DeleteCell(int column) {
   if (column < 0 || column >= mColumnCount) return;
   const auto slot = static_cast<std::size_t>(column);
-  if (mFilled[slot] == 0) return;
-  mFilled[slot] = 0;
+  if (mRuns[slot] == 0) return;
+  mRuns[slot] = 0;
   --mCellCount;
 }
 
 void CaptioningRenderableModelRow::DeleteAllCells() {
+  // No cell is left that a pointer handed out earlier could change.
+  mRunsKnown = true;
+  mNextRun = 1;
   if (mCellCount == 0) return;
-  std::fill(mFilled.begin(), mFilled.end(), std::uint8_t{0});
+  std::fill(mRuns.begin(), mRuns.end(), std::uint8_t{0});
   mCellCount = 0;
+}
+
+std::uint8_t CaptioningRenderableModelRow::RenumberRuns() {
+  std::array<std::uint8_t, 256> renumbered{};
+  unsigned next = 1;
+  for (std::uint8_t& run : mRuns) {
+    if (run == 0) continue;
+    if (renumbered[run] == 0) {
+      // More runs than numbers: the row can no longer tell them apart.
+      if (next > 255) {
+        mRunsKnown = false;
+        next = 1;
+      }
+      renumbered[run] = static_cast<std::uint8_t>(next++);
+    }
+    run = renumbered[run];
+  }
+  if (next > 255) {
+    mRunsKnown = false;
+    next = 1;
+  }
+  mNextRun = static_cast<std::uint8_t>(next + 1);
+  return static_cast<std::uint8_t>(next);
 }
 
 std::shared_ptr<CaptioningRenderableModelRow> CaptioningRenderableModelRow::Clone() const {
@@ -120,7 +146,7 @@ kivcore::utility::Guid CaptioningRenderableModelRow::CalculateHash(std::uint64_t
   UpdateHashText(state, "CaptioningRenderableModelRow");
   UpdateHashValue(state, index);
   for (std::size_t column = 0; column < mCells.size(); ++column) {
-    if (mFilled[column] != 0) UpdateHashGuid(state, mCells[column].CalculateHash(column));
+    if (mRuns[column] != 0) UpdateHashGuid(state, mCells[column].CalculateHash(column));
   }
   return state.Result();
 }

@@ -186,6 +186,55 @@ TEST(Caption608DecodedCaptionsTest, RowToParagraphLeadingSpacesAndEmptyTail) {
   }
 }
 
+// A row the editor wrote reads by its style runs; the same row once it withdrew them (a
+// cell was handed out for writing) reads cell by cell. Both give the same paragraph.
+TEST(Caption608DecodedCaptionsTest, RowReadByRunsAsByCells) {
+  TextAttributes italic;
+  italic.SetItalic(true);
+  TextAttributes green;
+  green.SetForegroundColor(kCaptioningColor_Green);
+  struct Write {
+    int column;  // -1 for a backspace
+    const char16_t* text;
+    const TextAttributes* style;
+  };
+  const TextAttributes plain;
+  const std::vector<std::vector<Write>> rows = {
+      {{2, u"ab", &plain}, {4, u"cd", &italic}, {6, u"ef", &plain}, {9, u"g", &plain}},
+      {{0, u"abc", &green}, {1, u"X", &green}, {-1, nullptr, nullptr}, {2, u"Y", &italic}, {29, u"uvwxyz", &plain}},
+      {{5, u"  ", &plain}, {7, u"hi", &plain}, {20, u"jk", &green}, {22, u"l", &green}},
+  };
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    SCOPED_TRACE(r);
+    const auto model = Create608Model(kStreamFormat_608_CC1);
+    CaptioningRenderableModelEditor editor(model);
+    editor.SetCurrentWindow(0);
+    editor.SetPenYLocation(14);
+    for (const Write& write : rows[r]) {
+      if (write.column < 0) {
+        editor.BackSpace();
+        continue;
+      }
+      editor.SetPenXLocation(write.column);
+      const std::u16string text = write.text;
+      editor.SetCharacters(text.data(), text.size(), *write.style);
+    }
+    const auto row = model->GetWindow(0)->GetRow(14);
+    ASSERT_TRUE(row && row->HasStyleRuns());
+    const auto byCells = row->Clone();
+    byCells->GetCell(0);
+    ASSERT_FALSE(byCells->HasStyleRuns());
+    Caption608Decoder decoder;
+    std::shared_ptr<CaptionTextParagraph> fromRuns;
+    std::shared_ptr<CaptionTextParagraph> fromCells;
+    decoder.RowToParagraph(row, 14, fromRuns);
+    decoder.RowToParagraph(byCells, 14, fromCells);
+    ASSERT_TRUE(fromRuns && fromCells);
+    EXPECT_EQ(*fromRuns, *fromCells);
+    EXPECT_GT(fromRuns->GetNumSpans(), 1u);
+  }
+}
+
 TEST(Caption608DecodedCaptionsTest, Create608Model) {
   const auto model = Create608Model(kStreamFormat_608_CC2);
   EXPECT_EQ(model->GetStreamFormat(), kStreamFormat_608_CC2);

@@ -289,6 +289,137 @@ TEST(CaptioningRenderableModelEditorTest, CharactersFollowThePrintDirection) {
   EXPECT_EQ(editor.GetPenYLocation(), 2);
 }
 
+// Several characters in one call land exactly as they would one by one, whatever the
+// direction, at the last column, in a window that takes none, and with no window at all.
+TEST(CaptioningRenderableModelEditorTest, SetCharactersActsAsSetCharacterOneByOne) {
+  struct Case {
+    const char* name;
+    PrintDirection print;
+    ScrollDirection scroll;
+    const char* setup;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"left to right", kPrintDirection_LeftToRight, kScrollDirection_BottomToTop, "row 3;col 1", true},
+      {"up to the last column", kPrintDirection_LeftToRight, kScrollDirection_BottomToTop, "row 3;col 29", true},
+      {"right to left", kPrintDirection_RightToLeft, kScrollDirection_BottomToTop, "row 3;col 4", true},
+      {"top to bottom", kPrintDirection_TopToBottom, kScrollDirection_RightToLeft, "row 1;col 2", true},
+      {"past the last row", kPrintDirection_TopToBottom, kScrollDirection_RightToLeft, "row 13;col 2", true},
+      {"a pen that stays", kPrintDirection_LeftToRight, kScrollDirection_LeftToRight, "row 2;col 2", true},
+      {"painting style off", kPrintDirection_LeftToRight, kScrollDirection_BottomToTop, "row 3;col 1", false},
+  };
+  const std::u16string text = u"ab cdef";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t placed[2] = {};
+    std::string screens[2];
+    for (int way = 0; way < 2; ++way) {
+      const auto model = MakeModel();
+      model->GetWindow(0)->SetPrintDirection(c.print);
+      model->GetWindow(0)->SetScrollDirection(c.scroll);
+      Play(model, c.setup);
+      Editor editor(model);
+      editor.SetPaintingStyleValid(c.valid);
+      // A cell already there in the path, of another style.
+      TextAttributes italic;
+      italic.SetItalic(true);
+      editor.SetCharacter(u'x', italic);
+      Play(model, c.setup);
+      if (way == 0) {
+        placed[way] = editor.SetCharacters(text.data(), text.size(), editor.GetTextAttributes());
+      } else {
+        for (char16_t ch : text) placed[way] += editor.SetCharacter(ch) ? 1 : 0;
+      }
+      screens[way] = DumpModel(*model) + "pen " + std::to_string(editor.GetPenXLocation()) + "," +
+                     std::to_string(editor.GetPenYLocation());
+    }
+    EXPECT_EQ(placed[0], placed[1]);
+    EXPECT_EQ(screens[0], screens[1]);
+  }
+  Editor none(std::make_shared<Model>());
+  EXPECT_EQ(none.SetCharacters(text.data(), text.size(), TextAttributes()), 0u);
+  // No characters make no row.
+  const auto model = MakeModel();
+  Play(model, "row 6");
+  EXPECT_EQ(Editor(model).SetCharacters(text.data(), 0, TextAttributes()), 0u);
+  EXPECT_FALSE(model->GetWindow(0)->GetRow(6));
+}
+
+// Cells of one style run hold the same style byte for byte, through overwrites, deletions,
+// backspaces and more new runs than a row can number without starting again; a cell handed
+// out for writing withdraws the runs until the row is emptied.
+TEST(CaptioningRenderableModelEditorTest, StyleRunsHoldOneStyleEach) {
+  const auto model = MakeModel();
+  Editor editor(model);
+  TextAttributes styles[3];
+  styles[1].SetItalic(true);
+  styles[2].SetForegroundColor(kCaptioningColor_Green);
+  unsigned seed = 7;
+  const auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const auto check = [](const CaptioningRenderableModelRow& row) {
+    ASSERT_TRUE(row.HasStyleRuns());
+    for (int a = 0; a < row.GetColumnCount(); ++a) {
+      for (int b = a + 1; b < row.GetColumnCount(); ++b) {
+        if (row.GetStyleRun(a) == 0 || row.GetStyleRun(a) != row.GetStyleRun(b)) continue;
+        ASSERT_TRUE(row.GetCell(a)->GetTextAttributes().HasSameBytes(row.GetCell(b)->GetTextAttributes()))
+            << "columns " << a << " and " << b;
+      }
+      EXPECT_EQ(row.GetStyleRun(a) == 0, row.GetCell(a) == nullptr);
+    }
+  };
+  Play(model, "row 4");
+  for (int step = 0; step < 3000; ++step) {
+    editor.SetPenXLocation(static_cast<int>(next(32)));
+    const unsigned action = next(10);
+    if (action == 0) {
+      editor.BackSpace();
+    } else if (action == 1) {
+      editor.DeleteToEndOfRow();
+    } else {
+      const char16_t pair[2] = {static_cast<char16_t>(u'a' + next(26)), u'z'};
+      editor.SetCharacters(pair, 1 + next(2), styles[next(3)]);
+    }
+    const auto row = model->GetWindow(0)->GetRow(4);
+    ASSERT_TRUE(row);
+    check(*row);
+  }
+  const auto row = model->GetWindow(0)->GetRow(4);
+  row->GetCell(0);
+  EXPECT_FALSE(row->HasStyleRuns());
+  row->DeleteAllCells();
+  EXPECT_TRUE(row->HasStyleRuns());
+  // One character a new run, well past the 255 numbers.
+  for (int step = 0; step < 600; ++step) {
+    editor.SetPenXLocation(step % 32);
+    editor.SetCharacter(u'q', styles[step % 3]);
+  }
+  check(*row);
+  // Runs are read as the characters after a run's first cell.
+  Play(model, "col 0");
+  const std::u16string same = u"abcd";
+  editor.SetCharacters(same.data(), same.size(), styles[1]);
+  std::u16string rest(31, u'-');
+  EXPECT_EQ(row->CopyRunCharacters(0, 32, rest.data()), 4);
+  EXPECT_EQ(rest.substr(0, 3), u"bcd");
+  EXPECT_EQ(row->CopyRunCharacters(0, 2, rest.data()), 2);
+  EXPECT_EQ(row->CopyRunCharacters(31, 32, rest.data()), 32);
+  EXPECT_EQ(row->CopyRunCharacters(40, 32, rest.data()), 40);
+
+  // Characters written one by one join a run in a CEA-608 model, whose screen is read by
+  // its runs, and take one each elsewhere.
+  for (const StreamFormat format : {kStreamFormat_608_CC1, kStreamFormat_708_Service1}) {
+    SCOPED_TRACE(format);
+    const auto other = MakeModel();
+    other->SetStreamFormat(format);
+    Play(other, "row 2;type abc");
+    EXPECT_EQ(other->GetWindow(0)->GetRow(2)->CopyRunCharacters(0, 32, rest.data()),
+              format == kStreamFormat_608_CC1 ? 3 : 1);
+  }
+}
+
 // Window 0 placed with its left-top cell at (0, 5): anchor row 25 of 75.
 std::shared_ptr<Model> ModelWithWindowAtRow5(PaintingStyle style) {
   const auto model = MakeModel(style);
