@@ -151,8 +151,15 @@ inline void Caption608Decoder::PlayText(std::uint8_t b1, std::uint8_t b2) {
   if (mode == kPaintingStyle_NoWindow) return;
   // Placing a character changes no mode, so one look serves both characters.
   const bool marksStart = Is608RollUpOrPaintOnMode(mode);
-  if (b1 >= 0x20) PlaceCharacter(k608BasicCharacters[b1], marksStart);
-  if (b2 >= 0x20) PlaceCharacter(k608BasicCharacters[b2], marksStart);
+  // Both characters go to the editor in one call, which compares the pen style once.
+  std::array<char16_t, 2> text{};
+  std::size_t count = 0;
+  if (b1 >= 0x20) text[count++] = k608BasicCharacters[b1];
+  if (b2 >= 0x20) text[count++] = k608BasicCharacters[b2];
+  if (count != 0 && mEditor->SetCharacters(text.data(), count, *mPen) != 0 && marksStart &&
+      mCaptionStartTime == kivmediatypes::kTickTime_Invalid) {
+    mCaptionStartTime = mChunkTime;
+  }
 }
 
 // A placed character starts the line of a roll-up or paint-on caption (marksStart, the mode
