@@ -1,5 +1,6 @@
 #include "ttml/read/TtmlDecoder.h"
 
+#include <atomic>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "ttml/read/TtmlMetadata.h"
 #include "ttml/read/TtmlRegions.h"
 #include "ttml/read/TtmlStyles.h"
+#include "ttml/read/TtmlWindowContent.h"
 #include "ttml/xml/TtmlDom.h"
 #include "ttml/xml/TtmlElementIndex.h"
 #include "ttml/xml/TtmlVocabulary.h"
@@ -160,6 +162,19 @@ class HeadCopies {
   std::vector<Copy*> mFree;
 };
 
+std::atomic<bool> gReadFromExtractedContent{true};
+
+// What every laid-out window gets once its regions are read.
+void FinishWindowCaption(const CaptionList& list, const std::shared_ptr<Caption>& caption, bool positioned) {
+  AddDefaultSpansToEmptyParagraphs(caption);
+  const StreamFormat format = list.GetStreamFormat();
+  const CaptioningMetadata metadata = list.GetMetadata();
+  const int columns = metadata.GetMaxCharactersInRow();
+  const int rows = metadata.GetMaxNumberOfRow();
+  caption->UpdateLineWidthAndHeightFromText(format, columns, rows);
+  if (!positioned && !IsOpenCaptions(format)) caption->UpdateAnchorIDFromPosition(columns, rows, format);
+}
+
 // `captions` are the list's, taken before the tasks start, so that no task moves the list's
 // cursor. `sourceLock`, when given, is held for every read of `document`, and `head` is then
 // the task's own copy of the source's head. All else the caption needs is in its private copy.
@@ -194,20 +209,33 @@ void PopulateCaptionObjectFromTTMLDomTree(int index, const TtmlDecoder& decoder,
         for (XMLSize_t i = 0; regions && i < regions->getLength(); ++i) ordered.push_back(regions->item(i));
         InlineSpacing spacing;
         for (const DOMNode* region : ordered) PopulateRegionContent(decoder, region, caption, positioned, spacing);
-        AddDefaultSpansToEmptyParagraphs(caption);
-        const StreamFormat format = list->GetStreamFormat();
-        const CaptioningMetadata metadata = list->GetMetadata();
-        const int columns = metadata.GetMaxCharactersInRow();
-        const int rows = metadata.GetMaxNumberOfRow();
-        caption->UpdateLineWidthAndHeightFromText(format, columns, rows);
-        if (!positioned && !IsOpenCaptions(format)) caption->UpdateAnchorIDFromPosition(columns, rows, format);
+        FinishWindowCaption(*list, caption, positioned);
       }
     }
     if (progress) progress->UpdateProgress(index, int(captions.size()));
   });
 }
 
+// The same from the data extracted once: no copy, no lock.
+void PopulateCaptionFromExtractedContent(int index, const TtmlDecoder& decoder, const CaptionList& list,
+                                         const CaptionList::CaptionVector& captions,
+                                         const ExtractedWindowContent& content, kivcore::ProgressCallbacks* progress) {
+  (void)detail::CatchAtBoundary<detail::QuietDomExceptions>(kPopulateContext, [&] {
+    if (progress && progress->IsCancelRequested()) return;
+    if (index < 0 || std::size_t(index) >= captions.size()) return;
+    const std::shared_ptr<Caption>& caption = captions[std::size_t(index)];
+    if (!caption) return;
+    bool positioned = false;
+    if (content.Read(decoder, caption->GetBeginTime(), caption->GetEndTime(), caption, positioned)) {
+      FinishWindowCaption(list, caption, positioned);
+    }
+    if (progress) progress->UpdateProgress(index, int(captions.size()));
+  });
+}
+
 }  // namespace
+
+void SetReadFromExtractedContent(bool enabled) { gReadFromExtractedContent = enabled; }
 
 TtmlDecoder::TtmlDecoder(xercesc::DOMDocument* document, int videoWidth, int videoHeight)
     : mDocument(document), mVideoWidth(videoWidth), mVideoHeight(videoHeight) {
@@ -303,8 +331,28 @@ bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcor
   CaptionList::CaptionVector captions;
   list->GetCaptions(captions);
   const ActiveChildIndex index(mRoot);
-  if (kivcore::debug::GetDebugDatabaseBool(kivcore::debug::DebugDatabase::Instance(),
-                                           ttml::kParallelizeTTMLDecodeSetting, true)) {
+  const bool parallel = kivcore::debug::GetDebugDatabaseBool(kivcore::debug::DebugDatabase::Instance(),
+                                                             ttml::kParallelizeTTMLDecodeSetting, true);
+  std::mutex noLock;
+  HeadCopies madeHeads(head, noLock, this, styles);
+  std::unique_ptr<ExtractedWindowContent> extracted;
+  if (headSetsOnce && gReadFromExtractedContent) {
+    const HeadCopies::Copy* made = madeHeads.Acquire();
+    if (made->setsMade) extracted = ExtractedWindowContent::Extract(*this, mRoot, head, made->head, body, index);
+  }
+  mReadExtracted = extracted != nullptr;
+  if (extracted) {
+    (void)ttml::NamedColorTable();
+    const TtmlDecoder decoder(*this);
+    const std::function<void(std::size_t)> task = [&](std::size_t i) {
+      PopulateCaptionFromExtractedContent(int(i), decoder, *list, captions, *extracted, progress);
+    };
+    if (parallel) {
+      kivcore::threads::ExecuteCPUBoundTaskOnAllProcessors(task, captions.size());
+    } else {
+      for (std::size_t i = 0; i < captions.size(); ++i) task(i);
+    }
+  } else if (parallel) {
     // The shared lookup tables are built here, before the tasks read them.
     (void)ttml::NamedColorTable();
     std::mutex sourceLock;
@@ -319,7 +367,6 @@ bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcor
     kivcore::threads::ExecuteCPUBoundTaskOnAllProcessors(task, captions.size());
   } else {
     // The source's head itself, unless its sets are built once, which takes a copy.
-    std::mutex noLock;
     HeadCopies heads(head, noLock, this, styles);
     const HeadCopies::Copy* own = headSetsOnce ? heads.Acquire() : nullptr;
     const DOMElement* windowHead = own ? own->head : head;

@@ -56,6 +56,8 @@ class TtmlDecoder {
   TimeBase GetTimeBase() const { return mTiming.timeBase; }
   const TtmlTiming& GetTiming() const { return mTiming; }
   bool UsesNewerReading() const { return mUseNewerReading; }
+  // Whether the last decoding read its windows from extracted content rather than copies.
+  bool ReadFromExtractedContent() const { return mReadExtracted; }
 
   // What the decoding steps read and write.
   xercesc::DOMDocument* mDocument = nullptr;
@@ -79,12 +81,17 @@ class TtmlDecoder {
   std::vector<std::shared_ptr<Caption>> mWindows;
   int mParagraphCount = 0;
   int mProgressCounter = 0;
+  bool mReadExtracted = false;
 
  private:
   void Initialize();
   bool DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcore::ProgressCallbacks* progress);
   bool DecodeSerially(kivcore::ProgressCallbacks* progress);
 };
+
+// Whether the older path reads the windows of a document that allows it from data extracted
+// once rather than from copies (on unless turned off, as tests do to compare the two).
+void SetReadFromExtractedContent(bool enabled);
 
 // The interval of one element on the document's time line, attached to the element as DOM
 // user data under "kNodeUserData" on the older reading path.

@@ -242,10 +242,10 @@ void CreateCaptionWindows(const TimePointSet& timePoints, CaptionList& list) {
   }
 }
 
-bool IsNodeActiveInWindow(const TtmlDecoder& decoder, const DOMNode* node, TickTime begin, TickTime end) {
-  if (!node) return false;
-  TickTime nodeBegin = kivmediatypes::kTickTime_Invalid;
-  TickTime nodeEnd = kivmediatypes::kTickTime_Invalid;
+void GetNodeInterval(const TtmlDecoder& decoder, const DOMNode* node, TickTime& nodeBegin, TickTime& nodeEnd) {
+  nodeBegin = kivmediatypes::kTickTime_Invalid;
+  nodeEnd = kivmediatypes::kTickTime_Invalid;
+  if (!node) return;
   if (const NodeUserData* data = GetNodeUserData(node)) {
     nodeBegin = data->begin;
     nodeEnd = data->end;
@@ -258,6 +258,17 @@ bool IsNodeActiveInWindow(const TtmlDecoder& decoder, const DOMNode* node, TickT
       nodeEnd = ParseTimeExpression(ToUTF16(e->getValue()), decoder.GetTiming());
     }
   }
+}
+
+bool IsNodeActiveInWindow(const TtmlDecoder& decoder, const DOMNode* node, TickTime begin, TickTime end) {
+  if (!node) return false;
+  TickTime nodeBegin;
+  TickTime nodeEnd;
+  GetNodeInterval(decoder, node, nodeBegin, nodeEnd);
+  return IsIntervalActiveInWindow(nodeBegin, nodeEnd, begin, end);
+}
+
+bool IsIntervalActiveInWindow(TickTime nodeBegin, TickTime nodeEnd, TickTime begin, TickTime end) {
   if (nodeEnd < nodeBegin) return false;
   if (begin <= nodeBegin) {
     if (nodeEnd <= end && nodeBegin != nodeEnd) return true;
@@ -322,6 +333,8 @@ void ActiveChildIndex::Collect(const Entry& entry, std::size_t node, std::size_t
   Collect(entry, 2 * node, low, middle, limit, end, out);
   Collect(entry, 2 * node + 1, middle, high, limit, end, out);
 }
+
+bool ActiveChildIndex::Holds(const DOMElement* parent) const { return mEntries.count(parent) > 0; }
 
 bool ActiveChildIndex::Find(const DOMElement* parent, TickTime begin, TickTime end,
                             std::vector<const DOMElement*>& out) const {

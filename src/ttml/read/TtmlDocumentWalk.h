@@ -56,6 +56,13 @@ void CreateCaptionWindows(const TimePointSet& timePoints, CaptionList& list);
 
 bool IsNodeActiveInWindow(const TtmlDecoder& decoder, const xercesc::DOMNode* node, kivmediatypes::TickTime begin,
                           kivmediatypes::TickTime end);
+// The interval IsNodeActiveInWindow reads: the node's user data, else a region's begin and
+// end attributes, each the invalid time when missing.
+void GetNodeInterval(const TtmlDecoder& decoder, const xercesc::DOMNode* node, kivmediatypes::TickTime& nodeBegin,
+                     kivmediatypes::TickTime& nodeEnd);
+// The same test on an interval: invalid times for a node that has none.
+bool IsIntervalActiveInWindow(kivmediatypes::TickTime nodeBegin, kivmediatypes::TickTime nodeEnd,
+                              kivmediatypes::TickTime begin, kivmediatypes::TickTime end);
 
 // For every element of an annotated tree with many element children: those children by
 // begin, so that a caption window finds its active children without testing each one.
@@ -67,6 +74,8 @@ class ActiveChildIndex {
   // false when `parent` has no index.
   bool Find(const xercesc::DOMElement* parent, kivmediatypes::TickTime begin, kivmediatypes::TickTime end,
             std::vector<const xercesc::DOMElement*>& out) const;
+  // Whether Find answers for `parent`.
+  bool Holds(const xercesc::DOMElement* parent) const;
 
  private:
   struct Child {
@@ -85,6 +94,10 @@ class ActiveChildIndex {
 
   std::unordered_map<const xercesc::DOMElement*, Entry> mEntries;
 };
+
+// Text that a window's copy leaves out: white space the library marks as ignorable, and any
+// text outside p and span.
+bool IsElementContentWhitespace(const xercesc::DOMText* text, const xercesc::DOMNode* parent);
 
 // `index`, when given, is the source's own. `sourceLock`, when given, is held for every read
 // of the source, whose reads write into it; `head` may then be a copy of the source's head

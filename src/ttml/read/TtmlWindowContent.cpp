@@ -1,0 +1,350 @@
+#include "ttml/read/TtmlWindowContent.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "ttml/read/TtmlContentLayout.h"
+#include "ttml/read/TtmlDecoder.h"
+#include "ttml/read/TtmlDocumentWalk.h"
+#include "ttml/read/TtmlRegions.h"
+#include "ttml/xml/TtmlDom.h"
+#include "ttml/xml/TtmlVocabulary.h"
+
+namespace kivcaptioning {
+
+using kivcore::UTF16String;
+using kivmediatypes::TickTime;
+using xercesc::DOMElement;
+using xercesc::DOMNode;
+
+namespace {
+
+// Content nested deeper than this is read through copies, so that no walk's depth limit can
+// tell the two readings apart.
+constexpr std::size_t kMaxExtractedDepth = 64;
+
+const UTF16String kEmpty;
+const UTF16String kAnonymousId(ttml::kRegionAnonymous);
+
+bool KindOf(const DOMElement* element, WindowNode::Kind& kind) {
+  struct Name {
+    const XMLCh* local;
+    WindowNode::Kind kind;
+  };
+  static constexpr Name kNames[] = {
+      {ttml::kDiv, WindowNode::kDiv}, {ttml::kP, WindowNode::kP}, {ttml::kSpan, WindowNode::kSpan},
+      {ttml::kBr, WindowNode::kBr}};
+  for (const Name& name : kNames) {
+    if (IsTtmlElement(element, name.local)) {
+      kind = name.kind;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether a copy's removal of timing attributes would take a styling attribute with it,
+// which would then be missing from the copy's style sets.
+bool LosesStylingToTimingStrip(const DOMElement* element) {
+  static constexpr const XMLCh* kTiming[] = {ttml::kRegionAttr, ttml::kBegin, ttml::kEnd, ttml::kDur};
+  for (const XMLCh* name : kTiming) {
+    const xercesc::DOMAttr* attribute = FindAttributeNode(element, ttml::kTTNamespace, ttml::kTTPrefix, name);
+    if (attribute && NodeIsInNamespace(attribute, ttml::kTTSNamespace, ttml::kTTSPrefix)) return true;
+  }
+  return false;
+}
+
+bool NamesRegionItself(const DOMElement* element) { return !FindRegionID(element, true, true).empty(); }
+
+// Region elements of the tree below `node` (the node included), `skip` and its subtree left out.
+void CollectRegionElements(const DOMElement* node, const DOMElement* skip, std::vector<const DOMElement*>& out) {
+  std::vector<const DOMElement*> pending{node};
+  while (!pending.empty()) {
+    const DOMElement* element = pending.back();
+    pending.pop_back();
+    if (element == skip) continue;
+    if (IsTtmlElement(element, ttml::kRegion)) out.push_back(element);
+    std::vector<const DOMElement*> children;
+    ForEachChildElement(element, [&](const DOMElement* child) { children.push_back(child); });
+    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
+  }
+}
+
+// The regions of the head's layouts, in document order.
+std::vector<const DOMElement*> LayoutRegions(const DOMElement* head) {
+  std::vector<const DOMElement*> regions;
+  ForEachChildElement(head, [&](const DOMElement* layout) {
+    if (!IsTtmlElement(layout, ttml::kLayout)) return;
+    ForEachChildElement(layout, [&](const DOMElement* region) {
+      if (IsTtmlElement(region, ttml::kRegion)) regions.push_back(region);
+    });
+  });
+  return regions;
+}
+
+}  // namespace
+
+const UTF16String* ExtractedWindowContent::Keep(UTF16String text) {
+  mTexts.push_back(std::move(text));
+  return &mTexts.back();
+}
+
+std::unique_ptr<ExtractedWindowContent> ExtractedWindowContent::Extract(const TtmlDecoder& decoder,
+                                                                        const DOMElement* root,
+                                                                        const DOMElement* head,
+                                                                        const DOMElement* madeHead,
+                                                                        const DOMElement* body,
+                                                                        const ActiveChildIndex& index) {
+  if (!root || !head || !madeHead || !body || body->getParentNode() != root) return nullptr;
+  std::unique_ptr<ExtractedWindowContent> content(new ExtractedWindowContent());
+  content->mIndex = &index;
+  if (!content->ExtractRegions(root, head, madeHead, body, decoder)) return nullptr;
+  if (!content->ExtractBody(body, madeHead->getOwnerDocument(), index)) return nullptr;
+  return content;
+}
+
+bool ExtractedWindowContent::ExtractRegions(const DOMElement* root, const DOMElement* head,
+                                            const DOMElement* madeHead, const DOMElement* body,
+                                            const TtmlDecoder& decoder) {
+  // Every region of the document stands in a layout of the head, in the timed-text
+  // namespace, holds no element but styles, and nothing above it names a region: then a
+  // window's copy holds these regions alone, and content finds its region as here.
+  std::vector<const DOMElement*> all;
+  CollectRegionElements(root, body, all);
+  if (NamesRegionItself(head)) return false;
+  bool layoutNamesRegion = false;
+  ForEachChildElement(head, [&](const DOMElement* child) {
+    layoutNamesRegion = layoutNamesRegion || (IsTtmlElement(child, ttml::kLayout) && NamesRegionItself(child));
+  });
+  if (layoutNamesRegion) return false;
+  for (const DOMElement* region : all) {
+    const DOMNode* layout = region->getParentNode();
+    if (!xercesc::XMLString::equals(region->getNamespaceURI(), ttml::kTTNamespace) ||
+        !IsTtmlElement(layout, ttml::kLayout) || layout->getParentNode() != head || NamesRegionItself(region)) {
+      return false;
+    }
+    bool onlyStyles = true;
+    ForEachChildElement(region, [&](const DOMElement* child) { onlyStyles = onlyStyles && IsTtmlElement(child, ttml::kStyle); });
+    if (!onlyStyles) return false;
+  }
+  const std::vector<const DOMElement*> copies = LayoutRegions(madeHead);
+  if (copies.size() != all.size()) return false;
+  if (all.empty()) {
+    mAnonymous = true;
+    Region anonymous;
+    anonymous.id = &kAnonymousId;
+    mRegions.push_back(std::move(anonymous));
+    return true;
+  }
+  for (const DOMElement* copy : copies) {
+    Region region;
+    region.id = Keep(GetXmlId(copy));
+    GetNodeInterval(decoder, copy, region.begin, region.end);
+    const DOMElement* set = FindComputedStyleSet(copy);
+    if (!set) return false;
+    ForEachStylingAttribute(set, [&](const UTF16String& local, const UTF16String& value) {
+      region.set.Set(Keep(local), Keep(value));
+    });
+    mRegions.push_back(std::move(region));
+  }
+  return true;
+}
+
+bool ExtractedWindowContent::ExtractBody(const DOMElement* body, const xercesc::DOMDocument* styleDocument,
+                                         const ActiveChildIndex& index) {
+  struct Pending {
+    const DOMElement* element;
+    std::uint32_t node;
+    std::size_t depth;
+  };
+  mNodes.emplace_back();
+  mNodes.back().kind = WindowNode::kBody;
+  std::vector<Pending> pending{{body, 0, 0}};
+  while (!pending.empty()) {
+    const Pending next = pending.back();
+    pending.pop_back();
+    const DOMElement* element = next.element;
+    if (next.depth > kMaxExtractedDepth || LosesStylingToTimingStrip(element)) return false;
+    {
+      Node& node = mNodes[next.node];
+      node.source = element;
+      if (const NodeUserData* data = GetNodeUserData(element)) {
+        node.begin = data->begin;
+        node.end = data->end;
+      }
+      node.region = Keep(FindRegionID(element, true, true));
+      node.indexed = index.Holds(element);
+      if (node.kind == WindowNode::kP) {
+        node.element.origin = GetStylingAttribute(element, ttml::kOrigin);
+        if (const xercesc::DOMAttr* width =
+                FindAttributeNode(element, ttml::kZemraNamespace, ttml::kZemraPrefix, ttml::kLineWidth)) {
+          node.element.hasLineWidth = true;
+          node.element.lineWidth = ToUTF16(width->getValue());
+        }
+      } else if (node.kind == WindowNode::kSpan) {
+        node.element.preserve = AttributeValueEqualsNoCase(element, ttml::kXMLNamespace, ttml::kXMLPrefix,
+                                                           ttml::kSpace, ttml::kPreserve);
+      }
+    }
+    // Two styling attributes of one name (one by its namespace, one by its prefix) would be
+    // read in the order of the copy's attribute map, which need not be the source's.
+    std::vector<UTF16String> locals;
+    bool repeated = false;
+    ForEachStylingAttribute(element, [&](const UTF16String& local, const UTF16String&) {
+      repeated = repeated || std::find(locals.begin(), locals.end(), local) != locals.end();
+      locals.push_back(local);
+    });
+    if (repeated) return false;
+    std::vector<std::pair<const UTF16String*, const UTF16String*>> own;
+    ForEachOwnStyleEntry(element, styleDocument, [&](const UTF16String& local, const UTF16String& value) {
+      own.emplace_back(Keep(local), Keep(value));
+    });
+    mNodes[next.node].own = std::move(own);
+    mBySource.emplace(element, next.node);
+    const bool indexed = mNodes[next.node].indexed;
+    std::vector<Pending> children;
+    for (const DOMNode* child = element->getFirstChild(); child; child = child->getNextSibling()) {
+      if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
+        const auto* childElement = static_cast<const DOMElement*>(child);
+        WindowNode::Kind kind;
+        if (!KindOf(childElement, kind)) return false;
+        const auto id = std::uint32_t(mNodes.size());
+        mNodes.emplace_back();
+        mNodes.back().kind = kind;
+        mNodes[next.node].children.push_back(id);
+        children.push_back({childElement, id, next.depth + 1});
+      } else if (child->getNodeType() == DOMNode::TEXT_NODE && !indexed) {
+        if (IsElementContentWhitespace(static_cast<const xercesc::DOMText*>(child), element)) continue;
+        const auto id = std::uint32_t(mNodes.size());
+        mNodes.emplace_back();
+        mNodes.back().text = ToUTF16(child->getNodeValue());
+        mNodes[next.node].children.push_back(id);
+      }
+    }
+    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
+  }
+  return true;
+}
+
+void ExtractedWindowContent::Gather(std::uint32_t node, std::uint32_t parent, TickTime begin, TickTime end,
+                                    std::vector<Gathered>& out, std::vector<const DOMElement*>& scratch) const {
+  const Node& source = mNodes[node];
+  const UTF16String* effective = source.region;
+  if (parent == WindowNode::kNone) {
+    // The body of a document without regions is given the region made for it.
+    if (mAnonymous) effective = &kAnonymousId;
+  } else if (effective->empty()) {
+    effective = out[parent].effectiveRegion;
+  }
+  const auto self = std::uint32_t(out.size());
+  out.push_back({node, parent, effective});
+  if (source.indexed) {
+    std::vector<const DOMElement*> active;
+    (void)mIndex->Find(source.source, begin, end, active);
+    for (const DOMElement* child : active) Gather(mBySource.at(child), self, begin, end, out, scratch);
+    return;
+  }
+  for (const std::uint32_t child : source.children) {
+    const Node& candidate = mNodes[child];
+    if (candidate.kind == WindowNode::kText) {
+      out.push_back({child, self, nullptr});
+    } else if (IsIntervalActiveInWindow(candidate.begin, candidate.end, begin, end)) {
+      Gather(child, self, begin, end, out, scratch);
+    }
+  }
+}
+
+void ExtractedWindowContent::BuildRegion(const Region& region, const std::vector<Gathered>& gathered,
+                                         const std::vector<bool>& kept, std::vector<WindowNode>& out) const {
+  out.clear();
+  out.emplace_back();
+  out.front().kind = WindowNode::kRegion;
+  out.front().regionId = region.id;
+  // Where each gathered element went, and the last child placed below each node.
+  std::vector<std::uint32_t> placed(gathered.size(), WindowNode::kNone);
+  std::vector<std::uint32_t> lastChild(1, WindowNode::kNone);
+  const auto append = [&](std::uint32_t parent, WindowNode node) {
+    const auto self = std::uint32_t(out.size());
+    node.parent = parent;
+    out.push_back(std::move(node));
+    lastChild.push_back(WindowNode::kNone);
+    if (lastChild[parent] == WindowNode::kNone) {
+      out[parent].firstChild = self;
+    } else {
+      out[lastChild[parent]].nextSibling = self;
+    }
+    lastChild[parent] = self;
+    return self;
+  };
+  for (std::size_t i = 0; i < gathered.size(); ++i) {
+    const Gathered& item = gathered[i];
+    const std::uint32_t parent = item.parent == WindowNode::kNone ? 0 : placed[item.parent];
+    if (parent == WindowNode::kNone || !kept[i]) continue;
+    const Node& source = mNodes[item.node];
+    if (source.kind == WindowNode::kText) {
+      // Texts that meet once the elements between them are gone are one text, as after the
+      // copy's normalisation.
+      const std::uint32_t previous = lastChild[parent];
+      if (previous != WindowNode::kNone && out[previous].kind == WindowNode::kText) {
+        out[previous].text += source.text;
+      } else {
+        WindowNode text;
+        text.text = source.text;
+        (void)append(parent, std::move(text));
+      }
+      continue;
+    }
+    WindowNode element;
+    element.kind = source.kind;
+    element.element = &source.element;
+    const bool fromRegion = parent == 0;
+    const StyleEntries& inherited = fromRegion ? region.set : out[parent].set;
+    for (const auto& [local, value] : inherited.Entries()) {
+      if (InheritsStyleAttribute(*local, fromRegion)) element.set.Set(local, value);
+    }
+    for (const auto& [local, value] : source.own) element.set.Set(local, value);
+    placed[i] = append(parent, std::move(element));
+  }
+}
+
+bool ExtractedWindowContent::Read(const TtmlDecoder& decoder, TickTime begin, TickTime end,
+                                  const std::shared_ptr<Caption>& caption, bool& anchorGiven) const {
+  if (mNodes.empty() || !IsIntervalActiveInWindow(mNodes[0].begin, mNodes[0].end, begin, end)) return false;
+  std::vector<Gathered> gathered;
+  std::vector<const DOMElement*> scratch;
+  Gather(0, WindowNode::kNone, begin, end, gathered, scratch);
+  bool lines = false;
+  for (const Gathered& item : gathered) {
+    const WindowNode::Kind kind = mNodes[item.node].kind;
+    lines = lines || kind == WindowNode::kP || kind == WindowNode::kBr;
+  }
+  if (!lines) return false;
+
+  // A region shows the content that names it, as its own or inherited region, and every
+  // element that holds such content.
+  std::vector<bool> kept(gathered.size(), false);
+  std::vector<bool> holdsKept(gathered.size(), false);
+  std::vector<WindowNode> nodes;
+  InlineSpacing spacing;
+  for (const Region& region : mRegions) {
+    bool named = false;
+    for (const Gathered& item : gathered) named = named || (item.effectiveRegion && *item.effectiveRegion == *region.id);
+    if (!named || !(mAnonymous || IsIntervalActiveInWindow(region.begin, region.end, begin, end))) continue;
+    std::fill(holdsKept.begin(), holdsKept.end(), false);
+    for (std::size_t i = gathered.size(); i-- > 0;) {
+      const Gathered& item = gathered[i];
+      if (!item.effectiveRegion) continue;  // a text goes with its element
+      kept[i] = holdsKept[i] || *item.effectiveRegion == *region.id;
+      if (kept[i] && item.parent != WindowNode::kNone) holdsKept[item.parent] = true;
+    }
+    if (!kept[0]) continue;
+    for (std::size_t i = 0; i < gathered.size(); ++i) {
+      if (!gathered[i].effectiveRegion) kept[i] = kept[gathered[i].parent];
+    }
+    BuildRegion(region, gathered, kept, nodes);
+    PopulateWindowRegion(decoder, nodes, caption, anchorGiven, spacing);
+  }
+  return true;
+}
+
+}  // namespace kivcaptioning

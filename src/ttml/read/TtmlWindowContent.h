@@ -1,0 +1,117 @@
+#pragma once
+// Caption windows of the older reading path read from data taken out of the document once,
+// rather than from a private copy of the document per window. Only documents whose every
+// window reads exactly as its copy would are taken: content of divisions, paragraphs, spans,
+// line breaks and text alone, regions only in the head's layouts, and a head whose computed
+// style sets are built once. Any other document is read through copies.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <xercesc/dom/DOM.hpp>
+
+#include "kivcaptioning/Caption.h"
+#include "kivcore/KivString.h"
+#include "kivmediatypes/MediaTypes.h"
+#include "ttml/read/TtmlStyles.h"
+
+namespace kivcaptioning {
+
+class TtmlDecoder;
+class ActiveChildIndex;
+class InlineSpacing;
+
+// What the layout reads of one content element.
+struct ExtractedElement {
+  kivcore::UTF16String origin;     // p: its own tts:origin
+  bool hasLineWidth = false;       // p: its own lineWidth of the library's namespace
+  kivcore::UTF16String lineWidth;
+  bool preserve = false;           // span: xml:space "preserve"
+};
+
+// One node of a window's content as its copy would hold it inside one region, after the
+// copy's distribution, pruning and text merging, with its computed style set.
+struct WindowNode {
+  static constexpr std::uint32_t kNone = ~std::uint32_t(0);
+  enum Kind : std::uint8_t { kRegion, kBody, kDiv, kP, kSpan, kBr, kText };
+  Kind kind = kText;
+  std::uint32_t parent = kNone;
+  std::uint32_t firstChild = kNone;
+  std::uint32_t nextSibling = kNone;
+  const kivcore::UTF16String* regionId = nullptr;  // region
+  const ExtractedElement* element = nullptr;        // elements below the region
+  StyleEntries set;                                 // elements below the region
+  kivcore::UTF16String text;                        // text
+};
+
+// Lays out one region of a window (nodes.front() is the region), as PopulateRegionContent
+// lays out the region of a copy.
+void PopulateWindowRegion(const TtmlDecoder& decoder, const std::vector<WindowNode>& nodes,
+                          const std::shared_ptr<Caption>& caption, bool& anchorGiven, InlineSpacing& spacing);
+
+class ExtractedWindowContent {
+ public:
+  // Null unless every window of the document reads from the extraction exactly as from its
+  // copy. `head` is the source's head, `madeHead` a copy of it that holds its computed style
+  // sets, `index` the source's own. Reads the source; the result reads it no more.
+  static std::unique_ptr<ExtractedWindowContent> Extract(const TtmlDecoder& decoder, const xercesc::DOMElement* root,
+                                                         const xercesc::DOMElement* head,
+                                                         const xercesc::DOMElement* madeHead,
+                                                         const xercesc::DOMElement* body, const ActiveChildIndex& index);
+
+  // The window's content into `caption`, region by region. False when the window's copy
+  // would have no body or no line to show, so that nothing is laid out. May run on several
+  // threads at once.
+  bool Read(const TtmlDecoder& decoder, kivmediatypes::TickTime begin, kivmediatypes::TickTime end,
+            const std::shared_ptr<Caption>& caption, bool& anchorGiven) const;
+
+ private:
+  struct Node {
+    WindowNode::Kind kind = WindowNode::kText;
+    bool indexed = false;  // children found through the index, which passes texts over
+    const xercesc::DOMElement* source = nullptr;
+    kivmediatypes::TickTime begin = kivmediatypes::kTickTime_Invalid;
+    kivmediatypes::TickTime end = kivmediatypes::kTickTime_Invalid;
+    const kivcore::UTF16String* region = nullptr;  // own region attribute, empty when none
+    // Referenced style, nested styles and own styling attributes, in the order written.
+    std::vector<std::pair<const kivcore::UTF16String*, const kivcore::UTF16String*>> own;
+    std::vector<std::uint32_t> children;  // elements and texts a copy takes, in order
+    ExtractedElement element;
+    kivcore::UTF16String text;
+  };
+  struct Region {
+    const kivcore::UTF16String* id = nullptr;
+    kivmediatypes::TickTime begin = kivmediatypes::kTickTime_Invalid;
+    kivmediatypes::TickTime end = kivmediatypes::kTickTime_Invalid;
+    StyleEntries set;
+  };
+  // One element of the window's gathered content.
+  struct Gathered {
+    std::uint32_t node;
+    std::uint32_t parent;
+    const kivcore::UTF16String* effectiveRegion;  // own or nearest ancestor's region attribute
+  };
+
+  ExtractedWindowContent() = default;
+  bool ExtractBody(const xercesc::DOMElement* body, const xercesc::DOMDocument* styleDocument,
+                   const ActiveChildIndex& index);
+  bool ExtractRegions(const xercesc::DOMElement* root, const xercesc::DOMElement* head,
+                      const xercesc::DOMElement* madeHead, const xercesc::DOMElement* body,
+                      const TtmlDecoder& decoder);
+  const kivcore::UTF16String* Keep(kivcore::UTF16String text);
+  void Gather(std::uint32_t node, std::uint32_t parent, kivmediatypes::TickTime begin, kivmediatypes::TickTime end,
+              std::vector<Gathered>& out, std::vector<const xercesc::DOMElement*>& scratch) const;
+  void BuildRegion(const Region& region, const std::vector<Gathered>& gathered, const std::vector<bool>& kept,
+                   std::vector<WindowNode>& out) const;
+
+  std::deque<kivcore::UTF16String> mTexts;
+  std::vector<Node> mNodes;  // the body first, then its content in document order
+  std::unordered_map<const xercesc::DOMElement*, std::uint32_t> mBySource;
+  std::vector<Region> mRegions;  // in document order; one named "anonymous" for a document without any
+  bool mAnonymous = false;
+  const ActiveChildIndex* mIndex = nullptr;
+};
+
+}  // namespace kivcaptioning
