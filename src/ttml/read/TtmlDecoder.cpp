@@ -296,12 +296,10 @@ bool TtmlDecoder::Decode(std::shared_ptr<CaptionList> list, kivcore::ProgressCal
 bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcore::ProgressCallbacks* progress) {
   const ttml::StyleAttributeList styles = ttml::BuildDefaultStyleList();
   RegionIdSet unused;
-  xercesc::DOMNodeList* regions = FindElementsInDocument(mDocument, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kRegion);
-  std::vector<DOMElement*> regionElements;
-  for (XMLSize_t i = 0; regions && i < regions->getLength(); ++i) {
-    auto* region = dynamic_cast<DOMElement*>(regions->item(i));
-    if (!region) continue;
-    regionElements.push_back(region);
+  // One walk of the element index, where a list by tag name walks the whole tree to count.
+  const std::vector<DOMElement*> regionElements =
+      ListElementsInDocument(mDocument, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kRegion);
+  for (const DOMElement* region : regionElements) {
     const kivcore::UTF16String id = GetXmlId(region);
     if (!id.empty()) unused.insert(id);
   }

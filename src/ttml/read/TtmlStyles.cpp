@@ -130,20 +130,30 @@ bool InheritsStyleAttribute(const UTF16String& local, bool fromRegion) {
   return IsStyleAttributeName(local) && !(fromRegion && local == ttml::kBackgroundColor);
 }
 
-void ForEachOwnStyleEntry(const DOMElement* element, const xercesc::DOMDocument* styleDocument,
-                          const std::function<void(const UTF16String&, const UTF16String&)>& visit) {
-  if (!element) return;
-  const UTF16String reference = GetCoreAttribute(element, ttml::kStyleAttr);
-  if (!reference.empty()) {
-    const DOMElement* referenced = FindReferencedStyleElement(styleDocument, reference);
-    if (referenced && IsNamed(referenced->getParentNode(), ttml::kStyling)) {
-      ForEachStylingAttribute(FindComputedStyleSet(referenced), visit);
-    }
+UTF16String GetStyleReference(const DOMElement* element) { return GetCoreAttribute(element, ttml::kStyleAttr); }
+
+void ForEachReferencedStyleEntry(const UTF16String& reference, const xercesc::DOMDocument* styleDocument,
+                                 const std::function<void(const UTF16String&, const UTF16String&)>& visit) {
+  if (reference.empty()) return;
+  const DOMElement* referenced = FindReferencedStyleElement(styleDocument, reference);
+  if (referenced && IsNamed(referenced->getParentNode(), ttml::kStyling)) {
+    ForEachStylingAttribute(FindComputedStyleSet(referenced), visit);
   }
+}
+
+void ForEachNestedAndOwnStyleEntry(const DOMElement* element,
+                                   const std::function<void(const UTF16String&, const UTF16String&)>& visit) {
   ForEachChildElement(element, [&](const DOMElement* child) {
     if (IsNamed(child, ttml::kStyle) && !IsComputedStyleSet(child)) ForEachStylingAttribute(child, visit);
   });
   ForEachStylingAttribute(element, visit);
+}
+
+void ForEachOwnStyleEntry(const DOMElement* element, const xercesc::DOMDocument* styleDocument,
+                          const std::function<void(const UTF16String&, const UTF16String&)>& visit) {
+  if (!element) return;
+  ForEachReferencedStyleEntry(GetStyleReference(element), styleDocument, visit);
+  ForEachNestedAndOwnStyleEntry(element, visit);
 }
 
 namespace {

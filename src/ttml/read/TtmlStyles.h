@@ -45,6 +45,14 @@ void ForEachStylingAttribute(const xercesc::DOMElement* source,
 // styles, then the element's own styling attributes.
 void ForEachOwnStyleEntry(const xercesc::DOMElement* element, const xercesc::DOMDocument* styleDocument,
                           const std::function<void(const kivcore::UTF16String&, const kivcore::UTF16String&)>& visit);
+// The two parts of it: the set of the style a style attribute's text names, and the nested
+// styles and own attributes.
+kivcore::UTF16String GetStyleReference(const xercesc::DOMElement* element);
+void ForEachReferencedStyleEntry(const kivcore::UTF16String& reference, const xercesc::DOMDocument* styleDocument,
+                                 const std::function<void(const kivcore::UTF16String&, const kivcore::UTF16String&)>& visit);
+void ForEachNestedAndOwnStyleEntry(
+    const xercesc::DOMElement* element,
+    const std::function<void(const kivcore::UTF16String&, const kivcore::UTF16String&)>& visit);
 // Whether content takes a styling attribute of this name from the set of the element it
 // lies in (`fromRegion`: that element is a region).
 bool InheritsStyleAttribute(const kivcore::UTF16String& local, bool fromRegion);

@@ -84,10 +84,7 @@ std::vector<const DOMElement*> LayoutRegions(const DOMElement* head) {
 
 }  // namespace
 
-const UTF16String* ExtractedWindowContent::Keep(UTF16String text) {
-  mTexts.push_back(std::move(text));
-  return &mTexts.back();
-}
+const UTF16String* ExtractedWindowContent::Keep(UTF16String text) { return &*mPool.insert(std::move(text)).first; }
 
 std::unique_ptr<ExtractedWindowContent> ExtractedWindowContent::Extract(const TtmlDecoder& decoder,
                                                                         const DOMElement* root,
@@ -164,7 +161,10 @@ bool ExtractedWindowContent::ExtractBody(const DOMElement* body, const xercesc::
     const Pending next = pending.back();
     pending.pop_back();
     const DOMElement* element = next.element;
-    if (next.depth > kMaxExtractedDepth || LosesStylingToTimingStrip(element)) return false;
+    const ScopedAttributeSnapshot snapshot(element);
+    // Without any styling attribute, no timing attribute can be one.
+    const bool styled = MayHaveAttributeIn(element, ttml::kTTSNamespace, ttml::kTTSPrefix);
+    if (next.depth > kMaxExtractedDepth || (styled && LosesStylingToTimingStrip(element))) return false;
     {
       Node& node = mNodes[next.node];
       node.source = element;
@@ -175,34 +175,46 @@ bool ExtractedWindowContent::ExtractBody(const DOMElement* body, const xercesc::
       node.region = Keep(FindRegionID(element, true, true));
       node.indexed = index.Holds(element);
       if (node.kind == WindowNode::kP) {
-        node.element.origin = GetStylingAttribute(element, ttml::kOrigin);
+        mElements.emplace_back();
+        node.element = &mElements.back();
+        mElements.back().origin = GetStylingAttribute(element, ttml::kOrigin);
         if (const xercesc::DOMAttr* width =
                 FindAttributeNode(element, ttml::kZemraNamespace, ttml::kZemraPrefix, ttml::kLineWidth)) {
-          node.element.hasLineWidth = true;
-          node.element.lineWidth = ToUTF16(width->getValue());
+          mElements.back().hasLineWidth = true;
+          mElements.back().lineWidth = ToUTF16(width->getValue());
         }
       } else if (node.kind == WindowNode::kSpan) {
-        node.element.preserve = AttributeValueEqualsNoCase(element, ttml::kXMLNamespace, ttml::kXMLPrefix,
-                                                           ttml::kSpace, ttml::kPreserve);
+        mElements.emplace_back();
+        node.element = &mElements.back();
+        mElements.back().preserve = AttributeValueEqualsNoCase(element, ttml::kXMLNamespace, ttml::kXMLPrefix,
+                                                               ttml::kSpace, ttml::kPreserve);
       }
+      node.firstOwn = std::uint32_t(mOwn.size());
+    }
+    const UTF16String reference = GetStyleReference(element);
+    if (!reference.empty()) {
+      auto [found, made] = mReferenced.try_emplace(reference);
+      if (made) {
+        ForEachReferencedStyleEntry(reference, styleDocument, [&](const UTF16String& local, const UTF16String& value) {
+          found->second.emplace_back(Keep(local), Keep(value));
+        });
+      }
+      mOwn.insert(mOwn.end(), found->second.begin(), found->second.end());
     }
     // Two styling attributes of one name (one by its namespace, one by its prefix) would be
     // read in the order of the copy's attribute map, which need not be the source's.
-    std::vector<UTF16String> locals;
+    const std::size_t firstOfElement = mOwn.size();
     bool repeated = false;
-    ForEachStylingAttribute(element, [&](const UTF16String& local, const UTF16String&) {
-      repeated = repeated || std::find(locals.begin(), locals.end(), local) != locals.end();
-      locals.push_back(local);
+    ForEachNestedAndOwnStyleEntry(element, [&](const UTF16String& local, const UTF16String& value) {
+      const UTF16String* kept = Keep(local);
+      for (std::size_t i = firstOfElement; i < mOwn.size(); ++i) repeated = repeated || mOwn[i].first == kept;
+      mOwn.emplace_back(kept, Keep(value));
     });
     if (repeated) return false;
-    std::vector<std::pair<const UTF16String*, const UTF16String*>> own;
-    ForEachOwnStyleEntry(element, styleDocument, [&](const UTF16String& local, const UTF16String& value) {
-      own.emplace_back(Keep(local), Keep(value));
-    });
-    mNodes[next.node].own = std::move(own);
-    mBySource.emplace(element, next.node);
+    mNodes[next.node].ownCount = std::uint32_t(mOwn.size()) - mNodes[next.node].firstOwn;
     const bool indexed = mNodes[next.node].indexed;
-    std::vector<Pending> children;
+    mNodes[next.node].firstChild = std::uint32_t(mChildren.size());
+    const std::size_t pendingBefore = pending.size();
     for (const DOMNode* child = element->getFirstChild(); child; child = child->getNextSibling()) {
       if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
         const auto* childElement = static_cast<const DOMElement*>(child);
@@ -211,17 +223,21 @@ bool ExtractedWindowContent::ExtractBody(const DOMElement* body, const xercesc::
         const auto id = std::uint32_t(mNodes.size());
         mNodes.emplace_back();
         mNodes.back().kind = kind;
-        mNodes[next.node].children.push_back(id);
-        children.push_back({childElement, id, next.depth + 1});
+        mChildren.push_back(id);
+        if (indexed) mBySource.emplace(childElement, id);
+        pending.push_back({childElement, id, next.depth + 1});
       } else if (child->getNodeType() == DOMNode::TEXT_NODE && !indexed) {
         if (IsElementContentWhitespace(static_cast<const xercesc::DOMText*>(child), element)) continue;
         const auto id = std::uint32_t(mNodes.size());
         mNodes.emplace_back();
-        mNodes.back().text = ToUTF16(child->getNodeValue());
-        mNodes[next.node].children.push_back(id);
+        mTexts.push_back(ToUTF16(child->getNodeValue()));
+        mNodes.back().text = &mTexts.back();
+        mChildren.push_back(id);
       }
     }
-    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
+    mNodes[next.node].childCount = std::uint32_t(mChildren.size()) - mNodes[next.node].firstChild;
+    // First child on top, so that elements are met in document order.
+    std::reverse(pending.begin() + std::ptrdiff_t(pendingBefore), pending.end());
   }
   return true;
 }
@@ -244,7 +260,8 @@ void ExtractedWindowContent::Gather(std::uint32_t node, std::uint32_t parent, Ti
     for (const DOMElement* child : active) Gather(mBySource.at(child), self, begin, end, out, scratch);
     return;
   }
-  for (const std::uint32_t child : source.children) {
+  for (std::uint32_t c = source.firstChild; c < source.firstChild + source.childCount; ++c) {
+    const std::uint32_t child = mChildren[c];
     const Node& candidate = mNodes[child];
     if (candidate.kind == WindowNode::kText) {
       out.push_back({child, self, nullptr});
@@ -286,23 +303,25 @@ void ExtractedWindowContent::BuildRegion(const Region& region, const std::vector
       // copy's normalisation.
       const std::uint32_t previous = lastChild[parent];
       if (previous != WindowNode::kNone && out[previous].kind == WindowNode::kText) {
-        out[previous].text += source.text;
+        out[previous].text += *source.text;
       } else {
         WindowNode text;
-        text.text = source.text;
+        text.text = *source.text;
         (void)append(parent, std::move(text));
       }
       continue;
     }
     WindowNode element;
     element.kind = source.kind;
-    element.element = &source.element;
+    element.element = source.element;
     const bool fromRegion = parent == 0;
     const StyleEntries& inherited = fromRegion ? region.set : out[parent].set;
     for (const auto& [local, value] : inherited.Entries()) {
       if (InheritsStyleAttribute(*local, fromRegion)) element.set.Set(local, value);
     }
-    for (const auto& [local, value] : source.own) element.set.Set(local, value);
+    for (std::uint32_t o = source.firstOwn; o < source.firstOwn + source.ownCount; ++o) {
+      element.set.Set(mOwn[o].first, mOwn[o].second);
+    }
     placed[i] = append(parent, std::move(element));
   }
 }

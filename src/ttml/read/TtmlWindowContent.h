@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <xercesc/dom/DOM.hpp>
@@ -68,6 +69,7 @@ class ExtractedWindowContent {
             const std::shared_ptr<Caption>& caption, bool& anchorGiven) const;
 
  private:
+  using Entry = std::pair<const kivcore::UTF16String*, const kivcore::UTF16String*>;
   struct Node {
     WindowNode::Kind kind = WindowNode::kText;
     bool indexed = false;  // children found through the index, which passes texts over
@@ -76,10 +78,13 @@ class ExtractedWindowContent {
     kivmediatypes::TickTime end = kivmediatypes::kTickTime_Invalid;
     const kivcore::UTF16String* region = nullptr;  // own region attribute, empty when none
     // Referenced style, nested styles and own styling attributes, in the order written.
-    std::vector<std::pair<const kivcore::UTF16String*, const kivcore::UTF16String*>> own;
-    std::vector<std::uint32_t> children;  // elements and texts a copy takes, in order
-    ExtractedElement element;
-    kivcore::UTF16String text;
+    std::uint32_t firstOwn = 0;
+    std::uint32_t ownCount = 0;
+    // The elements and texts a copy takes, in order.
+    std::uint32_t firstChild = 0;
+    std::uint32_t childCount = 0;
+    const ExtractedElement* element = nullptr;
+    const kivcore::UTF16String* text = nullptr;
   };
   struct Region {
     const kivcore::UTF16String* id = nullptr;
@@ -100,14 +105,22 @@ class ExtractedWindowContent {
   bool ExtractRegions(const xercesc::DOMElement* root, const xercesc::DOMElement* head,
                       const xercesc::DOMElement* madeHead, const xercesc::DOMElement* body,
                       const TtmlDecoder& decoder);
+  // One stored copy of each distinct text.
   const kivcore::UTF16String* Keep(kivcore::UTF16String text);
   void Gather(std::uint32_t node, std::uint32_t parent, kivmediatypes::TickTime begin, kivmediatypes::TickTime end,
               std::vector<Gathered>& out, std::vector<const xercesc::DOMElement*>& scratch) const;
   void BuildRegion(const Region& region, const std::vector<Gathered>& gathered, const std::vector<bool>& kept,
                    std::vector<WindowNode>& out) const;
 
+  std::unordered_set<kivcore::UTF16String> mPool;
   std::deque<kivcore::UTF16String> mTexts;
-  std::vector<Node> mNodes;  // the body first, then its content in document order
+  std::deque<ExtractedElement> mElements;
+  std::vector<Node> mNodes;  // the body first
+  std::vector<std::uint32_t> mChildren;
+  std::vector<Entry> mOwn;
+  // The referenced style's entries by the text that names it.
+  std::unordered_map<kivcore::UTF16String, std::vector<Entry>> mReferenced;
+  // Children of indexed elements, which the index gives as elements.
   std::unordered_map<const xercesc::DOMElement*, std::uint32_t> mBySource;
   std::vector<Region> mRegions;  // in document order; one named "anonymous" for a document without any
   bool mAnonymous = false;
