@@ -29,21 +29,6 @@ using kivmediatypes::TickTime;
 using xercesc::DOMElement;
 using xercesc::DOMNode;
 
-void NodeUserDataHandler::handle(DOMOperationType operation, const XMLCh*, void* data, const DOMNode* source,
-                                 DOMNode* destination) {
-  if (operation != NODE_CLONED || !source || !destination || !data) return;
-  destination->setUserData(ttml::kNodeUserData, data, this);
-}
-
-NodeUserDataHandler* GetNodeUserDataHandler() {
-  static NodeUserDataHandler handler;
-  return &handler;
-}
-
-void AttachNodeUserData(DOMNode* node, NodeUserData* data) {
-  if (node) node->setUserData(ttml::kNodeUserData, data, data ? GetNodeUserDataHandler() : nullptr);
-}
-
 namespace {
 
 // A time line cut finer than the cap is refused with its reason, never dropped quietly.
@@ -53,27 +38,12 @@ void RefuseTooManyWindows(const TimePointSet& points) {
                            " caption windows, more than " + std::to_string(kMaxTtmlCaptionWindows));
 }
 
-const NodeUserData kDetachedNodeUserData{};
-
 }  // namespace
-
-void DetachNodeUserData(DOMNode* node) {
-  // Without a handler, clones of the node carry nothing.
-  if (node) node->setUserData(ttml::kNodeUserData, const_cast<NodeUserData*>(&kDetachedNodeUserData), nullptr);
-}
-
-const NodeUserData* GetNodeUserData(const DOMNode* node) {
-  const auto* data = node ? static_cast<const NodeUserData*>(node->getUserData(ttml::kNodeUserData)) : nullptr;
-  return data == &kDetachedNodeUserData ? nullptr : data;
-}
 
 namespace {
 
 constexpr char kPopulateContext[] = "kivcaptioning::`anonymous-namespace'::PopulateCaptionObjectFromTTMLDomTree";
 constexpr char kHeadSetsContext[] = "kivcaptioning::`anonymous-namespace'::HeadCopies::Acquire";
-
-// Force-constructs the handler when the library is loaded.
-[[maybe_unused]] const NodeUserDataHandler* const kHandlerAtLoad = GetNodeUserDataHandler();
 
 DOMElement* FindBody(const DOMElement* root) {
   return FindFirstElementInElement(root, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kBody);
@@ -312,6 +282,7 @@ bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcor
   TimePointSet points;
   AnnotateTimedNodes(*this, mRoot, TickTime(0), kTtmlRootWindowEnd, kTimeContainer_Parallel, points, unused, owner,
                      true);
+  owner.Publish();
   RefuseTooManyWindows(points);
   RemoveElementsInnermostFirst(regionElements,
                                [&](const DOMElement* region) { return unused.count(GetXmlId(region)) > 0; });

@@ -93,27 +93,13 @@ class TtmlDecoder {
 // once rather than from copies (on unless turned off, as tests do to compare the two).
 void SetReadFromExtractedContent(bool enabled);
 
-// The interval of one element on the document's time line, attached to the element as DOM
-// user data under "kNodeUserData" on the older reading path.
+// The interval of one element on the document's time line on the older reading path.
 struct NodeUserData {
   kivmediatypes::TickTime begin;
   kivmediatypes::TickTime end;
 };
 
-// Carries an element's interval over to its clones; imports, deletions and the rest keep
-// nothing.
-class NodeUserDataHandler final : public xercesc::DOMUserDataHandler {
- public:
-  void handle(DOMOperationType operation, const XMLCh* key, void* data, const xercesc::DOMNode* source,
-              xercesc::DOMNode* destination) override;
-};
-NodeUserDataHandler* GetNodeUserDataHandler();
-
-void AttachNodeUserData(xercesc::DOMNode* node, NodeUserData* data);
-// Takes the interval off the node, which keeps an entry that reads as none: taking entries
-// out would leave the document's user-data table empty at its grown size, and the library
-// scans such a table whole for each node it releases.
-void DetachNodeUserData(xercesc::DOMNode* node);
+// The interval of an element of a document being decoded (NodeUserDataOwner), else null.
 const NodeUserData* GetNodeUserData(const xercesc::DOMNode* node);
 
 }  // namespace kivcaptioning

@@ -1,6 +1,8 @@
 #include "ttml/read/TtmlDocumentWalk.h"
 
 #include <algorithm>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 #include "serialization/CaptionTextStrings.h"
@@ -164,15 +166,52 @@ constexpr std::size_t kIndexedChildCount = 16;
 
 }  // namespace
 
-void NodeUserDataOwner::Attach(DOMNode* node, const NodeUserData& interval) {
-  mData.push_back(interval);
-  mNodes.push_back(node);
-  AttachNodeUserData(node, &mData.back());
+namespace {
+
+// The published owners; a decoding publishes one, so a lookup asks one or a few.
+struct PublishedOwners {
+  std::shared_mutex mutex;
+  std::vector<const NodeUserDataOwner*> owners;
+};
+
+PublishedOwners& Published() {
+  static PublishedOwners published;
+  return published;
+}
+
+}  // namespace
+
+void NodeUserDataOwner::Attach(const DOMNode* node, const NodeUserData& interval) { mData[node] = interval; }
+
+const NodeUserData* NodeUserDataOwner::Find(const DOMNode* node) const {
+  const auto found = mData.find(node);
+  return found == mData.end() ? nullptr : &found->second;
+}
+
+void NodeUserDataOwner::Publish() {
+  if (mPublished) return;
+  std::unique_lock lock(Published().mutex);
+  Published().owners.push_back(this);
+  mPublished = true;
 }
 
 void NodeUserDataOwner::DetachAll() {
-  for (DOMNode* node : mNodes) DetachNodeUserData(node);
-  mNodes.clear();
+  if (mPublished) {
+    std::unique_lock lock(Published().mutex);
+    auto& owners = Published().owners;
+    owners.erase(std::remove(owners.begin(), owners.end(), this), owners.end());
+    mPublished = false;
+  }
+  mData.clear();
+}
+
+const NodeUserData* GetNodeUserData(const DOMNode* node) {
+  if (!node) return nullptr;
+  std::shared_lock lock(Published().mutex);
+  for (const NodeUserDataOwner* owner : Published().owners) {
+    if (const NodeUserData* data = owner->Find(node)) return data;
+  }
+  return nullptr;
 }
 
 void AnnotateTimedNodes(const TtmlDecoder& decoder, DOMElement* element, TickTime parentBegin, TickTime parentEnd,
@@ -197,7 +236,7 @@ void AnnotateTimedNodes(const TtmlDecoder& decoder, DOMElement* element, TickTim
     } else {
       AnnotateTimedNodes(decoder, child, running, interval.end, kTimeContainer_Sequential, timePoints,
                          unusedRegionIds, owner, childCollect, depth + 1);
-      if (const NodeUserData* data = GetNodeUserData(child)) running = data->end;
+      if (const NodeUserData* data = owner.Find(child)) running = data->end;
     }
   }
   const bool timed = IsTimedElement(element);

@@ -25,16 +25,26 @@ namespace kivcaptioning {
 
 using TimePointSet = std::set<kivmediatypes::TickTime>;
 using RegionIdSet = std::set<kivcore::UTF16String>;
-// Owns the intervals attached to DOM nodes; the DOM holds only their addresses.
+// The intervals of one decoding's elements, held beside the document rather than in it as
+// user data, which the library scans for every node it releases. Once published they are
+// found by GetNodeUserData, from any thread, until withdrawn.
 class NodeUserDataOwner {
  public:
-  void Attach(xercesc::DOMNode* node, const NodeUserData& interval);
-  // Takes the intervals off the nodes again, for nodes that outlive the owner.
+  NodeUserDataOwner() = default;
+  NodeUserDataOwner(const NodeUserDataOwner&) = delete;
+  NodeUserDataOwner& operator=(const NodeUserDataOwner&) = delete;
+  ~NodeUserDataOwner() { DetachAll(); }
+
+  // Before publishing, on the owner's thread only.
+  void Attach(const xercesc::DOMNode* node, const NodeUserData& interval);
+  const NodeUserData* Find(const xercesc::DOMNode* node) const;
+  void Publish();
+  // Withdraws the intervals: the nodes outlive the owner and carry none.
   void DetachAll();
 
  private:
-  std::list<NodeUserData> mData;
-  std::vector<xercesc::DOMNode*> mNodes;
+  std::unordered_map<const xercesc::DOMNode*, NodeUserData> mData;
+  bool mPublished = false;
 };
 
 enum TimeContainer : int { kTimeContainer_Parallel = 0, kTimeContainer_Sequential = 1 };
