@@ -299,7 +299,7 @@ bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcor
 
   CaptionList::CaptionVector captions;
   list->GetCaptions(captions);
-  const ActiveChildIndex index(mRoot);
+  const ActiveChildIndex index(mRoot, &owner);
   const bool parallel = kivcore::debug::GetDebugDatabaseBool(kivcore::debug::DebugDatabase::Instance(),
                                                              ttml::kParallelizeTTMLDecodeSetting, true);
   std::mutex noLock;
@@ -307,7 +307,7 @@ bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcor
   std::unique_ptr<ExtractedWindowContent> extracted;
   if (headSetsOnce && gReadFromExtractedContent) {
     const HeadCopies::Copy* made = madeHeads.Acquire();
-    if (made->setsMade) extracted = ExtractedWindowContent::Extract(*this, mRoot, head, made->head, body, index);
+    if (made->setsMade) extracted = ExtractedWindowContent::Extract(*this, mRoot, head, made->head, body, index, owner);
   }
   mReadExtracted = extracted != nullptr;
   if (extracted) {

@@ -316,7 +316,7 @@ bool IsIntervalActiveInWindow(TickTime nodeBegin, TickTime nodeEnd, TickTime beg
   return nodeEnd >= end;
 }
 
-ActiveChildIndex::ActiveChildIndex(const DOMElement* root) {
+ActiveChildIndex::ActiveChildIndex(const DOMElement* root, const NodeUserDataOwner* owner) {
   // Every element, without recursion.
   std::vector<const DOMElement*> pending{root};
   while (!pending.empty()) {
@@ -328,7 +328,7 @@ ActiveChildIndex::ActiveChildIndex(const DOMElement* root) {
     std::size_t order = 0;
     ForEachChildElement(element, [&](const DOMElement* child) {
       pending.push_back(child);
-      const NodeUserData* data = GetNodeUserData(child);
+      const NodeUserData* data = owner ? owner->Find(child) : GetNodeUserData(child);
       if (IsNamed(child, ttml::kStyle)) {
         styles.push_back({TickTime(0), TickTime(0), order, child});
       } else if (data && data->end >= data->begin) {

@@ -79,7 +79,8 @@ bool IsIntervalActiveInWindow(kivmediatypes::TickTime nodeBegin, kivmediatypes::
 // Read-only once built; one per document a task reads.
 class ActiveChildIndex {
  public:
-  explicit ActiveChildIndex(const xercesc::DOMElement* root);
+  // `owner`, when given, holds the intervals; else they are looked up as published.
+  explicit ActiveChildIndex(const xercesc::DOMElement* root, const NodeUserDataOwner* owner = nullptr);
   // The style children of `parent` and those active in [begin, end], in document order;
   // false when `parent` has no index.
   bool Find(const xercesc::DOMElement* parent, kivmediatypes::TickTime begin, kivmediatypes::TickTime end,

@@ -91,12 +91,13 @@ std::unique_ptr<ExtractedWindowContent> ExtractedWindowContent::Extract(const Tt
                                                                         const DOMElement* head,
                                                                         const DOMElement* madeHead,
                                                                         const DOMElement* body,
-                                                                        const ActiveChildIndex& index) {
+                                                                        const ActiveChildIndex& index,
+                                                                        const NodeUserDataOwner& intervals) {
   if (!root || !head || !madeHead || !body || body->getParentNode() != root) return nullptr;
   std::unique_ptr<ExtractedWindowContent> content(new ExtractedWindowContent());
   content->mIndex = &index;
   if (!content->ExtractRegions(root, head, madeHead, body, decoder)) return nullptr;
-  if (!content->ExtractBody(body, madeHead->getOwnerDocument(), index)) return nullptr;
+  if (!content->ExtractBody(body, madeHead->getOwnerDocument(), index, intervals)) return nullptr;
   return content;
 }
 
@@ -148,7 +149,7 @@ bool ExtractedWindowContent::ExtractRegions(const DOMElement* root, const DOMEle
 }
 
 bool ExtractedWindowContent::ExtractBody(const DOMElement* body, const xercesc::DOMDocument* styleDocument,
-                                         const ActiveChildIndex& index) {
+                                         const ActiveChildIndex& index, const NodeUserDataOwner& intervals) {
   struct Pending {
     const DOMElement* element;
     std::uint32_t node;
@@ -168,7 +169,7 @@ bool ExtractedWindowContent::ExtractBody(const DOMElement* body, const xercesc::
     {
       Node& node = mNodes[next.node];
       node.source = element;
-      if (const NodeUserData* data = GetNodeUserData(element)) {
+      if (const NodeUserData* data = intervals.Find(element)) {
         node.begin = data->begin;
         node.end = data->end;
       }
@@ -243,7 +244,7 @@ bool ExtractedWindowContent::ExtractBody(const DOMElement* body, const xercesc::
 }
 
 void ExtractedWindowContent::Gather(std::uint32_t node, std::uint32_t parent, TickTime begin, TickTime end,
-                                    std::vector<Gathered>& out, std::vector<const DOMElement*>& scratch) const {
+                                    std::vector<Gathered>& out) const {
   const Node& source = mNodes[node];
   const UTF16String* effective = source.region;
   if (parent == WindowNode::kNone) {
@@ -257,7 +258,7 @@ void ExtractedWindowContent::Gather(std::uint32_t node, std::uint32_t parent, Ti
   if (source.indexed) {
     std::vector<const DOMElement*> active;
     (void)mIndex->Find(source.source, begin, end, active);
-    for (const DOMElement* child : active) Gather(mBySource.at(child), self, begin, end, out, scratch);
+    for (const DOMElement* child : active) Gather(mBySource.at(child), self, begin, end, out);
     return;
   }
   for (std::uint32_t c = source.firstChild; c < source.firstChild + source.childCount; ++c) {
@@ -266,20 +267,33 @@ void ExtractedWindowContent::Gather(std::uint32_t node, std::uint32_t parent, Ti
     if (candidate.kind == WindowNode::kText) {
       out.push_back({child, self, nullptr});
     } else if (IsIntervalActiveInWindow(candidate.begin, candidate.end, begin, end)) {
-      Gather(child, self, begin, end, out, scratch);
+      Gather(child, self, begin, end, out);
     }
   }
 }
 
-void ExtractedWindowContent::BuildRegion(const Region& region, const std::vector<Gathered>& gathered,
-                                         const std::vector<bool>& kept, std::vector<WindowNode>& out) const {
+struct ExtractedWindowContent::Scratch {
+  std::vector<Gathered> gathered;
+  std::vector<bool> kept;
+  std::vector<bool> holdsKept;
+  std::vector<WindowNode> nodes;
+  std::vector<std::uint32_t> placed;
+  std::vector<std::uint32_t> lastChild;
+};
+
+void ExtractedWindowContent::BuildRegion(const Region& region, Scratch& scratch) const {
+  const std::vector<Gathered>& gathered = scratch.gathered;
+  const std::vector<bool>& kept = scratch.kept;
+  std::vector<WindowNode>& out = scratch.nodes;
   out.clear();
   out.emplace_back();
   out.front().kind = WindowNode::kRegion;
   out.front().regionId = region.id;
   // Where each gathered element went, and the last child placed below each node.
-  std::vector<std::uint32_t> placed(gathered.size(), WindowNode::kNone);
-  std::vector<std::uint32_t> lastChild(1, WindowNode::kNone);
+  std::vector<std::uint32_t>& placed = scratch.placed;
+  placed.assign(gathered.size(), WindowNode::kNone);
+  std::vector<std::uint32_t>& lastChild = scratch.lastChild;
+  lastChild.assign(1, WindowNode::kNone);
   const auto append = [&](std::uint32_t parent, WindowNode node) {
     const auto self = std::uint32_t(out.size());
     node.parent = parent;
@@ -329,9 +343,10 @@ void ExtractedWindowContent::BuildRegion(const Region& region, const std::vector
 bool ExtractedWindowContent::Read(const TtmlDecoder& decoder, TickTime begin, TickTime end,
                                   const std::shared_ptr<Caption>& caption, bool& anchorGiven) const {
   if (mNodes.empty() || !IsIntervalActiveInWindow(mNodes[0].begin, mNodes[0].end, begin, end)) return false;
-  std::vector<Gathered> gathered;
-  std::vector<const DOMElement*> scratch;
-  Gather(0, WindowNode::kNone, begin, end, gathered, scratch);
+  thread_local Scratch scratch;
+  std::vector<Gathered>& gathered = scratch.gathered;
+  gathered.clear();
+  Gather(0, WindowNode::kNone, begin, end, gathered);
   bool lines = false;
   for (const Gathered& item : gathered) {
     const WindowNode::Kind kind = mNodes[item.node].kind;
@@ -341,15 +356,15 @@ bool ExtractedWindowContent::Read(const TtmlDecoder& decoder, TickTime begin, Ti
 
   // A region shows the content that names it, as its own or inherited region, and every
   // element that holds such content.
-  std::vector<bool> kept(gathered.size(), false);
-  std::vector<bool> holdsKept(gathered.size(), false);
-  std::vector<WindowNode> nodes;
+  std::vector<bool>& kept = scratch.kept;
+  std::vector<bool>& holdsKept = scratch.holdsKept;
+  kept.assign(gathered.size(), false);
   InlineSpacing spacing;
   for (const Region& region : mRegions) {
     bool named = false;
     for (const Gathered& item : gathered) named = named || (item.effectiveRegion && *item.effectiveRegion == *region.id);
     if (!named || !(mAnonymous || IsIntervalActiveInWindow(region.begin, region.end, begin, end))) continue;
-    std::fill(holdsKept.begin(), holdsKept.end(), false);
+    holdsKept.assign(gathered.size(), false);
     for (std::size_t i = gathered.size(); i-- > 0;) {
       const Gathered& item = gathered[i];
       if (!item.effectiveRegion) continue;  // a text goes with its element
@@ -360,8 +375,8 @@ bool ExtractedWindowContent::Read(const TtmlDecoder& decoder, TickTime begin, Ti
     for (std::size_t i = 0; i < gathered.size(); ++i) {
       if (!gathered[i].effectiveRegion) kept[i] = kept[gathered[i].parent];
     }
-    BuildRegion(region, gathered, kept, nodes);
-    PopulateWindowRegion(decoder, nodes, caption, anchorGiven, spacing);
+    BuildRegion(region, scratch);
+    PopulateWindowRegion(decoder, scratch.nodes, caption, anchorGiven, spacing);
   }
   return true;
 }

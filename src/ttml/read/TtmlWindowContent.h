@@ -22,6 +22,7 @@ namespace kivcaptioning {
 
 class TtmlDecoder;
 class ActiveChildIndex;
+class NodeUserDataOwner;
 class InlineSpacing;
 
 // What the layout reads of one content element.
@@ -60,7 +61,8 @@ class ExtractedWindowContent {
   static std::unique_ptr<ExtractedWindowContent> Extract(const TtmlDecoder& decoder, const xercesc::DOMElement* root,
                                                          const xercesc::DOMElement* head,
                                                          const xercesc::DOMElement* madeHead,
-                                                         const xercesc::DOMElement* body, const ActiveChildIndex& index);
+                                                         const xercesc::DOMElement* body, const ActiveChildIndex& index,
+                                                         const NodeUserDataOwner& intervals);
 
   // The window's content into `caption`, region by region. False when the window's copy
   // would have no body or no line to show, so that nothing is laid out. May run on several
@@ -101,16 +103,17 @@ class ExtractedWindowContent {
 
   ExtractedWindowContent() = default;
   bool ExtractBody(const xercesc::DOMElement* body, const xercesc::DOMDocument* styleDocument,
-                   const ActiveChildIndex& index);
+                   const ActiveChildIndex& index, const NodeUserDataOwner& intervals);
   bool ExtractRegions(const xercesc::DOMElement* root, const xercesc::DOMElement* head,
                       const xercesc::DOMElement* madeHead, const xercesc::DOMElement* body,
                       const TtmlDecoder& decoder);
   // One stored copy of each distinct text.
   const kivcore::UTF16String* Keep(kivcore::UTF16String text);
   void Gather(std::uint32_t node, std::uint32_t parent, kivmediatypes::TickTime begin, kivmediatypes::TickTime end,
-              std::vector<Gathered>& out, std::vector<const xercesc::DOMElement*>& scratch) const;
-  void BuildRegion(const Region& region, const std::vector<Gathered>& gathered, const std::vector<bool>& kept,
-                   std::vector<WindowNode>& out) const;
+              std::vector<Gathered>& out) const;
+  // What a window's read works in, kept by each thread from window to window.
+  struct Scratch;
+  void BuildRegion(const Region& region, Scratch& scratch) const;
 
   std::unordered_set<kivcore::UTF16String> mPool;
   std::deque<kivcore::UTF16String> mTexts;
