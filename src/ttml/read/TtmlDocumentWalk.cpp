@@ -1,6 +1,7 @@
 #include "ttml/read/TtmlDocumentWalk.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <shared_mutex>
 #include <vector>
@@ -181,11 +182,35 @@ PublishedOwners& Published() {
 
 }  // namespace
 
-void NodeUserDataOwner::Attach(const DOMNode* node, const NodeUserData& interval) { mData[node] = interval; }
+std::size_t NodeUserDataOwner::SlotOf(const DOMNode* node) const {
+  auto key = std::uint64_t(reinterpret_cast<std::uintptr_t>(node));
+  key ^= key >> 33;
+  key *= 0xff51afd7ed558ccdULL;
+  key ^= key >> 33;
+  const std::size_t mask = mSlots.size() - 1;
+  std::size_t slot = std::size_t(key) & mask;
+  while (mSlots[slot].node && mSlots[slot].node != node) slot = (slot + 1) & mask;
+  return slot;
+}
+
+void NodeUserDataOwner::Attach(const DOMNode* node, const NodeUserData& interval) {
+  if (!node) return;
+  if (2 * (mCount + 1) > mSlots.size()) {
+    std::vector<Slot> old(std::max<std::size_t>(1024, 2 * mSlots.size()));
+    old.swap(mSlots);
+    for (const Slot& slot : old) {
+      if (slot.node) mSlots[SlotOf(slot.node)] = slot;
+    }
+  }
+  Slot& slot = mSlots[SlotOf(node)];
+  if (!slot.node) ++mCount;
+  slot = {node, interval};
+}
 
 const NodeUserData* NodeUserDataOwner::Find(const DOMNode* node) const {
-  const auto found = mData.find(node);
-  return found == mData.end() ? nullptr : &found->second;
+  if (mSlots.empty() || !node) return nullptr;
+  const Slot& slot = mSlots[SlotOf(node)];
+  return slot.node ? &slot.data : nullptr;
 }
 
 void NodeUserDataOwner::Publish() {
@@ -202,7 +227,8 @@ void NodeUserDataOwner::DetachAll() {
     owners.erase(std::remove(owners.begin(), owners.end(), this), owners.end());
     mPublished = false;
   }
-  mData.clear();
+  mSlots.clear();
+  mCount = 0;
 }
 
 const NodeUserData* GetNodeUserData(const DOMNode* node) {

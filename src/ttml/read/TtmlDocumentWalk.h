@@ -37,13 +37,21 @@ class NodeUserDataOwner {
 
   // Before publishing, on the owner's thread only.
   void Attach(const xercesc::DOMNode* node, const NodeUserData& interval);
+  // Valid until the next Attach.
   const NodeUserData* Find(const xercesc::DOMNode* node) const;
   void Publish();
   // Withdraws the intervals: the nodes outlive the owner and carry none.
   void DetachAll();
 
  private:
-  std::unordered_map<const xercesc::DOMNode*, NodeUserData> mData;
+  // An open-addressed table by node address: one probe where a map would chase a node.
+  struct Slot {
+    const xercesc::DOMNode* node = nullptr;
+    NodeUserData data;
+  };
+  std::size_t SlotOf(const xercesc::DOMNode* node) const;
+  std::vector<Slot> mSlots;  // a power of two long, at most half full
+  std::size_t mCount = 0;
   bool mPublished = false;
 };
 
