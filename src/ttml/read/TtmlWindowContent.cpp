@@ -194,13 +194,14 @@ bool ExtractedWindowContent::ExtractBody(const DOMElement* body, const xercesc::
     }
     const UTF16String reference = GetStyleReference(element);
     if (!reference.empty()) {
-      auto [found, made] = mReferenced.try_emplace(reference);
-      if (made) {
+      const auto made = mReferenced.try_emplace(reference);
+      std::vector<Entry>& entries = made.first->second;
+      if (made.second) {
         ForEachReferencedStyleEntry(reference, styleDocument, [&](const UTF16String& local, const UTF16String& value) {
-          found->second.emplace_back(Keep(local), Keep(value));
+          entries.emplace_back(Keep(local), Keep(value));
         });
       }
-      mOwn.insert(mOwn.end(), found->second.begin(), found->second.end());
+      mOwn.insert(mOwn.end(), entries.begin(), entries.end());
     }
     // Two styling attributes of one name (one by its namespace, one by its prefix) would be
     // read in the order of the copy's attribute map, which need not be the source's.
