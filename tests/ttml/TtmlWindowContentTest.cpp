@@ -103,7 +103,7 @@ std::vector<Case> Cases() {
            "<div region='bottom' timeContainer='seq'><p dur='3s'>first</p><p dur='2s'>second</p><p>third</p></div>"),
        true},
       {"no end anywhere", Document(kTwoRegions, "<div><p region='top'>forever</p></div>"), true},
-      {"zero rows: the caption keeps what was read before", Document("<head><layout><region xml:id='r'/></layout>"
+      {"a cell resolution of 0 0", Document("<head><layout><region xml:id='r'/></layout>"
            "</head>", "<p begin='0s' end='1s' region='r'>a<br/>b</p>", "ttp:cellResolution='0 0'"), true},
       {"content other than text elements", Document(kTwoRegions,
            "<div><metadata/><p begin='1s' end='2s' region='top'>a<set begin='1s' tts:color='red'/></p></div>"),
