@@ -134,15 +134,25 @@ class HeadCopies {
 
 std::atomic<bool> gReadFromExtractedContent{true};
 
+// What the windows' last step reads of the list, which no window changes.
+struct ListGrid {
+  explicit ListGrid(const CaptionList& list) : format(list.GetStreamFormat()) {
+    const CaptioningMetadata metadata = list.GetMetadata();
+    columns = metadata.GetMaxCharactersInRow();
+    rows = metadata.GetMaxNumberOfRow();
+  }
+  StreamFormat format;
+  int columns = 0;
+  int rows = 0;
+};
+
 // What every laid-out window gets once its regions are read.
-void FinishWindowCaption(const CaptionList& list, const std::shared_ptr<Caption>& caption, bool positioned) {
+void FinishWindowCaption(const ListGrid& grid, const std::shared_ptr<Caption>& caption, bool positioned) {
   AddDefaultSpansToEmptyParagraphs(caption);
-  const StreamFormat format = list.GetStreamFormat();
-  const CaptioningMetadata metadata = list.GetMetadata();
-  const int columns = metadata.GetMaxCharactersInRow();
-  const int rows = metadata.GetMaxNumberOfRow();
-  caption->UpdateLineWidthAndHeightFromText(format, columns, rows);
-  if (!positioned && !IsOpenCaptions(format)) caption->UpdateAnchorIDFromPosition(columns, rows, format);
+  caption->UpdateLineWidthAndHeightFromText(grid.format, grid.columns, grid.rows);
+  if (!positioned && !IsOpenCaptions(grid.format)) {
+    caption->UpdateAnchorIDFromPosition(grid.columns, grid.rows, grid.format);
+  }
 }
 
 // `captions` are the list's, taken before the tasks start, so that no task moves the list's
@@ -179,7 +189,7 @@ void PopulateCaptionObjectFromTTMLDomTree(int index, const TtmlDecoder& decoder,
         for (XMLSize_t i = 0; regions && i < regions->getLength(); ++i) ordered.push_back(regions->item(i));
         InlineSpacing spacing;
         for (const DOMNode* region : ordered) PopulateRegionContent(decoder, region, caption, positioned, spacing);
-        FinishWindowCaption(*list, caption, positioned);
+        FinishWindowCaption(ListGrid(*list), caption, positioned);
       }
     }
     if (progress) progress->UpdateProgress(index, int(captions.size()));
@@ -187,7 +197,7 @@ void PopulateCaptionObjectFromTTMLDomTree(int index, const TtmlDecoder& decoder,
 }
 
 // The same from the data extracted once: no copy, no lock.
-void PopulateCaptionFromExtractedContent(int index, const TtmlDecoder& decoder, const CaptionList& list,
+void PopulateCaptionFromExtractedContent(int index, const TtmlDecoder& decoder, const ListGrid& grid,
                                          const CaptionList::CaptionVector& captions,
                                          const ExtractedWindowContent& content, kivcore::ProgressCallbacks* progress) {
   (void)detail::CatchAtBoundary<detail::QuietDomExceptions>(kPopulateContext, [&] {
@@ -197,7 +207,7 @@ void PopulateCaptionFromExtractedContent(int index, const TtmlDecoder& decoder, 
     if (!caption) return;
     bool positioned = false;
     if (content.Read(decoder, caption->GetBeginTime(), caption->GetEndTime(), caption, positioned)) {
-      FinishWindowCaption(list, caption, positioned);
+      FinishWindowCaption(grid, caption, positioned);
     }
     if (progress) progress->UpdateProgress(index, int(captions.size()));
   });
@@ -313,8 +323,9 @@ bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcor
   if (extracted) {
     (void)ttml::NamedColorTable();
     const TtmlDecoder decoder(*this);
+    const ListGrid grid(*list);
     const std::function<void(std::size_t)> task = [&](std::size_t i) {
-      PopulateCaptionFromExtractedContent(int(i), decoder, *list, captions, *extracted, progress);
+      PopulateCaptionFromExtractedContent(int(i), decoder, grid, captions, *extracted, progress);
     };
     if (parallel) {
       kivcore::threads::ExecuteCPUBoundTaskOnAllProcessors(task, captions.size());
