@@ -160,12 +160,12 @@ void ReadDocument(benchmark::State& state, bool newer, bool parallel) {
   SetBytes(state, file);
 }
 
-// The newer path's read and the plain DOM parse of the same file taken in turn in each
+// A reading path's read and the plain DOM parse of the same file taken in turn in each
 // iteration, so that both meet the same load on a shared machine: "ratio" is the goal's
 // figure (the iteration time is the read's).
-void BM_TtmlNewerOverDomParse(benchmark::State& state) {
+void ReadOverDomParse(benchmark::State& state, bool newer, bool parallel) {
   const std::string& file = DocumentPath(int(state.range(0)));
-  const ReadingPath reading(true, false);
+  const ReadingPath reading(newer, parallel);
   const kivcore::UTF16String path = kivcore::string::UTF8to16(file);
   using Clock = std::chrono::steady_clock;
   double dom = 0;
@@ -190,6 +190,10 @@ void BM_TtmlNewerOverDomParse(benchmark::State& state) {
   SetBytes(state, file);
 }
 
+void BM_TtmlNewerOverDomParse(benchmark::State& state) { ReadOverDomParse(state, true, false); }
+// The default reading: the older path in parallel.
+void BM_TtmlOlderOverDomParse(benchmark::State& state) { ReadOverDomParse(state, false, true); }
+
 void BM_TtmlOlderSerial(benchmark::State& state) { ReadDocument(state, false, false); }
 void BM_TtmlOlderParallel(benchmark::State& state) { ReadDocument(state, false, true); }
 void BM_TtmlNewer(benchmark::State& state) { ReadDocument(state, true, false); }
@@ -205,5 +209,6 @@ BENCHMARK(BM_TtmlOlderSerial)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_TtmlOlderParallel)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_TtmlNewer)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_TtmlNewerOverDomParse)->Apply(Sizes)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_TtmlOlderOverDomParse)->Apply(Sizes)->Iterations(5)->UseManualTime();
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "ttml/read/TtmlContentLayout.h"
 #include "ttml/read/TtmlDecoder.h"
 #include "ttml/read/TtmlStyles.h"
+#include "ttml/read/TtmlWindowContent.h"
 #include "ttml/xml/TtmlDom.h"
 #include "ttml/xml/TtmlVocabulary.h"
 #include "ttml/xml/TtmlXmlParser.h"
@@ -33,74 +34,168 @@ Position OneRowDown(const Position& position, int rows) {
                                                        std::int64_t(y.denominator()) * rows));
 }
 
-void ApplyRegionCaptionType(const DOMElement* region, Caption& caption) {
-  const UTF16String id = GetXmlId(region);
+void ApplyRegionCaptionType(const UTF16String& id, Caption& caption) {
   if (EqualsNoCase(id, ttml::kRegionPaint)) caption.SetCaptionType(kCaptionType_PaintOn);
   if (EqualsNoCase(id, ttml::kRegionRollup2)) caption.SetCaptionType(kCaptionType_RollUp2);
   if (EqualsNoCase(id, ttml::kRegionRollup3)) caption.SetCaptionType(kCaptionType_RollUp3);
   if (EqualsNoCase(id, ttml::kRegionRollup4)) caption.SetCaptionType(kCaptionType_RollUp4);
 }
 
+// What the layout asks of the tree it walks, for a caption's private document.
+struct DomTree {
+  using Node = const DOMNode*;
+  using StyleSet = const DOMElement*;
+
+  enum class Kind { kSkip, kText, kRegion, kP, kSpan, kBr, kOther };
+  static Kind KindOf(Node node) {
+    if (node->getNodeType() == DOMNode::TEXT_NODE) return Kind::kText;
+    if (node->getNodeType() != DOMNode::ELEMENT_NODE) return Kind::kSkip;
+    if (IsNamed(node, ttml::kMetadata) || IsNamed(node, ttml::kStyle)) return Kind::kSkip;
+    if (IsNamed(node, ttml::kRegion)) return Kind::kRegion;
+    if (IsNamed(node, ttml::kP)) return Kind::kP;
+    if (IsNamed(node, ttml::kSpan)) return Kind::kSpan;
+    if (IsNamed(node, ttml::kBr)) return Kind::kBr;
+    return Kind::kOther;
+  }
+  static StyleSet SetOf(Node element) { return FindComputedStyleSet(static_cast<const DOMElement*>(element)); }
+  static bool Hidden(StyleSet set) { return set && IsHidden(set); }
+  static void StyleSpan(StyleSet set, const std::shared_ptr<CaptionTextSpan>& span) {
+    ApplySpanAttributesFromStyleSet(set, span);
+  }
+  static void StyleParagraph(StyleSet set, const std::shared_ptr<CaptionTextParagraph>& paragraph, bool& anchorGiven) {
+    ApplyParagraphAttributesFromStyleSet(set, paragraph, anchorGiven);
+  }
+  static UTF16String RegionId(Node region) { return GetXmlId(static_cast<const DOMElement*>(region)); }
+  static UTF16String Origin(Node p) { return GetStylingAttribute(static_cast<const DOMElement*>(p), ttml::kOrigin); }
+  static bool LineWidth(Node p, UTF16String& width) {
+    const xercesc::DOMAttr* attribute = FindAttributeNode(static_cast<const DOMElement*>(p), ttml::kZemraNamespace,
+                                                          ttml::kZemraPrefix, ttml::kLineWidth);
+    if (!attribute) return false;
+    width = ToUTF16(attribute->getValue());
+    return true;
+  }
+  template <class Visit>
+  static void ForEachChild(Node element, Visit&& visit) {
+    for (const DOMNode* child = element->getFirstChild(); child; child = child->getNextSibling()) {
+      const auto type = child->getNodeType();
+      if (type == DOMNode::ELEMENT_NODE || type == DOMNode::TEXT_NODE) visit(child);
+    }
+  }
+  // The parent of a text that the layout reads, else null.
+  static Node TextParent(Node text) {
+    const DOMNode* parent = text->getParentNode();
+    if (!parent || static_cast<const xercesc::DOMText*>(text)->isIgnorableWhitespace()) return nullptr;
+    return parent;
+  }
+  static UTF16String TextOf(Node text) { return ToUTF16(static_cast<const xercesc::DOMText*>(text)->getData()); }
+  static bool Preserves(Node span) {
+    return AttributeValueEqualsNoCase(static_cast<const DOMElement*>(span), ttml::kXMLNamespace, ttml::kXMLPrefix,
+                                      ttml::kSpace, ttml::kPreserve);
+  }
+};
+
+// A window read from the extracted document: the same questions, answered from its nodes.
+struct ExtractedTree {
+  using Node = const WindowNode*;
+  using StyleSet = const StyleEntries*;
+  using Kind = DomTree::Kind;
+
+  const std::vector<WindowNode>& nodes;
+
+  Kind KindOf(Node node) const {
+    switch (node->kind) {
+      case WindowNode::kText: return Kind::kText;
+      case WindowNode::kRegion: return Kind::kRegion;
+      case WindowNode::kP: return Kind::kP;
+      case WindowNode::kSpan: return Kind::kSpan;
+      case WindowNode::kBr: return Kind::kBr;
+      default: return Kind::kOther;
+    }
+  }
+  StyleSet SetOf(Node element) const { return element->kind == WindowNode::kRegion ? nullptr : &element->set; }
+  static bool Hidden(StyleSet set) {
+    const UTF16String* display = set ? set->Find(ttml::kDisplay) : nullptr;
+    return display && EqualsNoCase(*display, ttml::kNone);
+  }
+  static void StyleSpan(StyleSet set, const std::shared_ptr<CaptionTextSpan>& span) {
+    if (set) ApplySpanAttributesFromStyleSet(*set, span);
+  }
+  static void StyleParagraph(StyleSet set, const std::shared_ptr<CaptionTextParagraph>& paragraph, bool& anchorGiven) {
+    if (set) ApplyParagraphAttributesFromStyleSet(*set, paragraph, anchorGiven);
+  }
+  static UTF16String RegionId(Node region) { return *region->regionId; }
+  static UTF16String Origin(Node p) { return p->element->origin; }
+  static bool LineWidth(Node p, UTF16String& width) {
+    if (!p->element->hasLineWidth) return false;
+    width = p->element->lineWidth;
+    return true;
+  }
+  template <class Visit>
+  void ForEachChild(Node element, Visit&& visit) const {
+    for (std::uint32_t child = element->firstChild; child != WindowNode::kNone; child = nodes[child].nextSibling) {
+      visit(&nodes[child]);
+    }
+  }
+  Node TextParent(Node text) const { return &nodes[text->parent]; }
+  static const UTF16String& TextOf(Node text) { return text->text; }
+  static bool Preserves(Node span) { return span->element->preserve; }
+};
+
+template <class Tree>
 class OlderLayout {
  public:
-  OlderLayout(const TtmlDecoder& decoder, const std::shared_ptr<Caption>& caption, bool& anchorGiven,
-              InlineSpacing& spacing)
-      : mDecoder(decoder), mCaption(caption), mAnchorGiven(anchorGiven), mSpacing(spacing) {}
+  using Node = typename Tree::Node;
+  using StyleSet = typename Tree::StyleSet;
+  using Kind = typename Tree::Kind;
 
-  void Visit(const DOMNode* node, std::size_t depth) {
+  OlderLayout(const Tree& tree, const TtmlDecoder& decoder, const std::shared_ptr<Caption>& caption,
+              bool& anchorGiven, InlineSpacing& spacing)
+      : mTree(tree), mDecoder(decoder), mCaption(caption), mAnchorGiven(anchorGiven), mSpacing(spacing) {}
+
+  void Visit(Node node, std::size_t depth) {
     if (!node || depth > kMaxWalkDepth) return;
-    if (node->getNodeType() == DOMNode::TEXT_NODE) {
-      VisitText(static_cast<const xercesc::DOMText*>(node));
+    const Kind kind = mTree.KindOf(node);
+    if (kind == Kind::kText) {
+      VisitText(node);
       return;
     }
-    if (node->getNodeType() != DOMNode::ELEMENT_NODE) return;
-    const auto* element = static_cast<const DOMElement*>(node);
-    if (IsNamed(element, ttml::kMetadata) || IsNamed(element, ttml::kStyle)) return;
-    const DOMElement* styleSet = FindComputedStyleSet(element);
-    if (IsNamed(element, ttml::kRegion)) {
-      ApplyRegionCaptionType(element, *mCaption);
-    } else if (IsNamed(element, ttml::kP)) {
-      if (!VisitParagraph(element, styleSet)) return;
-    } else if (IsNamed(element, ttml::kSpan)) {
+    if (kind == Kind::kSkip) return;
+    const StyleSet styleSet = mTree.SetOf(node);
+    if (kind == Kind::kRegion) {
+      ApplyRegionCaptionType(mTree.RegionId(node), *mCaption);
+    } else if (kind == Kind::kP) {
+      if (!VisitParagraph(node, styleSet)) return;
+    } else if (kind == Kind::kSpan) {
       if (auto paragraph = mCaption->GetLastCaptionTextParagraph()) {
         auto span = std::make_shared<CaptionTextSpan>();
         paragraph->AppendCaptionTextSpan(span);
-        ApplySpanAttributesFromStyleSet(styleSet, span);
+        mTree.StyleSpan(styleSet, span);
       }
-      if (styleSet && IsHidden(styleSet)) return;
-    } else if (IsNamed(element, ttml::kBr)) {
+      if (mTree.Hidden(styleSet)) return;
+    } else if (kind == Kind::kBr) {
       VisitLineBreak();
     }
-    VisitChildren(element, depth);
+    mTree.ForEachChild(node, [&](Node child) { Visit(child, depth + 1); });
   }
 
  private:
-  void VisitChildren(const DOMElement* element, std::size_t depth) {
-    for (const DOMNode* child = element->getFirstChild(); child; child = child->getNextSibling()) {
-      const auto type = child->getNodeType();
-      if (type == DOMNode::ELEMENT_NODE || type == DOMNode::TEXT_NODE) Visit(child, depth + 1);
-    }
-  }
-
   // False when the paragraph's content is hidden.
-  bool VisitParagraph(const DOMElement* element, const DOMElement* styleSet) {
+  bool VisitParagraph(Node element, StyleSet styleSet) {
     auto paragraph = std::make_shared<CaptionTextParagraph>();
     mCaption->AppendCaptionTextParagraph(paragraph);
     mSpacing.Reset();
-    const UTF16String origin = GetStylingAttribute(element, ttml::kOrigin);
+    const UTF16String origin = mTree.Origin(element);
     if (!origin.empty()) paragraph->SetCaptionPosition(ParseOriginPosition(origin, mDecoder));
-    if (const xercesc::DOMAttr* width =
-            FindAttributeNode(element, ttml::kZemraNamespace, ttml::kZemraPrefix, ttml::kLineWidth)) {
-      paragraph->SetParagraphLineWidth(StringToInt(ToUTF16(width->getValue())));
-    }
-    ApplyParagraphAttributesFromStyleSet(styleSet, paragraph, mAnchorGiven);
+    UTF16String width;
+    if (mTree.LineWidth(element, width)) paragraph->SetParagraphLineWidth(StringToInt(width));
+    mTree.StyleParagraph(styleSet, paragraph, mAnchorGiven);
     if (paragraph->GetCaptionPosition() == kPosition_Uninitialized) {
       const int rows = mDecoder.mMetadata.GetMaxNumberOfRow();
       const int columns = mDecoder.mMetadata.GetMaxCharactersInRow();
       paragraph->SetCaptionPosition(Position(MakeCheckedRational(0, columns),
                                              MakeCheckedRational(std::int64_t(mCaption->GetNumParagraphs()) - 1, rows)));
     }
-    return !(styleSet && IsHidden(styleSet));
+    return !mTree.Hidden(styleSet);
   }
 
   void VisitLineBreak() {
@@ -119,16 +214,14 @@ class OlderLayout {
     if (line != last) mCaption->AppendCaptionTextParagraph(line);
   }
 
-  void VisitText(const xercesc::DOMText* text) {
-    const DOMNode* parent = text->getParentNode();
-    if (!parent || text->isIgnorableWhitespace()) return;
-    const bool inSpan = IsNamed(parent, ttml::kSpan);
-    if (!inSpan && !IsNamed(parent, ttml::kP)) return;
-    const auto* parentElement = static_cast<const DOMElement*>(parent);
-    const UTF16String raw = ToUTF16(text->getData());
-    const bool preserve = inSpan && !raw.empty() &&
-                          AttributeValueEqualsNoCase(parentElement, ttml::kXMLNamespace, ttml::kXMLPrefix,
-                                                     ttml::kSpace, ttml::kPreserve);
+  void VisitText(Node text) {
+    const Node parent = mTree.TextParent(text);
+    if (!parent) return;
+    const Kind parentKind = mTree.KindOf(parent);
+    const bool inSpan = parentKind == Kind::kSpan;
+    if (!inSpan && parentKind != Kind::kP) return;
+    const UTF16String raw = mTree.TextOf(text);
+    const bool preserve = inSpan && !raw.empty() && mTree.Preserves(parent);
     const std::shared_ptr<CaptionTextParagraph> paragraph = mCaption->GetLastCaptionTextParagraph();
     if (!paragraph) return;
     const UTF16String laidOut = mSpacing.Take(raw, preserve, paragraph.get());
@@ -141,9 +234,10 @@ class OlderLayout {
     auto span = std::make_shared<CaptionTextSpan>();
     span->SetCaptionText(laidOut);
     paragraph->AppendCaptionTextSpan(span);
-    ApplySpanAttributesFromStyleSet(FindComputedStyleSet(parentElement), span);
+    mTree.StyleSpan(mTree.SetOf(parent), span);
   }
 
+  const Tree& mTree;
   const TtmlDecoder& mDecoder;
   std::shared_ptr<Caption> mCaption;
   bool& mAnchorGiven;
@@ -155,7 +249,15 @@ class OlderLayout {
 void PopulateRegionContent(const TtmlDecoder& decoder, const DOMNode* node, const std::shared_ptr<Caption>& caption,
                            bool& anchorGiven, InlineSpacing& spacing, std::size_t depth) {
   if (!caption) return;
-  OlderLayout(decoder, caption, anchorGiven, spacing).Visit(node, depth);
+  const DomTree tree;
+  OlderLayout<DomTree>(tree, decoder, caption, anchorGiven, spacing).Visit(node, depth);
+}
+
+void PopulateWindowRegion(const TtmlDecoder& decoder, const std::vector<WindowNode>& nodes,
+                          const std::shared_ptr<Caption>& caption, bool& anchorGiven, InlineSpacing& spacing) {
+  if (!caption || nodes.empty()) return;
+  const ExtractedTree tree{nodes};
+  OlderLayout<ExtractedTree>(tree, decoder, caption, anchorGiven, spacing).Visit(&nodes.front(), 0);
 }
 
 }  // namespace kivcaptioning

@@ -1,5 +1,6 @@
 #include "ttml/read/TtmlDecoder.h"
 
+#include <atomic>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "ttml/read/TtmlMetadata.h"
 #include "ttml/read/TtmlRegions.h"
 #include "ttml/read/TtmlStyles.h"
+#include "ttml/read/TtmlWindowContent.h"
 #include "ttml/xml/TtmlDom.h"
 #include "ttml/xml/TtmlElementIndex.h"
 #include "ttml/xml/TtmlVocabulary.h"
@@ -27,21 +29,6 @@ using kivmediatypes::TickTime;
 using xercesc::DOMElement;
 using xercesc::DOMNode;
 
-void NodeUserDataHandler::handle(DOMOperationType operation, const XMLCh*, void* data, const DOMNode* source,
-                                 DOMNode* destination) {
-  if (operation != NODE_CLONED || !source || !destination || !data) return;
-  destination->setUserData(ttml::kNodeUserData, data, this);
-}
-
-NodeUserDataHandler* GetNodeUserDataHandler() {
-  static NodeUserDataHandler handler;
-  return &handler;
-}
-
-void AttachNodeUserData(DOMNode* node, NodeUserData* data) {
-  if (node) node->setUserData(ttml::kNodeUserData, data, data ? GetNodeUserDataHandler() : nullptr);
-}
-
 namespace {
 
 // A time line cut finer than the cap is refused with its reason, never dropped quietly.
@@ -51,27 +38,12 @@ void RefuseTooManyWindows(const TimePointSet& points) {
                            " caption windows, more than " + std::to_string(kMaxTtmlCaptionWindows));
 }
 
-const NodeUserData kDetachedNodeUserData{};
-
 }  // namespace
-
-void DetachNodeUserData(DOMNode* node) {
-  // Without a handler, clones of the node carry nothing.
-  if (node) node->setUserData(ttml::kNodeUserData, const_cast<NodeUserData*>(&kDetachedNodeUserData), nullptr);
-}
-
-const NodeUserData* GetNodeUserData(const DOMNode* node) {
-  const auto* data = node ? static_cast<const NodeUserData*>(node->getUserData(ttml::kNodeUserData)) : nullptr;
-  return data == &kDetachedNodeUserData ? nullptr : data;
-}
 
 namespace {
 
 constexpr char kPopulateContext[] = "kivcaptioning::`anonymous-namespace'::PopulateCaptionObjectFromTTMLDomTree";
 constexpr char kHeadSetsContext[] = "kivcaptioning::`anonymous-namespace'::HeadCopies::Acquire";
-
-// Force-constructs the handler when the library is loaded.
-[[maybe_unused]] const NodeUserDataHandler* const kHandlerAtLoad = GetNodeUserDataHandler();
 
 DOMElement* FindBody(const DOMElement* root) {
   return FindFirstElementInElement(root, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kBody);
@@ -160,6 +132,29 @@ class HeadCopies {
   std::vector<Copy*> mFree;
 };
 
+std::atomic<bool> gReadFromExtractedContent{true};
+
+// What the windows' last step reads of the list, which no window changes.
+struct ListGrid {
+  explicit ListGrid(const CaptionList& list) : format(list.GetStreamFormat()) {
+    const CaptioningMetadata metadata = list.GetMetadata();
+    columns = metadata.GetMaxCharactersInRow();
+    rows = metadata.GetMaxNumberOfRow();
+  }
+  StreamFormat format;
+  int columns = 0;
+  int rows = 0;
+};
+
+// What every laid-out window gets once its regions are read.
+void FinishWindowCaption(const ListGrid& grid, const std::shared_ptr<Caption>& caption, bool positioned) {
+  AddDefaultSpansToEmptyParagraphs(caption);
+  caption->UpdateLineWidthAndHeightFromText(grid.format, grid.columns, grid.rows);
+  if (!positioned && !IsOpenCaptions(grid.format)) {
+    caption->UpdateAnchorIDFromPosition(grid.columns, grid.rows, grid.format);
+  }
+}
+
 // `captions` are the list's, taken before the tasks start, so that no task moves the list's
 // cursor. `sourceLock`, when given, is held for every read of `document`, and `head` is then
 // the task's own copy of the source's head. All else the caption needs is in its private copy.
@@ -194,20 +189,33 @@ void PopulateCaptionObjectFromTTMLDomTree(int index, const TtmlDecoder& decoder,
         for (XMLSize_t i = 0; regions && i < regions->getLength(); ++i) ordered.push_back(regions->item(i));
         InlineSpacing spacing;
         for (const DOMNode* region : ordered) PopulateRegionContent(decoder, region, caption, positioned, spacing);
-        AddDefaultSpansToEmptyParagraphs(caption);
-        const StreamFormat format = list->GetStreamFormat();
-        const CaptioningMetadata metadata = list->GetMetadata();
-        const int columns = metadata.GetMaxCharactersInRow();
-        const int rows = metadata.GetMaxNumberOfRow();
-        caption->UpdateLineWidthAndHeightFromText(format, columns, rows);
-        if (!positioned && !IsOpenCaptions(format)) caption->UpdateAnchorIDFromPosition(columns, rows, format);
+        FinishWindowCaption(ListGrid(*list), caption, positioned);
       }
     }
     if (progress) progress->UpdateProgress(index, int(captions.size()));
   });
 }
 
+// The same from the data extracted once: no copy, no lock.
+void PopulateCaptionFromExtractedContent(int index, const TtmlDecoder& decoder, const ListGrid& grid,
+                                         const CaptionList::CaptionVector& captions,
+                                         const ExtractedWindowContent& content, kivcore::ProgressCallbacks* progress) {
+  (void)detail::CatchAtBoundary<detail::QuietDomExceptions>(kPopulateContext, [&] {
+    if (progress && progress->IsCancelRequested()) return;
+    if (index < 0 || std::size_t(index) >= captions.size()) return;
+    const std::shared_ptr<Caption>& caption = captions[std::size_t(index)];
+    if (!caption) return;
+    bool positioned = false;
+    if (content.Read(decoder, caption->GetBeginTime(), caption->GetEndTime(), caption, positioned)) {
+      FinishWindowCaption(grid, caption, positioned);
+    }
+    if (progress) progress->UpdateProgress(index, int(captions.size()));
+  });
+}
+
 }  // namespace
+
+void SetReadFromExtractedContent(bool enabled) { gReadFromExtractedContent = enabled; }
 
 TtmlDecoder::TtmlDecoder(xercesc::DOMDocument* document, int videoWidth, int videoHeight)
     : mDocument(document), mVideoWidth(videoWidth), mVideoHeight(videoHeight) {
@@ -271,12 +279,10 @@ bool TtmlDecoder::Decode(std::shared_ptr<CaptionList> list, kivcore::ProgressCal
 bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcore::ProgressCallbacks* progress) {
   const ttml::StyleAttributeList styles = ttml::BuildDefaultStyleList();
   RegionIdSet unused;
-  xercesc::DOMNodeList* regions = FindElementsInDocument(mDocument, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kRegion);
-  std::vector<DOMElement*> regionElements;
-  for (XMLSize_t i = 0; regions && i < regions->getLength(); ++i) {
-    auto* region = dynamic_cast<DOMElement*>(regions->item(i));
-    if (!region) continue;
-    regionElements.push_back(region);
+  // One walk of the element index, where a list by tag name walks the whole tree to count.
+  const std::vector<DOMElement*> regionElements =
+      ListElementsInDocument(mDocument, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kRegion);
+  for (const DOMElement* region : regionElements) {
     const kivcore::UTF16String id = GetXmlId(region);
     if (!id.empty()) unused.insert(id);
   }
@@ -289,6 +295,7 @@ bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcor
   TimePointSet points;
   AnnotateTimedNodes(*this, mRoot, TickTime(0), kTtmlRootWindowEnd, kTimeContainer_Parallel, points, unused, owner,
                      true);
+  owner.Publish();
   RefuseTooManyWindows(points);
   RemoveElementsInnermostFirst(regionElements,
                                [&](const DOMElement* region) { return unused.count(GetXmlId(region)) > 0; });
@@ -305,9 +312,30 @@ bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcor
 
   CaptionList::CaptionVector captions;
   list->GetCaptions(captions);
-  const ActiveChildIndex index(mRoot);
-  if (kivcore::debug::GetDebugDatabaseBool(kivcore::debug::DebugDatabase::Instance(),
-                                           ttml::kParallelizeTTMLDecodeSetting, true)) {
+  const ActiveChildIndex index(mRoot, &owner);
+  const bool parallel = kivcore::debug::GetDebugDatabaseBool(kivcore::debug::DebugDatabase::Instance(),
+                                                             ttml::kParallelizeTTMLDecodeSetting, true);
+  std::mutex noLock;
+  HeadCopies madeHeads(head, noLock, this, styles);
+  std::unique_ptr<ExtractedWindowContent> extracted;
+  if (headSetsOnce && gReadFromExtractedContent) {
+    const HeadCopies::Copy* made = madeHeads.Acquire();
+    if (made->setsMade) extracted = ExtractedWindowContent::Extract(*this, mRoot, head, made->head, body, index, owner);
+  }
+  mReadExtracted = extracted != nullptr;
+  if (extracted) {
+    (void)ttml::NamedColorTable();
+    const TtmlDecoder decoder(*this);
+    const ListGrid grid(*list);
+    const std::function<void(std::size_t)> task = [&](std::size_t i) {
+      PopulateCaptionFromExtractedContent(int(i), decoder, grid, captions, *extracted, progress);
+    };
+    if (parallel) {
+      kivcore::threads::ExecuteCPUBoundTaskOnAllProcessors(task, captions.size());
+    } else {
+      for (std::size_t i = 0; i < captions.size(); ++i) task(i);
+    }
+  } else if (parallel) {
     // The shared lookup tables are built here, before the tasks read them.
     (void)ttml::NamedColorTable();
     std::mutex sourceLock;
@@ -322,7 +350,6 @@ bool TtmlDecoder::DecodeWindows(const std::shared_ptr<CaptionList>& list, kivcor
     kivcore::threads::ExecuteCPUBoundTaskOnAllProcessors(task, captions.size());
   } else {
     // The source's head itself, unless its sets are built once, which takes a copy.
-    std::mutex noLock;
     HeadCopies heads(head, noLock, this, styles);
     const HeadCopies::Copy* own = headSetsOnce ? heads.Acquire() : nullptr;
     const DOMElement* windowHead = own ? own->head : head;

@@ -56,6 +56,8 @@ class TtmlDecoder {
   TimeBase GetTimeBase() const { return mTiming.timeBase; }
   const TtmlTiming& GetTiming() const { return mTiming; }
   bool UsesNewerReading() const { return mUseNewerReading; }
+  // Whether the last decoding read its windows from extracted content rather than copies.
+  bool ReadFromExtractedContent() const { return mReadExtracted; }
 
   // What the decoding steps read and write.
   xercesc::DOMDocument* mDocument = nullptr;
@@ -81,6 +83,7 @@ class TtmlDecoder {
   std::vector<std::shared_ptr<Caption>> mWindows;
   int mParagraphCount = 0;
   int mProgressCounter = 0;
+  bool mReadExtracted = false;
 
  private:
   void Initialize();
@@ -88,27 +91,17 @@ class TtmlDecoder {
   bool DecodeSerially(kivcore::ProgressCallbacks* progress);
 };
 
-// The interval of one element on the document's time line, attached to the element as DOM
-// user data under "kNodeUserData" on the older reading path.
+// Whether the older path reads the windows of a document that allows it from data extracted
+// once rather than from copies (on unless turned off, as tests do to compare the two).
+void SetReadFromExtractedContent(bool enabled);
+
+// The interval of one element on the document's time line on the older reading path.
 struct NodeUserData {
   kivmediatypes::TickTime begin;
   kivmediatypes::TickTime end;
 };
 
-// Carries an element's interval over to its clones; imports, deletions and the rest keep
-// nothing.
-class NodeUserDataHandler final : public xercesc::DOMUserDataHandler {
- public:
-  void handle(DOMOperationType operation, const XMLCh* key, void* data, const xercesc::DOMNode* source,
-              xercesc::DOMNode* destination) override;
-};
-NodeUserDataHandler* GetNodeUserDataHandler();
-
-void AttachNodeUserData(xercesc::DOMNode* node, NodeUserData* data);
-// Takes the interval off the node, which keeps an entry that reads as none: taking entries
-// out would leave the document's user-data table empty at its grown size, and the library
-// scans such a table whole for each node it releases.
-void DetachNodeUserData(xercesc::DOMNode* node);
+// The interval of an element of a document being decoded (NodeUserDataOwner), else null.
 const NodeUserData* GetNodeUserData(const xercesc::DOMNode* node);
 
 }  // namespace kivcaptioning

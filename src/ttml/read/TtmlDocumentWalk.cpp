@@ -1,6 +1,9 @@
 #include "ttml/read/TtmlDocumentWalk.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 #include "serialization/CaptionTextStrings.h"
@@ -183,15 +186,77 @@ const std::vector<TickTime>& TimePointSet::Points() const {
   return mPoints;
 }
 
-void NodeUserDataOwner::Attach(DOMNode* node, const NodeUserData& interval) {
-  mData.push_back(interval);
-  mNodes.push_back(node);
-  AttachNodeUserData(node, &mData.back());
+namespace {
+
+// The published owners; a decoding publishes one, so a lookup asks one or a few.
+struct PublishedOwners {
+  std::shared_mutex mutex;
+  std::vector<const NodeUserDataOwner*> owners;
+};
+
+PublishedOwners& Published() {
+  static PublishedOwners published;
+  return published;
+}
+
+}  // namespace
+
+std::size_t NodeUserDataOwner::SlotOf(const DOMNode* node) const {
+  auto key = std::uint64_t(reinterpret_cast<std::uintptr_t>(node));
+  key ^= key >> 33;
+  key *= 0xff51afd7ed558ccdULL;
+  key ^= key >> 33;
+  const std::size_t mask = mSlots.size() - 1;
+  std::size_t slot = std::size_t(key) & mask;
+  while (mSlots[slot].node && mSlots[slot].node != node) slot = (slot + 1) & mask;
+  return slot;
+}
+
+void NodeUserDataOwner::Attach(const DOMNode* node, const NodeUserData& interval) {
+  if (!node) return;
+  if (2 * (mCount + 1) > mSlots.size()) {
+    std::vector<Slot> old(std::max<std::size_t>(1024, 2 * mSlots.size()));
+    old.swap(mSlots);
+    for (const Slot& slot : old) {
+      if (slot.node) mSlots[SlotOf(slot.node)] = slot;
+    }
+  }
+  Slot& slot = mSlots[SlotOf(node)];
+  if (!slot.node) ++mCount;
+  slot = {node, interval};
+}
+
+const NodeUserData* NodeUserDataOwner::Find(const DOMNode* node) const {
+  if (mSlots.empty() || !node) return nullptr;
+  const Slot& slot = mSlots[SlotOf(node)];
+  return slot.node ? &slot.data : nullptr;
+}
+
+void NodeUserDataOwner::Publish() {
+  if (mPublished) return;
+  std::unique_lock lock(Published().mutex);
+  Published().owners.push_back(this);
+  mPublished = true;
 }
 
 void NodeUserDataOwner::DetachAll() {
-  for (DOMNode* node : mNodes) DetachNodeUserData(node);
-  mNodes.clear();
+  if (mPublished) {
+    std::unique_lock lock(Published().mutex);
+    auto& owners = Published().owners;
+    owners.erase(std::remove(owners.begin(), owners.end(), this), owners.end());
+    mPublished = false;
+  }
+  mSlots.clear();
+  mCount = 0;
+}
+
+const NodeUserData* GetNodeUserData(const DOMNode* node) {
+  if (!node) return nullptr;
+  std::shared_lock lock(Published().mutex);
+  for (const NodeUserDataOwner* owner : Published().owners) {
+    if (const NodeUserData* data = owner->Find(node)) return data;
+  }
+  return nullptr;
 }
 
 void AnnotateTimedNodes(const TtmlDecoder& decoder, DOMElement* element, TickTime parentBegin, TickTime parentEnd,
@@ -216,7 +281,7 @@ void AnnotateTimedNodes(const TtmlDecoder& decoder, DOMElement* element, TickTim
     } else {
       AnnotateTimedNodes(decoder, child, running, interval.end, kTimeContainer_Sequential, timePoints,
                          unusedRegionIds, owner, childCollect, depth + 1);
-      if (const NodeUserData* data = GetNodeUserData(child)) running = data->end;
+      if (const NodeUserData* data = owner.Find(child)) running = data->end;
     }
   }
   const bool timed = IsTimedElement(element);
@@ -261,10 +326,10 @@ void CreateCaptionWindows(const TimePointSet& timePoints, CaptionList& list) {
   }
 }
 
-bool IsNodeActiveInWindow(const TtmlDecoder& decoder, const DOMNode* node, TickTime begin, TickTime end) {
-  if (!node) return false;
-  TickTime nodeBegin = kivmediatypes::kTickTime_Invalid;
-  TickTime nodeEnd = kivmediatypes::kTickTime_Invalid;
+void GetNodeInterval(const TtmlDecoder& decoder, const DOMNode* node, TickTime& nodeBegin, TickTime& nodeEnd) {
+  nodeBegin = kivmediatypes::kTickTime_Invalid;
+  nodeEnd = kivmediatypes::kTickTime_Invalid;
+  if (!node) return;
   if (const NodeUserData* data = GetNodeUserData(node)) {
     nodeBegin = data->begin;
     nodeEnd = data->end;
@@ -277,6 +342,17 @@ bool IsNodeActiveInWindow(const TtmlDecoder& decoder, const DOMNode* node, TickT
       nodeEnd = ParseTimeExpression(ToUTF16(e->getValue()), decoder.GetTiming());
     }
   }
+}
+
+bool IsNodeActiveInWindow(const TtmlDecoder& decoder, const DOMNode* node, TickTime begin, TickTime end) {
+  if (!node) return false;
+  TickTime nodeBegin;
+  TickTime nodeEnd;
+  GetNodeInterval(decoder, node, nodeBegin, nodeEnd);
+  return IsIntervalActiveInWindow(nodeBegin, nodeEnd, begin, end);
+}
+
+bool IsIntervalActiveInWindow(TickTime nodeBegin, TickTime nodeEnd, TickTime begin, TickTime end) {
   if (nodeEnd < nodeBegin) return false;
   if (begin <= nodeBegin) {
     if (nodeEnd <= end && nodeBegin != nodeEnd) return true;
@@ -285,7 +361,7 @@ bool IsNodeActiveInWindow(const TtmlDecoder& decoder, const DOMNode* node, TickT
   return nodeEnd >= end;
 }
 
-ActiveChildIndex::ActiveChildIndex(const DOMElement* root) {
+ActiveChildIndex::ActiveChildIndex(const DOMElement* root, const NodeUserDataOwner* owner) {
   // Every element, without recursion.
   std::vector<const DOMElement*> pending{root};
   while (!pending.empty()) {
@@ -297,7 +373,7 @@ ActiveChildIndex::ActiveChildIndex(const DOMElement* root) {
     std::size_t order = 0;
     ForEachChildElement(element, [&](const DOMElement* child) {
       pending.push_back(child);
-      const NodeUserData* data = GetNodeUserData(child);
+      const NodeUserData* data = owner ? owner->Find(child) : GetNodeUserData(child);
       if (IsNamed(child, ttml::kStyle)) {
         styles.push_back({TickTime(0), TickTime(0), order, child});
       } else if (data && data->end >= data->begin) {
@@ -341,6 +417,8 @@ void ActiveChildIndex::Collect(const Entry& entry, std::size_t node, std::size_t
   Collect(entry, 2 * node, low, middle, limit, end, out);
   Collect(entry, 2 * node + 1, middle, high, limit, end, out);
 }
+
+bool ActiveChildIndex::Holds(const DOMElement* parent) const { return mEntries.count(parent) > 0; }
 
 bool ActiveChildIndex::Find(const DOMElement* parent, TickTime begin, TickTime end,
                             std::vector<const DOMElement*>& out) const {

@@ -54,16 +54,34 @@ class TimePointSet {
   mutable bool mOrdered = true;
 };
 using RegionIdSet = std::set<kivcore::UTF16String>;
-// Owns the intervals attached to DOM nodes; the DOM holds only their addresses.
+// The intervals of one decoding's elements, held beside the document rather than in it as
+// user data, which the library scans for every node it releases. Once published they are
+// found by GetNodeUserData, from any thread, until withdrawn.
 class NodeUserDataOwner {
  public:
-  void Attach(xercesc::DOMNode* node, const NodeUserData& interval);
-  // Takes the intervals off the nodes again, for nodes that outlive the owner.
+  NodeUserDataOwner() = default;
+  NodeUserDataOwner(const NodeUserDataOwner&) = delete;
+  NodeUserDataOwner& operator=(const NodeUserDataOwner&) = delete;
+  ~NodeUserDataOwner() { DetachAll(); }
+
+  // Before publishing, on the owner's thread only.
+  void Attach(const xercesc::DOMNode* node, const NodeUserData& interval);
+  // Valid until the next Attach.
+  const NodeUserData* Find(const xercesc::DOMNode* node) const;
+  void Publish();
+  // Withdraws the intervals: the nodes outlive the owner and carry none.
   void DetachAll();
 
  private:
-  std::list<NodeUserData> mData;
-  std::vector<xercesc::DOMNode*> mNodes;
+  // An open-addressed table by node address: one probe where a map would chase a node.
+  struct Slot {
+    const xercesc::DOMNode* node = nullptr;
+    NodeUserData data;
+  };
+  std::size_t SlotOf(const xercesc::DOMNode* node) const;
+  std::vector<Slot> mSlots;  // a power of two long, at most half full
+  std::size_t mCount = 0;
+  bool mPublished = false;
 };
 
 enum TimeContainer : int { kTimeContainer_Parallel = 0, kTimeContainer_Sequential = 1 };
@@ -85,17 +103,27 @@ void CreateCaptionWindows(const TimePointSet& timePoints, CaptionList& list);
 
 bool IsNodeActiveInWindow(const TtmlDecoder& decoder, const xercesc::DOMNode* node, kivmediatypes::TickTime begin,
                           kivmediatypes::TickTime end);
+// The interval IsNodeActiveInWindow reads: the node's user data, else a region's begin and
+// end attributes, each the invalid time when missing.
+void GetNodeInterval(const TtmlDecoder& decoder, const xercesc::DOMNode* node, kivmediatypes::TickTime& nodeBegin,
+                     kivmediatypes::TickTime& nodeEnd);
+// The same test on an interval: invalid times for a node that has none.
+bool IsIntervalActiveInWindow(kivmediatypes::TickTime nodeBegin, kivmediatypes::TickTime nodeEnd,
+                              kivmediatypes::TickTime begin, kivmediatypes::TickTime end);
 
 // For every element of an annotated tree with many element children: those children by
 // begin, so that a caption window finds its active children without testing each one.
 // Read-only once built; one per document a task reads.
 class ActiveChildIndex {
  public:
-  explicit ActiveChildIndex(const xercesc::DOMElement* root);
+  // `owner`, when given, holds the intervals; else they are looked up as published.
+  explicit ActiveChildIndex(const xercesc::DOMElement* root, const NodeUserDataOwner* owner = nullptr);
   // The style children of `parent` and those active in [begin, end], in document order;
   // false when `parent` has no index.
   bool Find(const xercesc::DOMElement* parent, kivmediatypes::TickTime begin, kivmediatypes::TickTime end,
             std::vector<const xercesc::DOMElement*>& out) const;
+  // Whether Find answers for `parent`.
+  bool Holds(const xercesc::DOMElement* parent) const;
 
  private:
   struct Child {
@@ -114,6 +142,10 @@ class ActiveChildIndex {
 
   std::unordered_map<const xercesc::DOMElement*, Entry> mEntries;
 };
+
+// Text that a window's copy leaves out: white space the library marks as ignorable, and any
+// text outside p and span.
+bool IsElementContentWhitespace(const xercesc::DOMText* text, const xercesc::DOMNode* parent);
 
 // `index`, when given, is the source's own. `sourceLock`, when given, is held for every read
 // of the source, whose reads write into it; `head` may then be a copy of the source's head

@@ -79,8 +79,8 @@ bool IsStyleAttributeName(const UTF16String& local) {
   return false;
 }
 
-// Each attribute of `source` in the styling namespace, by local name, in the order of its
-// attribute map.
+}  // namespace
+
 void ForEachStylingAttribute(const DOMElement* source,
                              const std::function<void(const UTF16String&, const UTF16String&)>& visit) {
   const xercesc::DOMNamedNodeMap* attributes = source ? source->getAttributes() : nullptr;
@@ -96,6 +96,8 @@ void ForEachStylingAttribute(const DOMElement* source,
   }
 }
 
+namespace {
+
 // What content takes from the element it lies in: every styling attribute of the parent's
 // computed style set that a span or paragraph reads, as the newer path hands its style down.
 // The content's own styles, read after this, win. A region's background fills the region,
@@ -104,7 +106,7 @@ void InheritFromParent(const DOMElement* element, DOMElement* styleSet) {
   const auto* parent = dynamic_cast<const DOMElement*>(element->getParentNode());
   const bool fromRegion = IsNamed(parent, ttml::kRegion);
   ForEachStylingAttribute(FindComputedStyleSet(parent), [&](const UTF16String& local, const UTF16String& value) {
-    if (IsStyleAttributeName(local) && !(fromRegion && local == ttml::kBackgroundColor)) {
+    if (InheritsStyleAttribute(local, fromRegion)) {
       SetPrefixedAttribute(styleSet, ttml::kTTSNamespace, ttml::kTTSPrefix, local.c_str(), value.c_str());
     }
   });
@@ -122,6 +124,36 @@ UTF16String GetStylingAttribute(const DOMElement* element, const XMLCh* local) {
 
 bool HasStylingAttribute(const DOMElement* element, const XMLCh* local) {
   return FindAttributeNode(element, ttml::kTTSNamespace, ttml::kTTSPrefix, local) != nullptr;
+}
+
+bool InheritsStyleAttribute(const UTF16String& local, bool fromRegion) {
+  return IsStyleAttributeName(local) && !(fromRegion && local == ttml::kBackgroundColor);
+}
+
+UTF16String GetStyleReference(const DOMElement* element) { return GetCoreAttribute(element, ttml::kStyleAttr); }
+
+void ForEachReferencedStyleEntry(const UTF16String& reference, const xercesc::DOMDocument* styleDocument,
+                                 const std::function<void(const UTF16String&, const UTF16String&)>& visit) {
+  if (reference.empty()) return;
+  const DOMElement* referenced = FindReferencedStyleElement(styleDocument, reference);
+  if (referenced && IsNamed(referenced->getParentNode(), ttml::kStyling)) {
+    ForEachStylingAttribute(FindComputedStyleSet(referenced), visit);
+  }
+}
+
+void ForEachNestedAndOwnStyleEntry(const DOMElement* element,
+                                   const std::function<void(const UTF16String&, const UTF16String&)>& visit) {
+  ForEachChildElement(element, [&](const DOMElement* child) {
+    if (IsNamed(child, ttml::kStyle) && !IsComputedStyleSet(child)) ForEachStylingAttribute(child, visit);
+  });
+  ForEachStylingAttribute(element, visit);
+}
+
+void ForEachOwnStyleEntry(const DOMElement* element, const xercesc::DOMDocument* styleDocument,
+                          const std::function<void(const UTF16String&, const UTF16String&)>& visit) {
+  if (!element) return;
+  ForEachReferencedStyleEntry(GetStyleReference(element), styleDocument, visit);
+  ForEachNestedAndOwnStyleEntry(element, visit);
 }
 
 namespace {
@@ -144,18 +176,11 @@ bool BuildStyleSets(const TtmlDecoder& decoder, DOMElement* element, const ttml:
     SetPrefixedAttribute(set, ttml::kXMLNamespace, ttml::kXMLPrefix, ttml::kId, ttml::kComputedStyleSet);
     element->appendChild(set);
     if (!IsNamed(element, ttml::kStyle) && !IsNamed(element, ttml::kRegion)) InheritFromParent(element, set);
-    const UTF16String reference = GetCoreAttribute(element, ttml::kStyleAttr);
-    if (!reference.empty()) {
-      const DOMElement* referenced =
-          FindReferencedStyleElement((madeHead ? madeHead : element)->getOwnerDocument(), reference);
-      if (referenced && IsNamed(referenced->getParentNode(), ttml::kStyling)) {
-        CopyStylingAttributes(FindComputedStyleSet(referenced), set);
-      }
-    }
-    ForEachChildElement(element, [&](DOMElement* child) {
-      if (IsNamed(child, ttml::kStyle) && !IsComputedStyleSet(child)) CopyStylingAttributes(child, set);
-    });
-    CopyStylingAttributes(element, set);
+    ForEachOwnStyleEntry(element, (madeHead ? madeHead : element)->getOwnerDocument(),
+                         [&](const UTF16String& local, const UTF16String& value) {
+                           SetPrefixedAttribute(set, ttml::kTTSNamespace, ttml::kTTSPrefix, local.c_str(),
+                                                value.c_str());
+                         });
     if (IsNamed(element, ttml::kStyle)) ApplyDefaults(element, set, defaults);
   }
   if (IsNamed(element, ttml::kStyle)) return true;
@@ -236,39 +261,107 @@ void CopyStylingAttributes(const DOMElement* source, DOMElement* target) {
   });
 }
 
-void ApplySpanAttributesFromStyleSet(const DOMElement* styleSet, const std::shared_ptr<CaptionTextSpan>& span) {
-  if (!styleSet || !span) return;
+namespace {
+
+// `find(local, value)` gives a styling attribute of the set; `own(local, value)` an attribute
+// looked up as FindOwnAttribute does.
+template <class Find>
+void ApplySpanStyle(Find&& find, const std::shared_ptr<CaptionTextSpan>& span) {
   Font font = span->GetTextSpanStyleAttributes();
+  UTF16String value;
   for (const StyleAttribute& attribute : GetStyleAttributes()) {
-    if (attribute.applyToSpan && HasStylingAttribute(styleSet, attribute.name)) {
-      attribute.applyToSpan(GetStylingAttribute(styleSet, attribute.name), font);
-    }
+    if (attribute.applyToSpan && find(attribute.name, value)) attribute.applyToSpan(value, font);
   }
   span->SetTextSpanStyleAttributes(font);
+}
+
+template <class Find, class Own>
+void ApplyParagraphStyle(Find&& find, Own&& own, const std::shared_ptr<CaptionTextParagraph>& paragraph,
+                         bool& anchorGiven) {
+  using Style = ParagraphStyleAttributes;
+  Style style = paragraph->GetParagraphStyleAttributes();
+  UTF16String align;
+  if (!find(ttml::kTextAlign, align)) align.clear();
+  if (EqualsKeyword(align, ttml::kLeft) || EqualsKeyword(align, ttml::kStart)) style.SetTextAlignment(Style::kTextAlignment_Left);
+  if (EqualsKeyword(align, ttml::kCenter)) style.SetTextAlignment(Style::kTextAlignment_Center);
+  if (EqualsKeyword(align, ttml::kRight) || EqualsKeyword(align, ttml::kEndKeyword)) style.SetTextAlignment(Style::kTextAlignment_Right);
+  UTF16String value;
+  if (own(ttml::kAnchorID, value)) {
+    style.SetAnchorID(Style::AnchorID(StringToInt(value)));
+    anchorGiven = true;
+  }
+  if (own(ttml::kLineSpacing, value)) style.SetLineSpacing(StringToInt(value));
+  PrintDirection print = kPrintDirection_LeftToRight;
+  ScrollDirection scroll = kScrollDirection_LeftToRight;
+  UTF16String mode;
+  if (!find(ttml::kWritingMode, mode)) mode.clear();
+  if (ReadWritingMode(mode, print, scroll)) {
+    style.SetPrintDirection(print);
+    style.SetScrollDirection(scroll);
+  }
+  paragraph->SetParagraphStyleAttributes(style);
+}
+
+auto FindInSet(const DOMElement* styleSet) {
+  return [styleSet](const XMLCh* local, UTF16String& value) {
+    const xercesc::DOMAttr* attribute = FindAttributeNode(styleSet, ttml::kTTSNamespace, ttml::kTTSPrefix, local);
+    if (!attribute) return false;
+    value = ToUTF16(AttributeValue(attribute));
+    return true;
+  };
+}
+
+// A set holds styling attributes alone, so its own attributes are those of that name.
+auto FindInEntries(const StyleEntries& entries) {
+  return [&entries](const XMLCh* local, UTF16String& value) {
+    const UTF16String* found = entries.Find(local);
+    if (!found) return false;
+    value = *found;
+    return true;
+  };
+}
+
+}  // namespace
+
+void ApplySpanAttributesFromStyleSet(const DOMElement* styleSet, const std::shared_ptr<CaptionTextSpan>& span) {
+  if (!styleSet || !span) return;
+  ApplySpanStyle(FindInSet(styleSet), span);
 }
 
 void ApplyParagraphAttributesFromStyleSet(const DOMElement* styleSet,
                                           const std::shared_ptr<CaptionTextParagraph>& paragraph, bool& anchorGiven) {
   if (!styleSet || !paragraph) return;
-  using Style = ParagraphStyleAttributes;
-  Style style = paragraph->GetParagraphStyleAttributes();
-  const UTF16String align = GetStylingAttribute(styleSet, ttml::kTextAlign);
-  if (EqualsKeyword(align, ttml::kLeft) || EqualsKeyword(align, ttml::kStart)) style.SetTextAlignment(Style::kTextAlignment_Left);
-  if (EqualsKeyword(align, ttml::kCenter)) style.SetTextAlignment(Style::kTextAlignment_Center);
-  if (EqualsKeyword(align, ttml::kRight) || EqualsKeyword(align, ttml::kEndKeyword)) style.SetTextAlignment(Style::kTextAlignment_Right);
-  UTF16String value;
-  if (FindOwnAttribute(styleSet, ttml::kAnchorID, value)) {
-    style.SetAnchorID(Style::AnchorID(StringToInt(value)));
-    anchorGiven = true;
+  ApplyParagraphStyle(
+      FindInSet(styleSet), [styleSet](const XMLCh* local, UTF16String& value) {
+        return FindOwnAttribute(styleSet, local, value);
+      },
+      paragraph, anchorGiven);
+}
+
+void ApplySpanAttributesFromStyleSet(const StyleEntries& styleSet, const std::shared_ptr<CaptionTextSpan>& span) {
+  if (span) ApplySpanStyle(FindInEntries(styleSet), span);
+}
+
+void ApplyParagraphAttributesFromStyleSet(const StyleEntries& styleSet,
+                                          const std::shared_ptr<CaptionTextParagraph>& paragraph, bool& anchorGiven) {
+  if (paragraph) ApplyParagraphStyle(FindInEntries(styleSet), FindInEntries(styleSet), paragraph, anchorGiven);
+}
+
+void StyleEntries::Set(const UTF16String* local, const UTF16String* value) {
+  for (auto& entry : mEntries) {
+    if (*entry.first == *local) {
+      entry.second = value;
+      return;
+    }
   }
-  if (FindOwnAttribute(styleSet, ttml::kLineSpacing, value)) style.SetLineSpacing(StringToInt(value));
-  PrintDirection print = kPrintDirection_LeftToRight;
-  ScrollDirection scroll = kScrollDirection_LeftToRight;
-  if (ReadWritingMode(GetStylingAttribute(styleSet, ttml::kWritingMode), print, scroll)) {
-    style.SetPrintDirection(print);
-    style.SetScrollDirection(scroll);
+  mEntries.emplace_back(local, value);
+}
+
+const UTF16String* StyleEntries::Find(const XMLCh* local) const {
+  for (const auto& entry : mEntries) {
+    if (*entry.first == local) return entry.second;
   }
-  paragraph->SetParagraphStyleAttributes(style);
+  return nullptr;
 }
 
 void ForEachIdentifiedElement(const xercesc::DOMDocument* document, const XMLCh* local,

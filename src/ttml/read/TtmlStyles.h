@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <xercesc/dom/DOM.hpp>
 
@@ -34,9 +36,47 @@ bool HeadStyleSetsStandAlone(const xercesc::DOMElement* head);
 void BuildHeadStyleSets(const TtmlDecoder& decoder, xercesc::DOMElement* head,
                         const ttml::StyleAttributeList& defaults);
 xercesc::DOMElement* FindComputedStyleSet(const xercesc::DOMElement* element);
+// Each attribute of `source` in the styling namespace (or with the prefix "tts:"), by local
+// name, in the order of its attribute map.
+void ForEachStylingAttribute(const xercesc::DOMElement* source,
+                             const std::function<void(const kivcore::UTF16String&, const kivcore::UTF16String&)>& visit);
+// What an element's computed style set takes besides what it inherits, in the order it is
+// written there: the referenced style's set (looked up in `styleDocument`), the nested
+// styles, then the element's own styling attributes.
+void ForEachOwnStyleEntry(const xercesc::DOMElement* element, const xercesc::DOMDocument* styleDocument,
+                          const std::function<void(const kivcore::UTF16String&, const kivcore::UTF16String&)>& visit);
+// The two parts of it: the set of the style a style attribute's text names, and the nested
+// styles and own attributes.
+kivcore::UTF16String GetStyleReference(const xercesc::DOMElement* element);
+void ForEachReferencedStyleEntry(const kivcore::UTF16String& reference, const xercesc::DOMDocument* styleDocument,
+                                 const std::function<void(const kivcore::UTF16String&, const kivcore::UTF16String&)>& visit);
+void ForEachNestedAndOwnStyleEntry(
+    const xercesc::DOMElement* element,
+    const std::function<void(const kivcore::UTF16String&, const kivcore::UTF16String&)>& visit);
+// Whether content takes a styling attribute of this name from the set of the element it
+// lies in (`fromRegion`: that element is a region).
+bool InheritsStyleAttribute(const kivcore::UTF16String& local, bool fromRegion);
 void CopyStylingAttributes(const xercesc::DOMElement* source, xercesc::DOMElement* target);
 void ApplySpanAttributesFromStyleSet(const xercesc::DOMElement* styleSet, const std::shared_ptr<CaptionTextSpan>& span);
 void ApplyParagraphAttributesFromStyleSet(const xercesc::DOMElement* styleSet,
+                                          const std::shared_ptr<CaptionTextParagraph>& paragraph, bool& anchorGiven);
+
+// A computed style set held apart from any document, for a window read without a copy of
+// it: styling attributes by local name, a name set again keeping its place with the new
+// value, as on the set's element. The texts are the caller's and must outlive the entries.
+class StyleEntries {
+ public:
+  void Set(const kivcore::UTF16String* local, const kivcore::UTF16String* value);
+  const kivcore::UTF16String* Find(const XMLCh* local) const;
+  const std::vector<std::pair<const kivcore::UTF16String*, const kivcore::UTF16String*>>& Entries() const {
+    return mEntries;
+  }
+
+ private:
+  std::vector<std::pair<const kivcore::UTF16String*, const kivcore::UTF16String*>> mEntries;
+};
+void ApplySpanAttributesFromStyleSet(const StyleEntries& styleSet, const std::shared_ptr<CaptionTextSpan>& span);
+void ApplyParagraphAttributesFromStyleSet(const StyleEntries& styleSet,
                                           const std::shared_ptr<CaptionTextParagraph>& paragraph, bool& anchorGiven);
 
 // Newer path.

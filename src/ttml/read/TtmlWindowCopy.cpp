@@ -68,12 +68,6 @@ void CopyHeadForWindow(xercesc::DOMDocument* document, DOMElement* root, const D
   }
 }
 
-// Text outside p and span is element-content white space to TTML (only p and span hold
-// text), which the library can only tell with a schema; it is never laid out.
-bool IsElementContentWhitespace(const xercesc::DOMText* text, const DOMNode* parent) {
-  return text->isIgnorableWhitespace() || (!IsTtmlElement(parent, ttml::kP) && !IsTtmlElement(parent, ttml::kSpan));
-}
-
 // What a window's copy of the body takes from the source, gathered while the source is read
 // and built into the copy afterwards, so that only the gathering needs the source to itself.
 // Names are the source's pooled strings, which no read changes; values are copied, since the
@@ -175,6 +169,12 @@ class BodyCopyPlan {
 };
 
 }  // namespace
+
+// Text outside p and span is element-content white space to TTML (only p and span hold
+// text), which the library can only tell with a schema; it is never laid out.
+bool IsElementContentWhitespace(const xercesc::DOMText* text, const DOMNode* parent) {
+  return text->isIgnorableWhitespace() || (!IsTtmlElement(parent, ttml::kP) && !IsTtmlElement(parent, ttml::kSpan));
+}
 
 DOMDocumentPtr CloneXmlDomDocument(const TtmlDecoder& decoder, const xercesc::DOMDocument* source,
                                    const DOMElement* head, const DOMElement* body, TickTime begin, TickTime end,
