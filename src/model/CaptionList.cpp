@@ -12,25 +12,6 @@ using Entry = detail::CaptionListEntry;
 using kivcore::UTF16String;
 using kivmediatypes::TickTime;
 
-const detail::CaptionListEntry* CaptionList::Impl::At(std::size_t index) const {
-  if (index >= mCaptions.size()) return nullptr;
-  if (mCursorTaken.test_and_set(std::memory_order_acquire)) return &*mCaptions.nth(index);
-  detail::CaptionIndex::const_iterator it;
-  if (mCursorIndex != kNoCursor && index == mCursorIndex + 1) {
-    it = std::next(mCursor);
-  } else if (mCursorIndex != kNoCursor && index + 1 == mCursorIndex) {
-    it = std::prev(mCursor);
-  } else if (index == mCursorIndex) {
-    it = mCursor;
-  } else {
-    it = mCaptions.nth(index);
-  }
-  mCursor = it;
-  mCursorIndex = index;
-  mCursorTaken.clear(std::memory_order_release);
-  return &*it;
-}
-
 CaptionList::CaptionList() : mImpl(std::make_unique<Impl>()) {}
 
 CaptionList::CaptionList(const CaptionList& other)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -188,6 +189,83 @@ TEST(CaptionListTest, IndexFollowsEveryMutator) {
   assigned = list;
   EXPECT_EQ(assigned.GetCaption(398)->GetBeginTime(), S(499));
   EXPECT_EQ(assigned.GetCaption(399), nullptr);
+}
+
+// Long lists against a map of the same captions: insertions in random order and after the
+// end, replacements, removals one by one and by range, each followed by every kind of read.
+TEST(CaptionListTest, LongListsMatchAMapThroughEveryChange) {
+  CaptionList list;
+  std::map<TickTime, std::shared_ptr<Caption>> model;
+  std::mt19937 random(31);
+  const auto check = [&](const char* phase) {
+    SCOPED_TRACE(phase);
+    ASSERT_EQ(list.GetNumCaptions(), model.size());
+    std::vector<std::shared_ptr<Caption>> all;
+    list.GetCaptions(all);
+    ASSERT_TRUE(std::equal(all.begin(), all.end(), model.begin(), model.end(),
+                           [](const auto& caption, const auto& entry) { return caption == entry.second; }));
+    std::size_t i = model.size();
+    for (auto it = model.rbegin(); it != model.rend(); ++it) ASSERT_EQ(list.GetCaption(--i), it->second) << i;
+    EXPECT_EQ(list.GetCaption(model.size()), nullptr);
+    if (model.empty()) return;
+    EXPECT_EQ(list.GetBeginTime(), model.begin()->first);
+    EXPECT_EQ(list.GetEndTime(), model.rbegin()->second->GetEndTime());
+    for (int probe = 0; probe < 300; ++probe) {
+      const std::size_t at = random() % model.size();
+      ASSERT_EQ(list.GetCaption(at), std::next(model.begin(), std::ptrdiff_t(at))->second) << at;
+      const TickTime time = Ms(std::int64_t(random() % 20000000));
+      const auto next = model.lower_bound(time);
+      EXPECT_EQ(list.GetNextCaption(time), next == model.end() ? nullptr : next->second);
+      EXPECT_EQ(list.GetPreviousCaption(time), next == model.begin() ? nullptr : std::prev(next)->second);
+      TickTime onScreen = time;
+      std::shared_ptr<Caption> found;
+      const bool shown = next != model.end() && next->first == time
+                             ? true
+                             : next != model.begin() && time < std::prev(next)->second->GetEndTime();
+      EXPECT_EQ(list.GetCaption(onScreen, found), shown);
+    }
+  };
+  // Captions begin on whole seconds and last half a second, so none is on screen at a
+  // quarter to the next second, where the ranges below begin and end.
+  const auto add = [&](std::int64_t second) {
+    auto caption = MakeCaption(S(second), S(second) + Ms(500));
+    list.InsertCaption(caption);
+    model[caption->GetBeginTime()] = caption;
+  };
+
+  std::vector<std::int64_t> seconds(6000);
+  std::iota(seconds.begin(), seconds.end(), 0);
+  std::shuffle(seconds.begin(), seconds.end(), random);
+  for (std::int64_t second : seconds) add(second * 2);
+  check("shuffled");
+  for (std::int64_t second = 0; second < 3000; ++second) add(12000 + second);
+  check("appended");
+  for (int n = 0; n < 2000; ++n) add(std::int64_t(random() % 7500) * 2 + 1);  // fills gaps and replaces
+  check("between and replaced");
+
+  for (int n = 0; n < 4000 && !model.empty(); ++n) {
+    auto victim = std::next(model.begin(), std::ptrdiff_t(random() % model.size()));
+    list.RemoveCaption(victim->second);
+    model.erase(victim);
+  }
+  check("removed one by one");
+
+  const std::int64_t ranges[][2] = {{100, 2100}, {5000, 5001}, {0, 40}, {13000, 14500}, {9000, 9400}, {14990, 20000}};
+  for (const auto& range : ranges) {
+    TickTime from = S(range[0]) - Ms(250), to = S(range[1]) - Ms(250);
+    list.ClearRange(from, to);
+    model.erase(model.lower_bound(from), model.lower_bound(to));
+  }
+  check("ranges cleared");
+
+  while (model.size() > 3) {
+    auto victim = std::next(model.begin(), std::ptrdiff_t(random() % model.size()));
+    list.RemoveCaption(victim->second);
+    model.erase(victim);
+  }
+  check("nearly emptied");
+  for (std::int64_t second = 0; second < 1500; ++second) add(30000 - second);
+  check("filled backwards");
 }
 
 // Access by index steps from the last position asked for; every order of access, a change
