@@ -1,6 +1,10 @@
 #include "kivcaptioning/Position.h"
 #include "model/GridFraction.h"
 
+#include <climits>
+#include <cstdint>
+#include <limits>
+
 namespace kivcaptioning {
 
 namespace {
@@ -14,34 +18,43 @@ bool FractionLess(const boost::rational<int>& a, const boost::rational<int>& b) 
   return std::int64_t(a.numerator()) * b.denominator() < std::int64_t(b.numerator()) * a.denominator();
 }
 
+// Lowest terms with a positive denominator, in a type where negating either operand cannot
+// overflow; then the result must fit the fraction type.
+template <class Signed, class Unsigned>
+boost::rational<int> ReduceChecked(Signed n, Signed d) {
+  if (d < 0) {
+    n = -n;
+    d = -d;
+  }
+  if (n == 0) return boost::rational<int>(0);
+  Unsigned a = static_cast<Unsigned>(n < 0 ? -n : n);
+  Unsigned b = static_cast<Unsigned>(d);
+  while (b != 0) {
+    const Unsigned t = a % b;
+    a = b;
+    b = t;
+  }
+  n /= static_cast<Signed>(a);
+  d /= static_cast<Signed>(a);
+  if (n < INT_MIN || n > INT_MAX || d > INT_MAX) throw boost::bad_rational("bad rational: out of range");
+  // Already in lowest terms with a positive denominator, so the fraction type's own
+  // reduction has nothing to negate.
+  return boost::rational<int>(static_cast<int>(n), static_cast<int>(d));
+}
+
 }  // namespace
 
 boost::rational<int> MakeCheckedRational(std::int64_t numerator, std::int64_t denominator) {
   if (denominator == 0) throw boost::bad_rational();
   // No writer produces it and the fraction type traps on it: refused like the others.
   if (numerator == INT_MIN && denominator == INT_MIN) throw boost::bad_rational("bad rational: out of range");
-  // Reduce in 128 bits, where no int64 operand can overflow, then insist the result fits.
-  Int128 n = numerator;
-  Int128 d = denominator;
-  if (d < 0) {
-    n = -n;
-    d = -d;
+  // 64 bits serve unless an operand is the one value whose negation overflows there; the
+  // 128-bit division is a library call, many times slower.
+  constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
+  if (numerator != kLowest && denominator != kLowest) {
+    return ReduceChecked<std::int64_t, std::uint64_t>(numerator, denominator);
   }
-  if (n == 0) return boost::rational<int>(0);
-  const auto un = static_cast<UInt128>(n < 0 ? -n : n);
-  const auto ud = static_cast<UInt128>(d);
-  UInt128 a = un, b = ud;
-  while (b != 0) {
-    const UInt128 t = a % b;
-    a = b;
-    b = t;
-  }
-  n /= static_cast<Int128>(a);
-  d /= static_cast<Int128>(a);
-  if (n < INT_MIN || n > INT_MAX || d > INT_MAX) throw boost::bad_rational("bad rational: out of range");
-  // Already in lowest terms with a positive denominator, so the fraction type's own
-  // reduction has nothing to negate.
-  return boost::rational<int>(static_cast<int>(n), static_cast<int>(d));
+  return ReduceChecked<Int128, UInt128>(numerator, denominator);
 }
 
 bool Position::operator==(const Position& other) const {

@@ -112,7 +112,8 @@ TEST(PositionTest, CheckedRationalRefusesWhatTheFractionTypeCannotHold) {
     std::int64_t d;
   };
   const Bad bad[] = {{INT_MIN, -1}, {-1, INT_MIN}, {INT_MIN, INT_MIN}, {INT_MIN, -3}, {1, INT_MIN},
-                     {5, 0},        {0, 0},        {std::int64_t(INT_MAX) + 1, 1}, {1, std::int64_t(INT_MAX) + 1}};
+                     {5, 0},        {0, 0},        {std::int64_t(INT_MAX) + 1, 1}, {1, std::int64_t(INT_MAX) + 1},
+                     {INT64_MIN, 1}, {1, INT64_MIN}, {INT64_MAX, 3}, {-INT64_MAX, INT64_MAX - 1}};
   for (const auto& c : bad) {
     EXPECT_THROW(MakeCheckedRational(c.n, c.d), boost::bad_rational) << c.n << "/" << c.d;
   }
@@ -130,7 +131,16 @@ TEST(PositionTest, CheckedRationalRefusesWhatTheFractionTypeCannotHold) {
                        {0, INT_MIN, 0, 1},
                        {INT_MAX, -1, -INT_MAX, 1},
                        {6, -4, -3, 2},
-                       {std::int64_t(1) << 40, std::int64_t(1) << 38, 4, 1}};
+                       {std::int64_t(1) << 40, std::int64_t(1) << 38, 4, 1},
+                       // Operands beyond 32 bits, and the one 64-bit value that cannot be negated.
+                       {std::int64_t(6) << 40, std::int64_t(-4) << 40, -3, 2},
+                       {INT64_MAX, INT64_MAX, 1, 1},
+                       {-INT64_MAX, INT64_MAX, -1, 1},
+                       {INT64_MIN, INT64_MIN, 1, 1},
+                       {INT64_MIN, INT64_MIN / 2, 2, 1},
+                       {INT64_MIN / 4, INT64_MIN, 1, 4},
+                       {INT64_MIN, -(std::int64_t(1) << 62), 2, 1},
+                       {0, INT64_MIN, 0, 1}};
   for (const auto& c : good) {
     const R r = MakeCheckedRational(c.n, c.d);
     EXPECT_EQ(r.numerator(), c.num) << c.n << "/" << c.d;
