@@ -59,7 +59,7 @@ bool IsComputedStyleSet(const DOMElement* element) {
 
 void ApplyDefaults(DOMElement* element, DOMElement* styleSet, const ttml::StyleAttributeList& defaults) {
   const bool isRegion = IsNamed(element, ttml::kRegion);
-  const auto* parent = dynamic_cast<const DOMElement*>(element->getParentNode());
+  const DOMElement* parent = AsElement(element->getParentNode());
   const DOMElement* parentSet = isRegion ? nullptr : FindComputedStyleSet(parent);
   for (const ttml::StyleAttributeEntry& entry : defaults) {
     if (FindAttributeNode(styleSet, entry.uri.c_str(), entry.prefix.c_str(), entry.local.c_str())) continue;
@@ -103,7 +103,7 @@ namespace {
 // The content's own styles, read after this, win. A region's background fills the region,
 // not the text, so content does not take it.
 void InheritFromParent(const DOMElement* element, DOMElement* styleSet) {
-  const auto* parent = dynamic_cast<const DOMElement*>(element->getParentNode());
+  const DOMElement* parent = AsElement(element->getParentNode());
   const bool fromRegion = IsNamed(parent, ttml::kRegion);
   ForEachStylingAttribute(FindComputedStyleSet(parent), [&](const UTF16String& local, const UTF16String& value) {
     if (InheritsStyleAttribute(local, fromRegion)) {
