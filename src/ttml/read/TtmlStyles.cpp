@@ -347,9 +347,23 @@ void ApplyParagraphAttributesFromStyleSet(const StyleEntries& styleSet,
   if (paragraph) ApplyParagraphStyle(FindInEntries(styleSet), FindInEntries(styleSet), paragraph, anchorGiven);
 }
 
+namespace {
+
+// The same as text == name, stopping at the first character that differs rather than
+// measuring the name first: a style set is asked for one name after another.
+bool IsName(const UTF16String& text, const XMLCh* name) {
+  for (const char16_t c : text) {
+    if (*name == 0 || *name != c) return false;
+    ++name;
+  }
+  return *name == 0;
+}
+
+}  // namespace
+
 void StyleEntries::Set(const UTF16String* local, const UTF16String* value) {
   for (auto& entry : mEntries) {
-    if (*entry.first == *local) {
+    if (entry.first == local || *entry.first == *local) {
       entry.second = value;
       return;
     }
@@ -359,7 +373,7 @@ void StyleEntries::Set(const UTF16String* local, const UTF16String* value) {
 
 const UTF16String* StyleEntries::Find(const XMLCh* local) const {
   for (const auto& entry : mEntries) {
-    if (*entry.first == local) return entry.second;
+    if (IsName(*entry.first, local)) return entry.second;
   }
   return nullptr;
 }

@@ -346,6 +346,7 @@ void ExtractedWindowContent::BuildRegion(const Region& region, Scratch& scratch)
     element.element = source.element;
     const bool fromRegion = parent == 0;
     const StyleEntries& inherited = fromRegion ? region.set : out[parent].set;
+    element.set.Reserve(inherited.Entries().size() + source.ownCount);
     for (const auto& [local, value] : inherited.Entries()) {
       if (Inherits(local, fromRegion)) element.set.Set(local, value);
     }
