@@ -541,9 +541,10 @@ bool PruneRegionContent(DOMElement* element, const UTF16String& regionId, std::s
 void StripUndefinedRegionReferences(DOMElement* element, const RegionIdSet& defined, std::size_t depth) {
   if (!element || depth > kMaxWalkDepth || IsNamed(element, ttml::kHead)) return;
   if (xercesc::DOMAttr* attribute = FindAttributeNode(element, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kRegionAttr)) {
-    if (!defined.count(ToUTF16(attribute->getValue()))) element->removeAttributeNode(attribute)->release();
+    if (!defined.count(ToUTF16(AttributeValue(attribute)))) element->removeAttributeNode(attribute)->release();
   }
-  for (DOMElement* child : ChildElements(element)) StripUndefinedRegionReferences(child, defined, depth + 1);
+  // Only attributes are removed below, so the children can be walked in place.
+  ForEachChildElement(element, [&](DOMElement* child) { StripUndefinedRegionReferences(child, defined, depth + 1); });
 }
 
 void StripTimingAttributes(DOMElement* element, std::size_t depth) {

@@ -198,7 +198,7 @@ bool FindReferencedRegion(const TtmlDecoder& decoder, const DOMElement* element,
 }
 
 UTF16String FindRegionID(const xercesc::DOMNode* node, bool noChildSearch, bool noParentLookup, std::size_t depth) {
-  const auto* element = dynamic_cast<const DOMElement*>(node);
+  const DOMElement* element = AsElement(node);
   if (!element || depth > kMaxWalkDepth) return {};
   UTF16String id = GetCoreAttribute(element, ttml::kRegionAttr);
   if (!id.empty()) return id;

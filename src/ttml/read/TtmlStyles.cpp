@@ -59,7 +59,7 @@ bool IsComputedStyleSet(const DOMElement* element) {
 
 void ApplyDefaults(DOMElement* element, DOMElement* styleSet, const ttml::StyleAttributeList& defaults) {
   const bool isRegion = IsNamed(element, ttml::kRegion);
-  const auto* parent = dynamic_cast<const DOMElement*>(element->getParentNode());
+  const DOMElement* parent = AsElement(element->getParentNode());
   const DOMElement* parentSet = isRegion ? nullptr : FindComputedStyleSet(parent);
   for (const ttml::StyleAttributeEntry& entry : defaults) {
     if (FindAttributeNode(styleSet, entry.uri.c_str(), entry.prefix.c_str(), entry.local.c_str())) continue;
@@ -103,7 +103,7 @@ namespace {
 // The content's own styles, read after this, win. A region's background fills the region,
 // not the text, so content does not take it.
 void InheritFromParent(const DOMElement* element, DOMElement* styleSet) {
-  const auto* parent = dynamic_cast<const DOMElement*>(element->getParentNode());
+  const DOMElement* parent = AsElement(element->getParentNode());
   const bool fromRegion = IsNamed(parent, ttml::kRegion);
   ForEachStylingAttribute(FindComputedStyleSet(parent), [&](const UTF16String& local, const UTF16String& value) {
     if (InheritsStyleAttribute(local, fromRegion)) {
@@ -347,9 +347,23 @@ void ApplyParagraphAttributesFromStyleSet(const StyleEntries& styleSet,
   if (paragraph) ApplyParagraphStyle(FindInEntries(styleSet), FindInEntries(styleSet), paragraph, anchorGiven);
 }
 
+namespace {
+
+// The same as text == name, stopping at the first character that differs rather than
+// measuring the name first: a style set is asked for one name after another.
+bool IsName(const UTF16String& text, const XMLCh* name) {
+  for (const char16_t c : text) {
+    if (*name == 0 || *name != c) return false;
+    ++name;
+  }
+  return *name == 0;
+}
+
+}  // namespace
+
 void StyleEntries::Set(const UTF16String* local, const UTF16String* value) {
   for (auto& entry : mEntries) {
-    if (*entry.first == *local) {
+    if (entry.first == local || *entry.first == *local) {
       entry.second = value;
       return;
     }
@@ -359,7 +373,7 @@ void StyleEntries::Set(const UTF16String* local, const UTF16String* value) {
 
 const UTF16String* StyleEntries::Find(const XMLCh* local) const {
   for (const auto& entry : mEntries) {
-    if (*entry.first == local) return entry.second;
+    if (IsName(*entry.first, local)) return entry.second;
   }
   return nullptr;
 }

@@ -67,6 +67,7 @@ void ApplyParagraphAttributesFromStyleSet(const xercesc::DOMElement* styleSet,
 class StyleEntries {
  public:
   void Set(const kivcore::UTF16String* local, const kivcore::UTF16String* value);
+  void Reserve(std::size_t count) { mEntries.reserve(count); }
   const kivcore::UTF16String* Find(const XMLCh* local) const;
   const std::vector<std::pair<const kivcore::UTF16String*, const kivcore::UTF16String*>>& Entries() const {
     return mEntries;

@@ -86,6 +86,21 @@ std::vector<const DOMElement*> LayoutRegions(const DOMElement* head) {
 
 const UTF16String* ExtractedWindowContent::Keep(UTF16String text) { return &*mPool.insert(std::move(text)).first; }
 
+const UTF16String* ExtractedWindowContent::KeepName(const UTF16String& local) {
+  const UTF16String* kept = Keep(local);
+  if (std::find(mNames.begin(), mNames.end(), kept) == mNames.end()) {
+    mNames.push_back(kept);
+    if (InheritsStyleAttribute(local, false)) mInheritedFromContent.push_back(kept);
+    if (InheritsStyleAttribute(local, true)) mInheritedFromRegion.push_back(kept);
+  }
+  return kept;
+}
+
+bool ExtractedWindowContent::Inherits(const UTF16String* local, bool fromRegion) const {
+  const std::vector<const UTF16String*>& names = fromRegion ? mInheritedFromRegion : mInheritedFromContent;
+  return std::find(names.begin(), names.end(), local) != names.end();
+}
+
 std::unique_ptr<ExtractedWindowContent> ExtractedWindowContent::Extract(const TtmlDecoder& decoder,
                                                                         const DOMElement* root,
                                                                         const DOMElement* head,
@@ -141,7 +156,7 @@ bool ExtractedWindowContent::ExtractRegions(const DOMElement* root, const DOMEle
     const DOMElement* set = FindComputedStyleSet(copy);
     if (!set) return false;
     ForEachStylingAttribute(set, [&](const UTF16String& local, const UTF16String& value) {
-      region.set.Set(Keep(local), Keep(value));
+      region.set.Set(KeepName(local), Keep(value));
     });
     mRegions.push_back(std::move(region));
   }
@@ -198,7 +213,7 @@ bool ExtractedWindowContent::ExtractBody(const DOMElement* body, const xercesc::
       std::vector<Entry>& entries = made.first->second;
       if (made.second) {
         ForEachReferencedStyleEntry(reference, styleDocument, [&](const UTF16String& local, const UTF16String& value) {
-          entries.emplace_back(Keep(local), Keep(value));
+          entries.emplace_back(KeepName(local), Keep(value));
         });
       }
       mOwn.insert(mOwn.end(), entries.begin(), entries.end());
@@ -208,7 +223,7 @@ bool ExtractedWindowContent::ExtractBody(const DOMElement* body, const xercesc::
     const std::size_t firstOfElement = mOwn.size();
     bool repeated = false;
     ForEachNestedAndOwnStyleEntry(element, [&](const UTF16String& local, const UTF16String& value) {
-      const UTF16String* kept = Keep(local);
+      const UTF16String* kept = KeepName(local);
       for (std::size_t i = firstOfElement; i < mOwn.size(); ++i) repeated = repeated || mOwn[i].first == kept;
       mOwn.emplace_back(kept, Keep(value));
     });
@@ -331,8 +346,9 @@ void ExtractedWindowContent::BuildRegion(const Region& region, Scratch& scratch)
     element.element = source.element;
     const bool fromRegion = parent == 0;
     const StyleEntries& inherited = fromRegion ? region.set : out[parent].set;
+    element.set.Reserve(inherited.Entries().size() + source.ownCount);
     for (const auto& [local, value] : inherited.Entries()) {
-      if (InheritsStyleAttribute(*local, fromRegion)) element.set.Set(local, value);
+      if (Inherits(local, fromRegion)) element.set.Set(local, value);
     }
     for (std::uint32_t o = source.firstOwn; o < source.firstOwn + source.ownCount; ++o) {
       element.set.Set(mOwn[o].first, mOwn[o].second);

@@ -109,6 +109,10 @@ class ExtractedWindowContent {
                       const TtmlDecoder& decoder);
   // One stored copy of each distinct text.
   const kivcore::UTF16String* Keep(kivcore::UTF16String text);
+  // The stored copy of a styling attribute's name, its inheritance settled once: every name
+  // in the content's style sets is one of these, so a window's read asks by address.
+  const kivcore::UTF16String* KeepName(const kivcore::UTF16String& local);
+  bool Inherits(const kivcore::UTF16String* local, bool fromRegion) const;
   void Gather(std::uint32_t node, std::uint32_t parent, kivmediatypes::TickTime begin, kivmediatypes::TickTime end,
               std::vector<Gathered>& out) const;
   // What a window's read works in, kept by each thread from window to window.
@@ -117,6 +121,9 @@ class ExtractedWindowContent {
 
   std::unordered_set<kivcore::UTF16String> mPool;
   std::deque<kivcore::UTF16String> mTexts;
+  std::vector<const kivcore::UTF16String*> mNames;
+  std::vector<const kivcore::UTF16String*> mInheritedFromContent;
+  std::vector<const kivcore::UTF16String*> mInheritedFromRegion;
   std::deque<ExtractedElement> mElements;
   std::vector<Node> mNodes;  // the body first
   std::vector<std::uint32_t> mChildren;

@@ -100,6 +100,12 @@ bool IsWhitespaceOnly(const UTF16String& text);
 UTF16String RemoveForbiddenXmlCharacters(const UTF16String& text);
 UTF16String ConvertFloatToString(float value);
 UTF16String ConvertDoubleToString(double value);
+// The node as an element, null for any other node: what a dynamic cast gives, without the
+// cast's walk of the library's class tree on every call.
+inline const xercesc::DOMElement* AsElement(const xercesc::DOMNode* node) {
+  return node && node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE ? static_cast<const xercesc::DOMElement*>(node)
+                                                                       : nullptr;
+}
 // The text as it stands, or empty for null.
 inline UTF16String ToUTF16(const XMLCh* text) { return text ? UTF16String(text) : UTF16String(); }
 
