@@ -433,6 +433,8 @@ void EbuN19Decoder::DecodeText(const std::vector<TtiBlock>& blocks, std::span<co
                                Caption& caption, TickTime begin, TickTime end) {
   std::vector<std::uint8_t>& buffer = mTextBuffer;
   buffer.clear();
+  Caption::ParagraphList& rows = mSubtitleRows;
+  rows.clear();
   std::size_t position = 0;
   // Decodes the rows of the buffer; true when its last row continues in the next block.
   const auto decodeRows = [&] {
@@ -440,12 +442,7 @@ void EbuN19Decoder::DecodeText(const std::vector<TtiBlock>& blocks, std::span<co
       std::shared_ptr<CaptionTextParagraph> paragraph;
       if (!mLineParser->DecodeRow(buffer, position, buffer.size(), row, paragraph)) return true;
       if (!paragraph || paragraph->IsEmpty(false)) continue;
-      if (caption.GetNumParagraphs() == 0) {
-        caption.SetBeginTime(begin);
-        caption.SetEndTime(end);
-        caption.SetCaptionType(kCaptionType_PopOn);
-      }
-      caption.AppendCaptionTextParagraph(paragraph);
+      rows.push_back(std::move(paragraph));
     }
     return false;
   };
@@ -475,6 +472,14 @@ void EbuN19Decoder::DecodeText(const std::vector<TtiBlock>& blocks, std::span<co
     if (block.extensionBlockNumber == kEbnLastBlock) break;
   }
   if (cut) cut = finishCutRow();
+
+  if (rows.empty()) return;
+  caption.SetBeginTime(begin);
+  caption.SetEndTime(end);
+  caption.SetCaptionType(kCaptionType_PopOn);
+  caption.ReserveCaptionTextParagraphs(rows.size());
+  for (auto& paragraph : rows) caption.AppendCaptionTextParagraph(std::move(paragraph));
+  rows.clear();
 }
 
 void EbuN19Decoder::PlaceCaption(Caption& caption) const {

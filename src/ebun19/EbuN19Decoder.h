@@ -78,6 +78,9 @@ class EbuN19Decoder {
   // The text of the subtitle being decoded, its blocks joined; kept to spare a new buffer
   // each subtitle.
   std::vector<std::uint8_t> mTextBuffer;
+  // The rows of the subtitle being decoded, gathered before they go to its caption so that
+  // the caption's list is made to their number at once; kept empty between subtitles.
+  Caption::ParagraphList mSubtitleRows;
 };
 
 }  // namespace kivcaptioning

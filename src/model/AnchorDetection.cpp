@@ -38,12 +38,15 @@ Anchor GridAnchor(int band, Horizontal horizontal) {
 void Caption::UpdateAnchorIDFromPosition(int columns, int rows, StreamFormat format) {
   std::int64_t maxWidth = 0;
   std::int64_t startColumn = 0;
+  // The widest line, whose column is the start column: it is not worked out again below.
+  const CaptionTextParagraph* widest = nullptr;
   std::int64_t totalHeight = 0;
   for (const auto& paragraph : mCaptionTextParagraphs) {
     if (!paragraph) continue;
     if (paragraph->GetParagraphLineWidth() > maxWidth) {
       maxWidth = paragraph->GetParagraphLineWidth();
-      startColumn = ValueWithScale(paragraph->GetCaptionPosition().GetX(), columns, true);
+      startColumn = ValueWithScale(paragraph->CaptionPosition().GetX(), columns, true);
+      widest = paragraph.get();
     }
     totalHeight += paragraph->GetParagraphLineHeight();
   }
@@ -89,12 +92,10 @@ void Caption::UpdateAnchorIDFromPosition(int columns, int rows, StreamFormat for
     if (!paragraph) continue;
     Anchor anchor = ParagraphStyleAttributes::kAnchorID_FreePositioned;
     if (horizontal != Horizontal::kNone) {
-      const Position position = paragraph->GetCaptionPosition();
-      const std::int64_t column = ValueWithScale(position.GetX(), columns, true);
+      const Position& position = paragraph->CaptionPosition();
       const std::int64_t row = ValueWithScale(position.GetY(), rows, true);
       // A block that does not divide evenly may sit one row below the centre.
       if (offset == 0 && centreOffset != spaceBelow && row == centreRow + 1) ++centreRow;
-      const bool inside = column >= bandStart && column + paragraph->GetParagraphLineWidth() <= bandEnd;
       int band = -1;
       if (row == topRow + offset) {
         band = 0;
@@ -103,7 +104,14 @@ void Caption::UpdateAnchorIDFromPosition(int columns, int rows, StreamFormat for
       } else if (row == centreRow + offset) {
         band = 1;
       }
-      if (band >= 0 && inside) anchor = GridAnchor(band, horizontal);
+      // Only a line in a band needs its column. On a grid without columns there is no
+      // column to find for any line, and asking raises.
+      if (band >= 0 || columns == 0) {
+        const std::int64_t column =
+            paragraph.get() == widest ? startColumn : ValueWithScale(position.GetX(), columns, true);
+        const bool inside = column >= bandStart && column + paragraph->GetParagraphLineWidth() <= bandEnd;
+        if (band >= 0 && inside) anchor = GridAnchor(band, horizontal);
+      }
     }
     ParagraphStyleAttributes style = paragraph->GetParagraphStyleAttributes();
     if (style.GetAnchorID() != anchor) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "kivcaptioning/Position.h"
@@ -247,7 +248,7 @@ bool EbuN19LineParser::DecodeRow(const std::vector<std::uint8_t>& text, std::siz
         if (!spanText.empty()) {
           current->SetCaptionText(spanText);
           spanText.clear();
-          spans.push_back(current);
+          spans.push_back(std::move(current));
           current = std::make_shared<CaptionTextSpan>();
         }
         current->SetTextSpanStyleAttributes(mState.currentTextStyle);
@@ -276,7 +277,7 @@ bool EbuN19LineParser::DecodeRow(const std::vector<std::uint8_t>& text, std::siz
 
   if (!spanText.empty()) {
     current->SetCaptionText(spanText);
-    spans.push_back(current);
+    spans.push_back(std::move(current));
   }
   if (!rowEnded) {
     // Australian rows are whole packets: their end is the end of the text.
@@ -295,34 +296,35 @@ void EbuN19LineParser::FinishRow(SpanList& spans, int& row, std::shared_ptr<Capt
   auto result = std::make_shared<CaptionTextParagraph>();
   paragraph = result;
 
-  // Spaces at both ends go; the leading ones place a row without justification. Each
-  // span's text is taken once and set back only where it changed.
-  boost::container::small_vector<UTF16String, 4> texts;
-  for (const auto& span : spans) texts.push_back(span->GetSpanText());
+  // Spaces at both ends go; the leading ones place a row without justification. The spans'
+  // texts are trimmed as views of their own strings, and only a text that changed is set
+  // back, from the part of itself that stays.
+  boost::container::small_vector<std::u16string_view, 4> texts;
+  for (const auto& span : spans) texts.emplace_back(span->SpanText());
   boost::container::small_vector<bool, 4> changed(spans.size(), false);
   std::size_t first = 0;
   std::size_t last = spans.size();
   std::size_t leading = 0;
   for (; first < last; ++first) {
-    UTF16String& text = texts[first];
+    std::u16string_view& text = texts[first];
     const std::size_t n = text.find_first_not_of(u' ');
-    if (n == UTF16String::npos) {
+    if (n == std::u16string_view::npos) {
       leading += text.size();
       continue;
     }
     leading += n;
     if (n != 0) {
-      text.erase(0, n);
+      text.remove_prefix(n);
       changed[first] = true;
     }
     break;
   }
   for (; last > first; --last) {
-    UTF16String& text = texts[last - 1];
+    std::u16string_view& text = texts[last - 1];
     const std::size_t n = text.find_last_not_of(u' ');
-    if (n == UTF16String::npos) continue;
+    if (n == std::u16string_view::npos) continue;
     if (n + 1 != text.size()) {
-      text.resize(n + 1);
+      text = text.substr(0, n + 1);
       changed[last - 1] = true;
     }
     break;
@@ -333,18 +335,19 @@ void EbuN19LineParser::FinishRow(SpanList& spans, int& row, std::shared_ptr<Capt
   std::size_t keptEnd = first;
   int width = 0;
   for (; keptEnd < last && width < mColumns; ++keptEnd) {
-    UTF16String& text = texts[keptEnd];
+    std::u16string_view& text = texts[keptEnd];
     const std::size_t room = std::size_t(mColumns - width);
     if (text.size() > room) {
-      text.resize(room);
+      text = text.substr(0, room);
       changed[keptEnd] = true;
     }
     width += int(text.size());
   }
+  // Assigning a string a part of itself is well defined; it needs no new buffer.
   for (std::size_t k = 0; k < spans.size(); ++k) {
-    if (changed[k]) spans[k]->SetCaptionText(texts[k]);
+    if (changed[k]) spans[k]->SetCaptionText(texts[k].data(), texts[k].size());
   }
-  const std::span<const std::shared_ptr<CaptionTextSpan>> kept(spans.data() + first, keptEnd - first);
+  const std::span<std::shared_ptr<CaptionTextSpan>> kept(spans.data() + first, keptEnd - first);
 
   ParagraphStyleAttributes style;
   if (mAnchorID != ParagraphStyleAttributes::kAnchorID_Unset) style.SetAnchorID(mAnchorID);
@@ -375,7 +378,7 @@ void EbuN19LineParser::FinishRow(SpanList& spans, int& row, std::shared_ptr<Capt
   const int top = IsTeletextGrid() ? 1 : 0;
   row = std::clamp(row, top, std::max(top, mRows - 1));
   result->SetCaptionPosition(Position(MakeCheckedRational(column, mColumns), MakeCheckedRational(row, mRows)));
-  for (const auto& span : kept) result->AppendCaptionTextSpan(span);
+  for (auto& span : kept) result->AppendCaptionTextSpan(std::move(span));
   result->UpdateClosedCaptionLineHeightAndWidthFromText();
 
   if (IsTeletextGrid()) {
