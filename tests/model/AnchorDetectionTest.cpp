@@ -73,6 +73,17 @@ TEST(AnchorDetectionTest, DetectsTheAnchorOfAPlacedBlock) {
   }
 }
 
+// A grid without columns has no column for any line: the detection refuses it, whether
+// the line is the widest, has no width or lies outside every band.
+TEST(AnchorDetectionTest, AGridWithoutColumnsIsRefused) {
+  const std::vector<std::vector<Placed>> blocks = {
+      {{5, 13, 14}}, {{0, 3, 5}}, {{5, 13, 14}, {0, 3, 5}}, {{0, 0, 0}, {0, 3, 14}}};
+  for (const auto& lines : blocks) {
+    Caption caption = Build(lines, 32, 15);
+    EXPECT_THROW(caption.UpdateAnchorIDFromPosition(0, 15, k608), boost::bad_rational) << lines.size();
+  }
+}
+
 TEST(AnchorDetectionTest, TeletextBlocksStartBelowRowZero) {
   Caption caption = Build({{8, 0, 1}, {6, 0, 2}}, 40, 24);
   caption.UpdateAnchorIDFromPosition(40, 24, kStreamFormat_Teletext_Level1);
