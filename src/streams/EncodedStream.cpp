@@ -69,6 +69,16 @@ std::size_t FindAdjacent(const std::vector<TickTime>& times, bool next, TickTime
   return at;
 }
 
+// A chunk of each sample at the time beside it.
+DataChunkVector ChunksOfSamples(const std::vector<TickTime>& times, const std::vector<Caption608Sample>& samples) {
+  DataChunkVector chunks;
+  chunks.reserve(std::min(times.size(), samples.size()));
+  for (std::size_t i = 0; i < times.size() && i < samples.size(); ++i) {
+    chunks.push_back(Make608SampleChunk(times[i], samples[i]));
+  }
+  return chunks;
+}
+
 bool RiseStrictly(const DataChunkVector& chunks) {
   const DataChunk* last = nullptr;
   for (const DataChunkPtr& chunk : chunks) {
@@ -101,10 +111,7 @@ EncodedStream& EncodedStream::operator=(const EncodedStream& other) {
 EncodedStream::~EncodedStream() = default;
 
 void EncodedStream::MakeChunksOfSamples() const {
-  DataChunkVector chunks;
-  chunks.reserve(mSamples.size());
-  for (std::size_t i = 0; i < mSamples.size(); ++i) chunks.push_back(Make608SampleChunk(mTimes[i], mSamples[i]));
-  mDataChunks.swap(chunks);
+  mDataChunks = ChunksOfSamples(mTimes, mSamples);
   std::vector<Caption608Sample>().swap(mSamples);
 }
 
@@ -182,12 +189,7 @@ void detail::EncodedStreamAccess::SetEncoded608Samples(EncodedStream& stream, St
     stream.mTimes.swap(times);
     stream.mSamples.swap(samples);
   } else {
-    DataChunkVector chunks;
-    chunks.reserve(std::min(times.size(), samples.size()));
-    for (std::size_t i = 0; i < times.size() && i < samples.size(); ++i) {
-      chunks.push_back(Make608SampleChunk(times[i], samples[i]));
-    }
-    stream.SetData(format, std::move(chunks));
+    stream.SetData(format, ChunksOfSamples(times, samples));
   }
   times.clear();
   samples.clear();
