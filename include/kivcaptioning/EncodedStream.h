@@ -3,10 +3,12 @@
 // its CEA-708 packets were seen to carry. Copies share the chunk objects, never their
 // bytes.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -107,9 +109,11 @@ class KIVCAPTIONING_API EncodedStream : public kivcore::utility::RefCountedObjec
   // data, as whoever is handed one may change it. Every operation that hands out, copies or
   // adds chunks calls it first.
   void MakeChunks() const {
-    if (!mSamples.empty()) MakeChunksOfSamples();
+    if (mHoldsSamples.load(std::memory_order_acquire)) MakeChunksOfSamples();
   }
   void MakeChunksOfSamples() const;
+  // After the records changed, which only the non-const operations do.
+  void SamplesChanged() { mHoldsSamples.store(!mSamples.empty(), std::memory_order_release); }
 
   // The chunks from `first` on, in any order, merged into the sorted ones before them; a
   // chunk whose time is already there is dropped (the earlier one wins).
@@ -133,6 +137,10 @@ class KIVCAPTIONING_API EncodedStream : public kivcore::utility::RefCountedObjec
   // read as bytes or not at all. One of the two is empty.
   mutable DataChunkVector mDataChunks;
   mutable std::vector<Caption608Sample> mSamples;
+  // Const operations may turn the records into chunks, and several threads may read one
+  // stream at once: the flag says whether records are held, the lock guards the change.
+  mutable std::atomic<bool> mHoldsSamples{false};
+  mutable std::mutex mSamplesMutex;
   StreamFormat mStreamFormat = kStreamFormat_Undefined;
   DataFormat708Flavor m708Flavor = kDataFormat708Flavor_None;
   bool mWideAspectRatio = false;

@@ -67,10 +67,11 @@ bool Get608Data(const char* context, const EncodedStream& stream, ChunkLookup lo
   return detail::CatchAtBoundary(context, false, [&] {
     // A stream the encoder filled holds its samples as records: their bytes are read where
     // they are, and no chunk is made for a host that asks frame by frame.
-    const bool found = detail::EncodedStreamAccess::HoldsSamples(stream)
-                           ? detail::EncodedStreamAccess::GetAdjacentSample(
-                                 stream, lookup == &EncodedStream::GetNextDataChunk, time, out)
-                           : GetChunkData(stream, lookup, &Get608BytesFromChunk, time, out);
+    bool found = false;
+    if (!detail::EncodedStreamAccess::ReadAdjacentSample(stream, lookup == &EncodedStream::GetNextDataChunk, time,
+                                                         out, found)) {
+      found = GetChunkData(stream, lookup, &Get608BytesFromChunk, time, out);
+    }
     if (!found) return false;
     if (addParity) AddOddParity(out);
     return true;

@@ -101,6 +101,7 @@ EncodedStream& EncodedStream::operator=(const EncodedStream& other) {
   mTimes = other.mTimes;
   mDataChunks = other.mDataChunks;
   mSamples.clear();
+  SamplesChanged();
   mStreamFormat = other.mStreamFormat;
   m708Flavor = other.m708Flavor;
   mWideAspectRatio = other.mWideAspectRatio;
@@ -111,8 +112,12 @@ EncodedStream& EncodedStream::operator=(const EncodedStream& other) {
 EncodedStream::~EncodedStream() = default;
 
 void EncodedStream::MakeChunksOfSamples() const {
+  const std::lock_guard lock(mSamplesMutex);
+  // Another reader may have made them meanwhile.
+  if (!mHoldsSamples.load(std::memory_order_relaxed)) return;
   mDataChunks = ChunksOfSamples(mTimes, mSamples);
   std::vector<Caption608Sample>().swap(mSamples);
+  mHoldsSamples.store(false, std::memory_order_release);
 }
 
 void EncodedStream::SetData(StreamFormat format, const DataChunkVector& chunks) {
@@ -188,6 +193,7 @@ void detail::EncodedStreamAccess::SetEncoded608Samples(EncodedStream& stream, St
     stream.mStreamFormat = format;
     stream.mTimes.swap(times);
     stream.mSamples.swap(samples);
+    stream.SamplesChanged();
   } else {
     stream.SetData(format, ChunksOfSamples(times, samples));
   }
@@ -216,6 +222,7 @@ void EncodedStream::ClearData() {
   mTimes.clear();
   mDataChunks.clear();
   mSamples.clear();
+  SamplesChanged();
 }
 
 void EncodedStream::ConstrainData(const TickTime& begin, const TickTime& end) {
@@ -231,6 +238,7 @@ void EncodedStream::ConstrainData(const TickTime& begin, const TickTime& end) {
   keep(mTimes, first, last);
   keep(mDataChunks, first, last);
   keep(mSamples, first, last);
+  SamplesChanged();
 }
 
 void EncodedStream::GetData(DataChunkVector& out) const {
@@ -265,12 +273,15 @@ bool EncodedStream::GetPreviousDataChunk(TickTime& time, DataChunkPtr& out) cons
   return true;
 }
 
-bool detail::EncodedStreamAccess::GetAdjacentSample(const EncodedStream& stream, bool next, TickTime& time,
-                                                    BinaryData& out) {
+bool detail::EncodedStreamAccess::ReadAdjacentSample(const EncodedStream& stream, bool next, TickTime& time,
+                                                     BinaryData& out, bool& found) {
+  if (!stream.mHoldsSamples.load(std::memory_order_acquire)) return false;
+  const std::lock_guard lock(stream.mSamplesMutex);
+  // Another reader may have made the chunks meanwhile.
+  if (!stream.mHoldsSamples.load(std::memory_order_relaxed)) return false;
   const std::size_t at = FindAdjacent(stream.mTimes, next, time);
-  if (at == SIZE_MAX) return false;
-  const Caption608Sample& sample = stream.mSamples[at];
-  out.assign(sample.begin(), sample.end());
+  found = at != SIZE_MAX;
+  if (found) out.assign(stream.mSamples[at].begin(), stream.mSamples[at].end());
   return true;
 }
 

@@ -14,13 +14,11 @@ struct EncodedStreamAccess {
   // samples become chunks and SetData(format, ...) stores them. Both vectors are left empty.
   static void SetEncoded608Samples(EncodedStream& stream, StreamFormat format,
                                    std::vector<kivmediatypes::TickTime>&& times, std::vector<Caption608Sample>&& samples);
-  // Whether the stream holds an encoder's samples as records, not yet made into chunks.
-  static bool HoldsSamples(const EncodedStream& stream) { return !stream.mSamples.empty(); }
-  // For a stream that holds records: what GetNextDataChunk (or, with `next` false,
-  // GetPreviousDataChunk) does to `time` and reports, with the bytes of the record found in
-  // `out` in place of a chunk made of it.
-  static bool GetAdjacentSample(const EncodedStream& stream, bool next, kivmediatypes::TickTime& time,
-                                BinaryData& out);
+  // False, and nothing changed, for a stream that holds no records. Else what
+  // GetNextDataChunk (or, with `next` false, GetPreviousDataChunk) does to `time` and reports
+  // in `found`, with the bytes of the record found in `out` in place of a chunk made of it.
+  static bool ReadAdjacentSample(const EncodedStream& stream, bool next, kivmediatypes::TickTime& time,
+                                 BinaryData& out, bool& found);
   // The reset-point cache, which only the reset-point search fills.
   static auto& ResetTimeMaps(const EncodedStream& stream) { return stream.mResetTimeMaps; }
 };

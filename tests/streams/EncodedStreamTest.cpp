@@ -3,12 +3,14 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "cea708/CDPTestUtil.h"
 #include "kivcaptioning/CaptionDistributionPacket.h"
 #include "kivcaptioning/CaptionList.h"
+#include "kivcaptioning/CaptioningData.h"
 #include "kivcaptioning/EncodedStream.h"
 #include "streams/EncodedStreamAccess.h"
 
@@ -433,6 +435,41 @@ TEST(EncodedStreamTest, SamplesHeldAsRecordsActAsChunks) {
     EXPECT_EQ(records.GetNumberOfDataChunks(), 0u);
     EXPECT_EQ(records.GetTimeOfFirstChunk(), kivmediatypes::kTickTime_Invalid);
   }
+}
+
+// Reading a stream that holds records may make its chunks; readers on several threads at
+// once each see the stream whole, whichever of them makes the chunks.
+TEST(EncodedStreamTest, ThreadsReadOneStreamOfRecordsAtOnce) {
+  const std::vector<Caption608Sample> pattern = {{0x94, 0x20, 0x80, 0x80}, {0xC1, 0xC2, 0x80, 0x80},
+                                                 {0x94, 0x2F, 0x80, 0x80}, {0x94, 0x2C, 0x80, 0x80}};
+  std::vector<TickTime> times;
+  std::vector<Caption608Sample> samples;
+  for (std::size_t i = 0; i < 4000; ++i) {
+    times.push_back(Seconds(static_cast<double>(i) / 30));
+    samples.push_back(pattern[i % pattern.size()]);
+  }
+  const std::vector<Caption608Sample> expected = samples;
+  EncodedStream stream;
+  detail::EncodedStreamAccess::SetEncoded608Samples(stream, kStreamFormat_608_Any, std::move(times),
+                                                    std::move(samples));
+  std::vector<std::size_t> walked(4), gathered(4);
+  std::vector<std::thread> readers;
+  for (std::size_t r = 0; r < walked.size(); ++r) {
+    readers.emplace_back([&, r] {
+      TickTime time = kivmediatypes::kTickTime_Invalid;
+      BinaryData bytes;
+      while (GetNext608Data(stream, time, bytes, false)) {
+        const std::size_t at = walked[r];
+        if (at < expected.size() && bytes == BinaryData(expected[at].begin(), expected[at].end())) ++walked[r];
+      }
+      DataChunkVector chunks;
+      stream.GetData(chunks);
+      gathered[r] = chunks.size();
+    });
+  }
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(walked, std::vector<std::size_t>(4, expected.size()));
+  EXPECT_EQ(gathered, std::vector<std::size_t>(4, expected.size()));
 }
 
 TEST(EncodedStreamTest, CopiesShareChunksNeverTheirBytes) {
