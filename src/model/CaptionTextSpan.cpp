@@ -39,12 +39,16 @@ constexpr std::array<GenericFamily, 8> kGenericFamilies{{
     {u"smallCapitals", u"Arial"},
 }};
 
-const GenericFamily* FindGenericFamily(const UTF16String& name) {
-  for (const auto& entry : kGenericFamilies) {
-    if (entry.family == name) return &entry;
+constexpr std::int32_t kNotGeneric = -1;
+
+std::int32_t FindGenericFamily(const UTF16String& name) {
+  for (std::size_t i = 0; i < kGenericFamilies.size(); ++i) {
+    if (kGenericFamilies[i].family == name) return static_cast<std::int32_t>(i);
   }
-  return nullptr;
+  return kNotGeneric;
 }
+
+const GenericFamily& Family(std::int32_t index) { return kGenericFamilies[static_cast<std::size_t>(index)]; }
 
 }  // namespace
 
@@ -64,7 +68,7 @@ TextSpanAttributes::TextSpanAttributes()
       mTextEdgeWidth(0.0f),
       // The table, not kFontFamily_Default: attributes may be built during static
       // initialisation of another file, before that constant exists.
-      mFontName(kGenericFamilies[0].family),
+      mGenericFamily(0),
       mFontStyle(kFontStyle_Normal),
       mFontSize(40.0f),
       mUnderlined(false),
@@ -76,7 +80,7 @@ bool TextSpanAttributes::operator==(const TextSpanAttributes& other) const {
   return mForegroundColor == other.mForegroundColor && mBackgroundColor == other.mBackgroundColor &&
          mForegroundEdgeColor == other.mForegroundEdgeColor && mTextEdgeWidth == other.mTextEdgeWidth &&
          mOffset == other.mOffset && mTag == other.mTag && mEdgeType == other.mEdgeType &&
-         mFontName == other.mFontName && mFontStyle == other.mFontStyle && mFontSize == other.mFontSize &&
+         mGenericFamily == other.mGenericFamily && mFontName == other.mFontName && mFontStyle == other.mFontStyle && mFontSize == other.mFontSize &&
          mUnderlined == other.mUnderlined;
 }
 
@@ -107,16 +111,28 @@ void TextSpanAttributes::SetTextEdgeWidth(float width) {
   }
 }
 
-UTF16String TextSpanAttributes::GetResolvedFontName() const {
-  if (const GenericFamily* family = FindGenericFamily(mFontName)) return UTF16String(family->uiFont);
-  return mFontName;
+UTF16String TextSpanAttributes::GetFontName() const {
+  return mGenericFamily >= 0 ? UTF16String(Family(mGenericFamily).family) : mFontName;
 }
 
-bool TextSpanAttributes::IsGenericFontName(const UTF16String& name) { return FindGenericFamily(name) != nullptr; }
+void TextSpanAttributes::SetFontName(const UTF16String& name) {
+  mGenericFamily = FindGenericFamily(name);
+  if (mGenericFamily >= 0) {
+    mFontName.clear();
+  } else {
+    mFontName = name;
+  }
+}
+
+UTF16String TextSpanAttributes::GetResolvedFontName() const {
+  return mGenericFamily >= 0 ? UTF16String(Family(mGenericFamily).uiFont) : mFontName;
+}
+
+bool TextSpanAttributes::IsGenericFontName(const UTF16String& name) { return FindGenericFamily(name) >= 0; }
 
 UTF16String TextSpanAttributes::GetGenericUIFontName(const UTF16String& name) {
-  if (const GenericFamily* family = FindGenericFamily(name)) return UTF16String(family->uiFont);
-  return {};
+  const std::int32_t index = FindGenericFamily(name);
+  return index >= 0 ? UTF16String(Family(index).uiFont) : UTF16String();
 }
 
 const UTF16String& TextSpanAttributes::GetFontStyleString(bool noWordForRegular) const {
@@ -154,7 +170,12 @@ void TextSpanAttributes::CalculateHash(HashValueMixerState& state) const {
   detail::UpdateHashColor(state, mForegroundColor);
   detail::UpdateHashColor(state, mBackgroundColor);
   detail::UpdateHashColor(state, mForegroundEdgeColor);
-  UpdateHashText(state, mFontName);
+  if (mGenericFamily >= 0) {
+    const std::u16string_view name = Family(mGenericFamily).family;
+    state.Update(name.data(), name.size() * sizeof(char16_t));
+  } else {
+    UpdateHashText(state, mFontName);
+  }
   UpdateHashValues(state, std::int32_t(mFontStyle), mFontSize, mTextEdgeWidth, std::uint8_t(mUnderlined ? 1 : 0),
                    std::int32_t(mTag), std::int32_t(mOffset), std::int32_t(mEdgeType));
 }
