@@ -289,7 +289,7 @@ void Caption608Decoder::CloseCaption(bool force) {
   if (!building && !force) return;
   if (mCurrentCaption) {
     mCurrentCaption->SetEndTime(mChunkTime);
-    mCurrentCaption.reset();
+    ReleaseCurrentCaption();
   }
   // Only a pop-on screen is a caption as a whole; roll-up and paint-on are built line by line.
   if (!building || CaptionTypeOfMode() != kCaptionType_PopOn) return;
@@ -311,9 +311,31 @@ void Caption608Decoder::RollUpLineEnd() {
   if (mCurrentCaption) {
     mCurrentCaption->SetEndTime(mChunkTime);
     if (!mCurrentCaption->IsEmpty(true)) mCaptionList->InsertCaption(mCurrentCaption);
-    mCurrentCaption.reset();
+    ReleaseCurrentCaption();
   }
   MarkCaptionStart();
+}
+
+void Caption608Decoder::SettledGrid::Settle(Caption& caption) const {
+  caption.UpdateLineWidthAndHeightFromText(channel, columns, rows);
+  caption.UpdateAnchorIDFromPosition(columns, rows, channel);
+}
+
+// Only the open caption is ever changed, so a released one is final but for its end time,
+// which neither its sizes nor its anchor depend on.
+void Caption608Decoder::ReleaseCurrentCaption() {
+  const CaptioningMetadata& metadata = mCaptionList->Metadata();
+  const SettledGrid grid{mChannel, metadata.GetMaxCharactersInRow(), metadata.GetMaxNumberOfRow()};
+  if (mSettledAny && !(grid == mSettledGrid)) mSettledAll = false;
+  // A grid without rows or columns raises in anchor detection: that is left to the end.
+  if (grid.columns > 0 && grid.rows > 0 && mSettledAll) {
+    grid.Settle(*mCurrentCaption);
+    mSettledGrid = grid;
+    mSettledAny = true;
+  } else {
+    mSettledAll = false;
+  }
+  mCurrentCaption.reset();
 }
 
 // Drivers
