@@ -115,9 +115,10 @@ class KIVCAPTIONING_API TextSpanAttributes {
   CaptioningColor mForegroundEdgeColor;
   float mTextEdgeWidth;
   // A generic family is held as its place in the table of families, so that the usual
-  // styles are copied without a string of their own; any other name is in mFontName.
+  // styles are copied without a string of their own; any other name is shared, unchanged,
+  // by the copies of a style (null for the empty name).
   std::int32_t mGenericFamily;  // negative for a name held in mFontName
-  kivcore::UTF16String mFontName;
+  std::shared_ptr<const kivcore::UTF16String> mFontName;
   FontStyle mFontStyle;
   float mFontSize;
   bool mUnderlined;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "model/CaptionObjects.h"
 #include "model/ColorHash.h"
 
 namespace kivcaptioning {
@@ -50,6 +51,12 @@ std::int32_t FindGenericFamily(const UTF16String& name) {
 
 const GenericFamily& Family(std::int32_t index) { return kGenericFamilies[static_cast<std::size_t>(index)]; }
 
+// The name a style holds: a family of the table, or its own.
+std::u16string_view FontNameOf(std::int32_t family, const std::shared_ptr<const UTF16String>& own) {
+  if (family >= 0) return Family(family).family;
+  return own ? std::u16string_view(*own) : std::u16string_view();
+}
+
 }  // namespace
 
 const UTF16String TextSpanAttributes::kFontFamily_Default{kGenericFamilies[0].family};
@@ -80,8 +87,10 @@ bool TextSpanAttributes::operator==(const TextSpanAttributes& other) const {
   return mForegroundColor == other.mForegroundColor && mBackgroundColor == other.mBackgroundColor &&
          mForegroundEdgeColor == other.mForegroundEdgeColor && mTextEdgeWidth == other.mTextEdgeWidth &&
          mOffset == other.mOffset && mTag == other.mTag && mEdgeType == other.mEdgeType &&
-         mGenericFamily == other.mGenericFamily && mFontName == other.mFontName && mFontStyle == other.mFontStyle && mFontSize == other.mFontSize &&
-         mUnderlined == other.mUnderlined;
+         mGenericFamily == other.mGenericFamily &&
+         (mFontName == other.mFontName ||
+          FontNameOf(mGenericFamily, mFontName) == FontNameOf(other.mGenericFamily, other.mFontName)) &&
+         mFontStyle == other.mFontStyle && mFontSize == other.mFontSize && mUnderlined == other.mUnderlined;
 }
 
 void TextSpanAttributes::SetForegroundEdgeColor(const CaptioningColor& color, float width) {
@@ -111,21 +120,19 @@ void TextSpanAttributes::SetTextEdgeWidth(float width) {
   }
 }
 
-UTF16String TextSpanAttributes::GetFontName() const {
-  return mGenericFamily >= 0 ? UTF16String(Family(mGenericFamily).family) : mFontName;
-}
+UTF16String TextSpanAttributes::GetFontName() const { return UTF16String(FontNameOf(mGenericFamily, mFontName)); }
 
 void TextSpanAttributes::SetFontName(const UTF16String& name) {
   mGenericFamily = FindGenericFamily(name);
-  if (mGenericFamily >= 0) {
-    mFontName.clear();
+  if (mGenericFamily >= 0 || name.empty()) {
+    mFontName.reset();
   } else {
-    mFontName = name;
+    mFontName = MakeCaptionObject<UTF16String>(name);
   }
 }
 
 UTF16String TextSpanAttributes::GetResolvedFontName() const {
-  return mGenericFamily >= 0 ? UTF16String(Family(mGenericFamily).uiFont) : mFontName;
+  return UTF16String(mGenericFamily >= 0 ? Family(mGenericFamily).uiFont : FontNameOf(mGenericFamily, mFontName));
 }
 
 bool TextSpanAttributes::IsGenericFontName(const UTF16String& name) { return FindGenericFamily(name) >= 0; }
@@ -170,12 +177,8 @@ void TextSpanAttributes::CalculateHash(HashValueMixerState& state) const {
   detail::UpdateHashColor(state, mForegroundColor);
   detail::UpdateHashColor(state, mBackgroundColor);
   detail::UpdateHashColor(state, mForegroundEdgeColor);
-  if (mGenericFamily >= 0) {
-    const std::u16string_view name = Family(mGenericFamily).family;
-    state.Update(name.data(), name.size() * sizeof(char16_t));
-  } else {
-    UpdateHashText(state, mFontName);
-  }
+  const std::u16string_view name = FontNameOf(mGenericFamily, mFontName);
+  state.Update(name.data(), name.size() * sizeof(char16_t));
   UpdateHashValues(state, std::int32_t(mFontStyle), mFontSize, mTextEdgeWidth, std::uint8_t(mUnderlined ? 1 : 0),
                    std::int32_t(mTag), std::int32_t(mOffset), std::int32_t(mEdgeType));
 }
