@@ -91,6 +91,8 @@ class KIVCAPTIONING_API CaptionList {
   void SetStreamFormat(StreamFormat format);
   // A copy with its own STL header.
   CaptioningMetadata GetMetadata() const { return mCaptionsMetadata; }
+  // The metadata in place, to read without a copy; valid while the list is unchanged.
+  const CaptioningMetadata& Metadata() const noexcept { return mCaptionsMetadata; }
   // Shares the STL header of `metadata`.
   void SetMetadata(const CaptioningMetadata& metadata);
   // Answered from the format and the metadata's row length, not from the stored flag.

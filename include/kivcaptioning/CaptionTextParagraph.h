@@ -134,6 +134,8 @@ class KIVCAPTIONING_API CaptionTextParagraph {
   void AppendCaptionTextSpan(const SpanPtr& span);
   // For builders that hand the span over: no count is taken and dropped.
   void AppendCaptionTextSpan(SpanPtr&& span) { mCaptionTextSpans.push_back(std::move(span)); }
+  // Room for `count` spans, for builders that know how many they will append.
+  void ReserveCaptionTextSpans(std::size_t count) { mCaptionTextSpans.reserve(count); }
   // An index equal to the count appends; a larger one does nothing.
   void InsertCaptionTextSpan(std::size_t index, const SpanPtr& span);
   void RemoveCaptionTextSpan(const SpanPtr& span);

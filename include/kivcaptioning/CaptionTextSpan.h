@@ -76,8 +76,8 @@ class KIVCAPTIONING_API TextSpanAttributes {
   // Width 0 switches an edge off; a non-zero width switches a missing edge on.
   void SetTextEdgeWidth(float width);
 
-  kivcore::UTF16String GetFontName() const { return mFontName; }
-  void SetFontName(const kivcore::UTF16String& name) { mFontName = name; }
+  kivcore::UTF16String GetFontName() const;
+  void SetFontName(const kivcore::UTF16String& name);
   // The font name, or the interface font of a generic family.
   kivcore::UTF16String GetResolvedFontName() const;
   static bool IsGenericFontName(const kivcore::UTF16String& name);
@@ -114,7 +114,11 @@ class KIVCAPTIONING_API TextSpanAttributes {
   CaptioningColor mBackgroundColor;
   CaptioningColor mForegroundEdgeColor;
   float mTextEdgeWidth;
-  kivcore::UTF16String mFontName;
+  // A generic family is held as its place in the table of families, so that the usual
+  // styles are copied without a string of their own; any other name is shared, unchanged,
+  // by the copies of a style (null for the empty name).
+  std::int32_t mGenericFamily;  // negative for a name held in mFontName
+  std::shared_ptr<const kivcore::UTF16String> mFontName;
   FontStyle mFontStyle;
   float mFontSize;
   bool mUnderlined;

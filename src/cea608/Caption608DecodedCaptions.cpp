@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "cea608/Caption608Decoder.h"
+#include "model/CaptionObjects.h"
 
 namespace kivcaptioning {
 
@@ -175,8 +176,9 @@ void Caption608Decoder::RowSpans::RemoveEmptyTail() {
 }
 
 void Caption608Decoder::RowSpans::AppendTo(CaptionTextParagraph& paragraph) {
+  paragraph.ReserveCaptionTextSpans(paragraph.GetNumSpans() + (mCount - mFirst));
   for (std::size_t i = mFirst; i < mCount; ++i) {
-    auto span = std::make_shared<CaptionTextSpan>();
+    auto span = MakeCaptionObject<CaptionTextSpan>();
     span->SetCaptionText(mText.data() + mRanges[i].start, mRanges[i].length);
     span->SetTextSpanStyleAttributes(mStyles[i]);
     paragraph.AppendCaptionTextSpan(std::move(span));
@@ -215,7 +217,7 @@ void Caption608Decoder::RowToParagraph(const RowPtr& rowPtr, int rowIndex, Parag
   spans.RemoveEmptyTail();
   static const GridFractions<k608Columns> kColumns;
   static const GridFractions<k608Rows> kRows;
-  out = std::make_shared<CaptionTextParagraph>();
+  out = MakeCaptionObject<CaptionTextParagraph>();
   out->SetCaptionPosition(Position(kColumns(column), kRows(rowIndex)));
   spans.AppendTo(*out);
 }
@@ -232,7 +234,7 @@ void Caption608Decoder::WindowToParagraphs(const WindowPtr& window, std::vector<
 }
 
 void Caption608Decoder::ScreenToCaption(const WindowPtr& screen, CaptionPtr& out) const {
-  out = std::make_shared<Caption>();
+  out = MakeCaptionObject<Caption>();
   out->SetBeginTime(mChunkTime);
   out->SetEndTime(ProvisionalEnd());
   out->SetCaptionType(CaptionTypeOfMode());
@@ -272,7 +274,7 @@ void Caption608Decoder::EmitCaption() {
       mCurrentCaption->AppendCaptionTextParagraph(std::move(line));
     }
   } else {
-    mCurrentCaption = std::make_shared<Caption>();
+    mCurrentCaption = MakeCaptionObject<Caption>();
     mCurrentCaption->SetBeginTime(mCaptionStartTime);
     mCurrentCaption->SetEndTime(ProvisionalEnd());
     mCurrentCaption->SetCaptionType(CaptionTypeOfMode());
@@ -287,7 +289,7 @@ void Caption608Decoder::CloseCaption(bool force) {
   if (!building && !force) return;
   if (mCurrentCaption) {
     mCurrentCaption->SetEndTime(mChunkTime);
-    mCurrentCaption.reset();
+    ReleaseCurrentCaption();
   }
   // Only a pop-on screen is a caption as a whole; roll-up and paint-on are built line by line.
   if (!building || CaptionTypeOfMode() != kCaptionType_PopOn) return;
@@ -309,9 +311,31 @@ void Caption608Decoder::RollUpLineEnd() {
   if (mCurrentCaption) {
     mCurrentCaption->SetEndTime(mChunkTime);
     if (!mCurrentCaption->IsEmpty(true)) mCaptionList->InsertCaption(mCurrentCaption);
-    mCurrentCaption.reset();
+    ReleaseCurrentCaption();
   }
   MarkCaptionStart();
+}
+
+void Caption608Decoder::SettledGrid::Settle(Caption& caption) const {
+  caption.UpdateLineWidthAndHeightFromText(channel, columns, rows);
+  caption.UpdateAnchorIDFromPosition(columns, rows, channel);
+}
+
+// Only the open caption is ever changed, so a released one is final but for its end time,
+// which neither its sizes nor its anchor depend on.
+void Caption608Decoder::ReleaseCurrentCaption() {
+  const CaptioningMetadata& metadata = mCaptionList->Metadata();
+  const SettledGrid grid{mChannel, metadata.GetMaxCharactersInRow(), metadata.GetMaxNumberOfRow()};
+  if (mSettledAny && !(grid == mSettledGrid)) mSettledAll = false;
+  // A grid without rows or columns raises in anchor detection: that is left to the end.
+  if (grid.columns > 0 && grid.rows > 0 && mSettledAll) {
+    grid.Settle(*mCurrentCaption);
+    mSettledGrid = grid;
+    mSettledAny = true;
+  } else {
+    mSettledAll = false;
+  }
+  mCurrentCaption.reset();
 }
 
 // Drivers

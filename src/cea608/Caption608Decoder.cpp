@@ -493,15 +493,17 @@ void Caption608Decoder::SelectTextWindow(int window) {
 
 std::shared_ptr<CaptionList> Caption608Decoder::FinishChannelCaptions() {
   Flush();
-  const CaptioningMetadata metadata = mCaptionList->GetMetadata();
-  const int columns = metadata.GetMaxCharactersInRow();
-  const int rows = metadata.GetMaxNumberOfRow();
+  const CaptioningMetadata& metadata = mCaptionList->Metadata();
+  const SettledGrid grid{mChannel, metadata.GetMaxCharactersInRow(), metadata.GetMaxNumberOfRow()};
+  // The captions released so far were settled when they were; only the open one is left,
+  // unless they were settled for another grid or not at all.
+  if (mSettledAll && (!mSettledAny || mSettledGrid == grid)) {
+    if (mCurrentCaption) grid.Settle(*mCurrentCaption);
+    return mCaptionList;
+  }
   CaptionList::CaptionVector captions;
   mCaptionList->GetCaptions(captions);
-  for (const CaptionList::CaptionPtr& caption : captions) {
-    caption->UpdateLineWidthAndHeightFromText(mChannel, columns, rows);
-    caption->UpdateAnchorIDFromPosition(columns, rows, mChannel);
-  }
+  for (const CaptionList::CaptionPtr& caption : captions) grid.Settle(*caption);
   return mCaptionList;
 }
 

@@ -199,6 +199,9 @@ class Caption608Decoder {
   // The text window of the data channel becomes the one shown and current.
   void SelectTextWindow(int window);
   void RollUpLineEnd();
+  // The open caption is done: it takes its line sizes and anchor now, while it is in the
+  // cache, rather than in a walk over the whole list at the end.
+  void ReleaseCurrentCaption();
 
   PaintingStyle Mode() const { return mEditor->GetCurrentWindowPaintingStyle(); }
   bool InCaptionBuildingState() const;
@@ -227,6 +230,19 @@ class Caption608Decoder {
   kivmediatypes::TickTime mCaptionStartTime = kivmediatypes::kTickTime_Invalid;
   kivmediatypes::TickTime mEndTime;
   Caption608RepeatRule mRepeatRule;
+  // The channel and grid the released captions were given their sizes and anchors for; the
+  // list's end walks every caption again when they are not the ones it ends with.
+  struct SettledGrid {
+    StreamFormat channel = kStreamFormat_Undefined;
+    int columns = 0;
+    int rows = 0;
+    bool operator==(const SettledGrid&) const = default;
+    // The caption's line sizes from its text, then its anchor.
+    void Settle(Caption& caption) const;
+  };
+  SettledGrid mSettledGrid;
+  bool mSettledAny = false;
+  bool mSettledAll = true;
 
   // A row read as plain texts and styles before any span object is made, so that leading
   // spaces and an empty tail come off first and each span is then built once. Its buffers

@@ -11,6 +11,7 @@
 #include "kivcaptioning/STLMetadata.h"
 #include "kivcore/Logging.h"
 #include "kivcore/Numeric.h"
+#include "model/CaptionObjects.h"
 #include "model/CaptioningLanguageLookups.h"
 #include "teletext/EbuCodePages.h"
 
@@ -327,7 +328,7 @@ void EbuN19Decoder::DecodeSubtitleGroups(const std::vector<TtiBlock>& blocks) {
     const std::uint8_t status = blocks[group.front()].cumulativeStatus;
     const bool inSet = status >= kCumulativeFirst && status <= kCumulativeLast;
     if (!inSet || status == kCumulativeFirst) closeSet();
-    auto caption = std::make_shared<Caption>();
+    auto caption = MakeCaptionObject<Caption>();
     const bool decoded = DecodeSubtitleGroup(blocks, group, *caption);
     if (decoded && !inSet) {
       PlaceCaption(*caption);
@@ -354,18 +355,18 @@ std::shared_ptr<Caption> EbuN19Decoder::AddToCumulativeSet(const Caption& subtit
   const std::size_t carried = std::size_t(std::max(mFileRows, 1));
   const Caption::ParagraphList own = subtitle.GetCaptionTextParagraphs();
   const std::size_t latest = std::min(own.size(), carried);
-  auto shown = std::make_shared<Caption>();
+  auto shown = MakeCaptionObject<Caption>();
   shown->SetBeginTime(subtitle.GetBeginTime());
   shown->SetEndTime(subtitle.GetEndTime());
   shown->SetCaptionType(subtitle.GetCaptionType());
   const std::size_t earlier = std::min(setRows.size(), carried - latest);
   for (auto row = setRows.end() - std::ptrdiff_t(earlier); row != setRows.end(); ++row) {
-    shown->AppendCaptionTextParagraph(std::make_shared<CaptionTextParagraph>(**row));
+    shown->AppendCaptionTextParagraph(MakeCaptionObject<CaptionTextParagraph>(**row));
   }
   for (const auto& row : own) shown->AppendCaptionTextParagraph(row);
   // Carried on as decoded, before placing moves them.
   for (auto row = own.end() - std::ptrdiff_t(latest); row != own.end(); ++row) {
-    setRows.push_back(std::make_shared<CaptionTextParagraph>(**row));
+    setRows.push_back(MakeCaptionObject<CaptionTextParagraph>(**row));
   }
   if (setRows.size() > carried) setRows.erase(setRows.begin(), setRows.end() - std::ptrdiff_t(carried));
   // Placed now, while the line parser holds this subtitle's justification.

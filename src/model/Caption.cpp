@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "kivcore/Hash.h"
+#include "model/CaptionObjects.h"
 
 namespace kivcaptioning {
 
@@ -20,7 +21,7 @@ Caption& Caption::operator=(const Caption& other) {
   ParagraphList paragraphs;
   paragraphs.reserve(other.mCaptionTextParagraphs.size());
   for (const auto& paragraph : other.mCaptionTextParagraphs) {
-    if (paragraph) paragraphs.push_back(std::make_shared<CaptionTextParagraph>(*paragraph));
+    if (paragraph) paragraphs.push_back(MakeCaptionObject<CaptionTextParagraph>(*paragraph));
   }
   mCaptionTextParagraphs = std::move(paragraphs);
   mBeginTime = other.mBeginTime;
@@ -90,7 +91,7 @@ Caption::ParagraphPtr Caption::GetCaptionTextParagraphByPosition(std::size_t tex
 void Caption::AddMissingSpans() {
   for (const auto& paragraph : mCaptionTextParagraphs) {
     if (paragraph && paragraph->GetNumSpans() == 0) {
-      paragraph->AppendCaptionTextSpan(std::make_shared<CaptionTextSpan>());
+      paragraph->AppendCaptionTextSpan(MakeCaptionObject<CaptionTextSpan>());
     }
   }
 }

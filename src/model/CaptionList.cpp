@@ -4,6 +4,7 @@
 #include "model/CaptionListIndex.h"
 
 #include "kivcore/Hash.h"
+#include "model/CaptionObjects.h"
 
 namespace kivcaptioning {
 
@@ -49,7 +50,7 @@ CaptionList& CaptionList::operator=(const CaptionList& other) {
   mImpl->Edit().clear();
   for (const Entry& entry : other.mImpl->Captions()) {
     // Caption's copy constructor copies deeply (new paragraphs and spans).
-    if (entry.caption) mImpl->Insert(Entry{entry.key, std::make_shared<Caption>(*entry.caption)});
+    if (entry.caption) mImpl->Insert(Entry{entry.key, MakeCaptionObject<Caption>(*entry.caption)});
   }
   mStreamFormat = other.mStreamFormat;
   mCaptionsMetadata = other.mCaptionsMetadata;

@@ -5,6 +5,7 @@
 
 #include "kivcaptioning/CaptionList.h"
 #include "model/CaptionListIndex.h"
+#include "model/CaptionObjects.h"
 
 namespace kivcaptioning {
 
@@ -24,7 +25,7 @@ TickTime Moved(const TickTime& time, const TickTime& offset) {
 bool IsEmptyCaption(const std::shared_ptr<Caption>& caption) { return !caption || caption->IsEmpty(true); }
 
 // Caption's copy constructor copies deeply (new paragraphs and spans).
-std::shared_ptr<Caption> DeepCopy(const Caption& caption) { return std::make_shared<Caption>(caption); }
+std::shared_ptr<Caption> DeepCopy(const Caption& caption) { return MakeCaptionObject<Caption>(caption); }
 
 constexpr TickTime kEncoderLeadIn{3 * kivmediatypes::kTicksPerSecond};
 

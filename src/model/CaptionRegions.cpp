@@ -7,6 +7,7 @@
 
 #include "kivcaptioning/Caption.h"
 #include "kivcore/Numeric.h"
+#include "model/CaptionObjects.h"
 #include "model/GridFraction.h"
 
 namespace kivcaptioning {
@@ -236,7 +237,7 @@ void Caption::LimitTextToRegion(int columns, int rows, StreamFormat format) {
         count += length;
         continue;
       }
-      split = std::make_shared<CaptionTextParagraph>();
+      split = MakeCaptionObject<CaptionTextParagraph>();
       split->SetParagraphStyleAttributes(paragraph->GetParagraphStyleAttributes());
       split->SetParagraphLineHeight(paragraph->GetParagraphLineHeight());
       kivcore::UTF16String styleID;
@@ -247,7 +248,7 @@ void Caption::LimitTextToRegion(int columns, int rows, StreamFormat format) {
       // A negative limit (negative columns) keeps nothing.
       const auto keep = static_cast<std::size_t>(std::clamp<std::int64_t>(limit - count, 0, length));
       span->SetCaptionText(text.substr(0, keep));
-      auto rest = std::make_shared<CaptionTextSpan>();
+      auto rest = MakeCaptionObject<CaptionTextSpan>();
       rest->SetTextSpanStyleAttributes(span->GetTextSpanStyleAttributes());
       rest->SetCaptionText(text.substr(keep));
       split->AppendCaptionTextSpan(rest);

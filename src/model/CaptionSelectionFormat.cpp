@@ -5,6 +5,7 @@
 
 #include "kivcaptioning/Caption.h"
 #include "kivcaptioning/CaptionFormatInfo.h"
+#include "model/CaptionObjects.h"
 #include "model/GridFraction.h"
 
 namespace kivcaptioning {
@@ -218,12 +219,12 @@ Caption::Caption(const kivmediatypes::TickTime& begin, const kivmediatypes::Tick
   bool flag = false;
   mCaptionType = info->GetCaptionType(flag);
 
-  auto paragraph = std::make_shared<CaptionTextParagraph>();
+  auto paragraph = MakeCaptionObject<CaptionTextParagraph>();
   ParagraphStyleAttributes style;
   info->GetParagraphStyleAttributes(style);
   paragraph->SetParagraphStyleAttributes(style);
   paragraph->SetCaptionPosition(position);
-  auto span = std::make_shared<CaptionTextSpan>();
+  auto span = MakeCaptionObject<CaptionTextSpan>();
   TextSpanAttributes attributes;
   info->GetTextSpanAttributes(attributes);
   span->SetTextSpanStyleAttributes(attributes);

@@ -6,6 +6,7 @@
 
 #include "kivcore/Localizer.h"
 #include "kivcore/Numeric.h"
+#include "model/CaptionObjects.h"
 #include "model/ColorHash.h"
 #include "model/GridFraction.h"
 #include "model/LineHeight.h"
@@ -117,7 +118,7 @@ CaptionTextParagraph& CaptionTextParagraph::operator=(const CaptionTextParagraph
   SpanList spans;
   spans.reserve(other.mCaptionTextSpans.size());
   for (const auto& span : other.mCaptionTextSpans) {
-    if (span) spans.push_back(std::make_shared<CaptionTextSpan>(*span));
+    if (span) spans.push_back(MakeCaptionObject<CaptionTextSpan>(*span));
   }
   mCaptionTextSpans = std::move(spans);
   mParagraphStyleAttributes = other.mParagraphStyleAttributes;
@@ -188,12 +189,12 @@ void CaptionTextParagraph::AppendParagraph(const CaptionTextParagraph& other) {
   if (other.mCaptionTextSpans.empty()) return;
   // A copy of the list first, so that appending a paragraph to itself stays finite.
   const SpanList source = other.mCaptionTextSpans;
-  auto separator = source.front() ? std::make_shared<CaptionTextSpan>(*source.front())
-                                  : std::make_shared<CaptionTextSpan>();
+  auto separator = source.front() ? MakeCaptionObject<CaptionTextSpan>(*source.front())
+                                  : MakeCaptionObject<CaptionTextSpan>();
   separator->SetCaptionText(u"\r");
   mCaptionTextSpans.push_back(separator);
   for (const auto& span : source) {
-    if (span) mCaptionTextSpans.push_back(std::make_shared<CaptionTextSpan>(*span));
+    if (span) mCaptionTextSpans.push_back(MakeCaptionObject<CaptionTextSpan>(*span));
   }
 }
 

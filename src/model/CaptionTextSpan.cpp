@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "model/CaptionObjects.h"
 #include "model/ColorHash.h"
 
 namespace kivcaptioning {
@@ -39,11 +40,21 @@ constexpr std::array<GenericFamily, 8> kGenericFamilies{{
     {u"smallCapitals", u"Arial"},
 }};
 
-const GenericFamily* FindGenericFamily(const UTF16String& name) {
-  for (const auto& entry : kGenericFamilies) {
-    if (entry.family == name) return &entry;
+constexpr std::int32_t kNotGeneric = -1;
+
+std::int32_t FindGenericFamily(const UTF16String& name) {
+  for (std::size_t i = 0; i < kGenericFamilies.size(); ++i) {
+    if (kGenericFamilies[i].family == name) return static_cast<std::int32_t>(i);
   }
-  return nullptr;
+  return kNotGeneric;
+}
+
+const GenericFamily& Family(std::int32_t index) { return kGenericFamilies[static_cast<std::size_t>(index)]; }
+
+// The name a style holds: a family of the table, or its own.
+std::u16string_view FontNameOf(std::int32_t family, const std::shared_ptr<const UTF16String>& own) {
+  if (family >= 0) return Family(family).family;
+  return own ? std::u16string_view(*own) : std::u16string_view();
 }
 
 }  // namespace
@@ -64,7 +75,7 @@ TextSpanAttributes::TextSpanAttributes()
       mTextEdgeWidth(0.0f),
       // The table, not kFontFamily_Default: attributes may be built during static
       // initialisation of another file, before that constant exists.
-      mFontName(kGenericFamilies[0].family),
+      mGenericFamily(0),
       mFontStyle(kFontStyle_Normal),
       mFontSize(40.0f),
       mUnderlined(false),
@@ -76,8 +87,10 @@ bool TextSpanAttributes::operator==(const TextSpanAttributes& other) const {
   return mForegroundColor == other.mForegroundColor && mBackgroundColor == other.mBackgroundColor &&
          mForegroundEdgeColor == other.mForegroundEdgeColor && mTextEdgeWidth == other.mTextEdgeWidth &&
          mOffset == other.mOffset && mTag == other.mTag && mEdgeType == other.mEdgeType &&
-         mFontName == other.mFontName && mFontStyle == other.mFontStyle && mFontSize == other.mFontSize &&
-         mUnderlined == other.mUnderlined;
+         mGenericFamily == other.mGenericFamily &&
+         (mFontName == other.mFontName ||
+          FontNameOf(mGenericFamily, mFontName) == FontNameOf(other.mGenericFamily, other.mFontName)) &&
+         mFontStyle == other.mFontStyle && mFontSize == other.mFontSize && mUnderlined == other.mUnderlined;
 }
 
 void TextSpanAttributes::SetForegroundEdgeColor(const CaptioningColor& color, float width) {
@@ -107,16 +120,26 @@ void TextSpanAttributes::SetTextEdgeWidth(float width) {
   }
 }
 
-UTF16String TextSpanAttributes::GetResolvedFontName() const {
-  if (const GenericFamily* family = FindGenericFamily(mFontName)) return UTF16String(family->uiFont);
-  return mFontName;
+UTF16String TextSpanAttributes::GetFontName() const { return UTF16String(FontNameOf(mGenericFamily, mFontName)); }
+
+void TextSpanAttributes::SetFontName(const UTF16String& name) {
+  mGenericFamily = FindGenericFamily(name);
+  if (mGenericFamily >= 0 || name.empty()) {
+    mFontName.reset();
+  } else {
+    mFontName = MakeCaptionObject<UTF16String>(name);
+  }
 }
 
-bool TextSpanAttributes::IsGenericFontName(const UTF16String& name) { return FindGenericFamily(name) != nullptr; }
+UTF16String TextSpanAttributes::GetResolvedFontName() const {
+  return UTF16String(mGenericFamily >= 0 ? Family(mGenericFamily).uiFont : FontNameOf(mGenericFamily, mFontName));
+}
+
+bool TextSpanAttributes::IsGenericFontName(const UTF16String& name) { return FindGenericFamily(name) >= 0; }
 
 UTF16String TextSpanAttributes::GetGenericUIFontName(const UTF16String& name) {
-  if (const GenericFamily* family = FindGenericFamily(name)) return UTF16String(family->uiFont);
-  return {};
+  const std::int32_t index = FindGenericFamily(name);
+  return index >= 0 ? UTF16String(Family(index).uiFont) : UTF16String();
 }
 
 const UTF16String& TextSpanAttributes::GetFontStyleString(bool noWordForRegular) const {
@@ -154,7 +177,8 @@ void TextSpanAttributes::CalculateHash(HashValueMixerState& state) const {
   detail::UpdateHashColor(state, mForegroundColor);
   detail::UpdateHashColor(state, mBackgroundColor);
   detail::UpdateHashColor(state, mForegroundEdgeColor);
-  UpdateHashText(state, mFontName);
+  const std::u16string_view name = FontNameOf(mGenericFamily, mFontName);
+  state.Update(name.data(), name.size() * sizeof(char16_t));
   UpdateHashValues(state, std::int32_t(mFontStyle), mFontSize, mTextEdgeWidth, std::uint8_t(mUnderlined ? 1 : 0),
                    std::int32_t(mTag), std::int32_t(mOffset), std::int32_t(mEdgeType));
 }

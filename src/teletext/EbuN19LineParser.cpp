@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kivcaptioning/Position.h"
+#include "model/CaptionObjects.h"
 #include "teletext/EbuCodePages.h"
 
 namespace kivcaptioning {
@@ -212,7 +213,7 @@ bool EbuN19LineParser::DecodeRow(const std::vector<std::uint8_t>& text, std::siz
   // The current span's text gathers here and goes to the span whole, in one piece.
   UTF16String& spanText = mRowText;
   spanText.clear();
-  auto current = std::make_shared<CaptionTextSpan>();
+  auto current = MakeCaptionObject<CaptionTextSpan>();
   current->SetTextSpanStyleAttributes(mState.currentTextStyle);
   bool styleChanged = false;
   bool atRowStart = true;
@@ -249,7 +250,7 @@ bool EbuN19LineParser::DecodeRow(const std::vector<std::uint8_t>& text, std::siz
           current->SetCaptionText(spanText);
           spanText.clear();
           spans.push_back(std::move(current));
-          current = std::make_shared<CaptionTextSpan>();
+          current = MakeCaptionObject<CaptionTextSpan>();
         }
         current->SetTextSpanStyleAttributes(mState.currentTextStyle);
         styleChanged = false;
@@ -293,7 +294,7 @@ bool EbuN19LineParser::DecodeRow(const std::vector<std::uint8_t>& text, std::siz
 }
 
 void EbuN19LineParser::FinishRow(SpanList& spans, int& row, std::shared_ptr<CaptionTextParagraph>& paragraph) const {
-  auto result = std::make_shared<CaptionTextParagraph>();
+  auto result = MakeCaptionObject<CaptionTextParagraph>();
   paragraph = result;
 
   // Spaces at both ends go; the leading ones place a row without justification. The spans'

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kivcaptioning/CaptioningImportSettings.h"
+#include "model/CaptionObjects.h"
 #include "teletext/OP47Packet.h"
 
 namespace kivcaptioning {
@@ -13,7 +14,7 @@ namespace kivcaptioning {
 using kivmediatypes::TickTime;
 
 OP47Decoder::OP47Decoder()
-    : mCaptionList(std::make_shared<CaptionList>()), mCurrentParagraph(std::make_shared<CaptionTextParagraph>()) {
+    : mCaptionList(std::make_shared<CaptionList>()), mCurrentParagraph(MakeCaptionObject<CaptionTextParagraph>()) {
   mCaptionList->SetStreamFormat(kStreamFormat_OP_47);
   std::shared_ptr<CaptioningImportSettings> settings;
   GetCaptioningImportSettings(kCaptioningFileType_OP47, u"", settings);
@@ -128,7 +129,7 @@ void OP47Decoder::DecodeRow(std::span<const std::uint8_t> bytes, int row) {
     if (mCurrentParagraph->GetNumSpans() > 0) {
       if (!mCurrentCaption) StartCaption();
       if (mCurrentCaption) mCurrentCaption->AppendCaptionTextParagraph(mCurrentParagraph);
-      mCurrentParagraph = std::make_shared<CaptionTextParagraph>();
+      mCurrentParagraph = MakeCaptionObject<CaptionTextParagraph>();
     }
     if (position <= before) break;
   }
@@ -142,7 +143,7 @@ void OP47Decoder::StartCaption() {
     return;
   }
   if (mCurrentCaption) FinishCaption();
-  mCurrentCaption = std::make_shared<Caption>();
+  mCurrentCaption = MakeCaptionObject<Caption>();
   mCurrentCaption->SetBeginTime(mTime);
   mPageActive = true;
 }

@@ -105,6 +105,38 @@ TEST(Caption608DecodedCaptionsTest, LineSizes) {
   EXPECT_EQ(caption->GetCaptionTextParagraph(0)->GetParagraphLineHeight(), 1);
 }
 
+// Captions take their line sizes and anchor when the decoder lets them go, not at the end:
+// each must still have those of its final text and place, whatever mode came after it.
+TEST(Caption608DecodedCaptionsTest, EveryCaptionIsSizedAndAnchoredForWhatItEndsWith) {
+  const char* streams[] = {
+      "9420 94ae 94d0 c1c2 4380 9470 c3c4 942f @10 9425 94ad 9470 c1c2 @20 c3c4 @30 94ad 9723 20c1 @40 9429 "
+      "9470 c1c2 @50 94d0 c3c4 @60 9420 94ae 9452 c1c2 942f @70 942c",
+      "9429 9470 c1c2 @10 9470 c3c4 c5c6 @20 9425 94ad 9470 c1 @30 c2c3 @40 94ad",
+  };
+  for (const char* bytes : streams) {
+    SCOPED_TRACE(bytes);
+    std::shared_ptr<CaptionList> list;
+    ASSERT_TRUE(Decode608ChannelCaptions(Chunks(bytes), kStreamFormat_608_CC1, Frame(200), list));
+    ASSERT_GE(list->GetNumCaptions(), 2u);
+    CaptionList::CaptionVector captions;
+    list->GetCaptions(captions);
+    for (const auto& caption : captions) {
+      Caption again(*caption);
+      again.UpdateLineWidthAndHeightFromText(kStreamFormat_608_CC1, 32, 15);
+      again.UpdateAnchorIDFromPosition(32, 15, kStreamFormat_608_CC1);
+      ASSERT_EQ(again.GetNumParagraphs(), caption->GetNumParagraphs());
+      for (std::size_t i = 0; i < again.GetNumParagraphs(); ++i) {
+        const auto& settled = *caption->GetCaptionTextParagraph(i);
+        const auto& fresh = *again.GetCaptionTextParagraph(i);
+        EXPECT_EQ(settled.GetParagraphLineWidth(), fresh.GetParagraphLineWidth());
+        EXPECT_EQ(settled.GetParagraphLineHeight(), fresh.GetParagraphLineHeight());
+        EXPECT_EQ(settled.GetParagraphStyleAttributes().GetAnchorID(),
+                  fresh.GetParagraphStyleAttributes().GetAnchorID());
+      }
+    }
+  }
+}
+
 TEST(Caption608DecodedCaptionsTest, RowToParagraph) {
   // A, B in columns 4 and 5, C in column 7; and A, B alone.
   auto row = std::make_shared<CaptioningRenderableModelRow>(32);

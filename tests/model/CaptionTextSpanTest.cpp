@@ -186,6 +186,36 @@ std::shared_ptr<CaptionTextSpan> Span(const UTF16String& text, const A& attribut
   return span;
 }
 
+// Generic families and other names are held differently; neither shows in what a style gives
+// back, in equality or in the hash.
+TEST(TextSpanAttributesTest, FontNamesReadBackAsSetWhateverTheirKind) {
+  const std::vector<UTF16String> names = {u"default", u"monospaceSansSerif", u"Helvetica Neue Condensed Bold",
+                                          u"Arial", u"", u"casual "};
+  for (const UTF16String& name : names) {
+    A a;
+    a.SetFontName(name);
+    EXPECT_EQ(a.GetFontName(), name) << Narrow(name);
+    A b;
+    b.SetFontName(UTF16String(name));
+    EXPECT_EQ(a, b) << Narrow(name);
+    EXPECT_EQ(Span(u"x", a)->CalculateHash(0), Span(u"x", b)->CalculateHash(0)) << Narrow(name);
+    // A copy renamed leaves the original as it was.
+    A copy = a;
+    EXPECT_EQ(copy, a);
+    copy.SetFontName(u"Other");
+    EXPECT_EQ(a.GetFontName(), name) << Narrow(name);
+    EXPECT_NE(copy, a) << Narrow(name);
+  }
+  A named;
+  named.SetFontName(u"default");
+  EXPECT_EQ(named, A());
+  A helvetica;
+  helvetica.SetFontName(u"Helvetica");
+  A helveticaNeue;
+  helveticaNeue.SetFontName(u"Helvetica Neue");
+  EXPECT_NE(helvetica, helveticaNeue);
+}
+
 TEST(CaptionTextSpanTest, EveryStyleFieldCountsForEqualityAndHash) {
   const auto base = Span(u"abc");
   for (std::size_t i = 0; i < AttributeChanges().size(); ++i) {

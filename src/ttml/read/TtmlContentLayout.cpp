@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "model/CaptionObjects.h"
 #include "serialization/CaptionTextStrings.h"
 #include "ttml/xml/TtmlDom.h"
 
@@ -46,7 +47,7 @@ void AddDefaultSpansToEmptyParagraphs(const std::shared_ptr<Caption>& caption) {
   for (std::size_t i = 0; i < caption->GetNumParagraphs(); ++i) {
     const std::shared_ptr<CaptionTextParagraph> paragraph = caption->GetCaptionTextParagraph(i);
     if (!paragraph || paragraph->GetNumSpans() != 0) continue;
-    auto span = std::make_shared<CaptionTextSpan>();
+    auto span = MakeCaptionObject<CaptionTextSpan>();
     SetDefaultSpanFontSize(span);
     paragraph->AppendCaptionTextSpan(span);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kivcaptioning/CaptionList.h"
+#include "model/CaptionObjects.h"
 #include "serialization/CaptionTextStrings.h"
 #include "ttml/read/TtmlContentLayout.h"
 #include "ttml/read/TtmlDecoder.h"
@@ -177,7 +178,7 @@ bool PopulateCaptionsFromElement(TtmlDecoder& decoder, const DOMElement* element
        point != points.end() && point + 1 != points.end() && point[1] <= end; ++point) {
     std::shared_ptr<Caption>& window = decoder.mWindows[std::size_t(point - points.begin())];
     if (!window) {
-      window = std::make_shared<Caption>();
+      window = MakeCaptionObject<Caption>();
       window->SetBeginTime(point[0]);
       window->SetEndTime(point[1]);
     }
@@ -209,7 +210,7 @@ bool FillFromElement(TtmlDecoder& decoder, const DOMElement* element, const Elem
         caption->GetRegionDisplayAlignment() == kRegionDisplayAlignment_Unset) {
       caption->SetRegionDisplayAlignment(region->GetRegionDisplayAlignment());
     }
-    auto paragraph = std::make_shared<CaptionTextParagraph>();
+    auto paragraph = MakeCaptionObject<CaptionTextParagraph>();
     ApplyRegionToParagraph(decoder, region, position, anchor, lineSpacing, lineWidth, paragraph);
     const float ratio = style->GetLineHeightToTextRatio(decoder.mPercentBase);
     if (ratio != 1.5f) {
@@ -223,14 +224,14 @@ bool FillFromElement(TtmlDecoder& decoder, const DOMElement* element, const Elem
   } else if (caption && IsNamed(element, ttml::kBr) && caption->GetNumParagraphs() != 0) {
     const std::shared_ptr<CaptionTextParagraph> last = caption->GetLastCaptionTextParagraph();
     if (last->GetNumSpans() == 0) {
-      auto lineBreak = std::make_shared<CaptionTextSpan>();
+      auto lineBreak = MakeCaptionObject<CaptionTextSpan>();
       SetDefaultSpanFontSize(lineBreak);
       ApplyStyleToSpan(decoder, style, lineBreak);
       lineBreak->SetIsLineBreak();
       last->AppendCaptionTextSpan(lineBreak);
       last->SetParagraphLineWidth(1);
     }
-    auto next = std::make_shared<CaptionTextParagraph>();
+    auto next = MakeCaptionObject<CaptionTextParagraph>();
     next->SetParagraphStyleAttributes(last->GetParagraphStyleAttributes());
     UTF16String styleId;
     if (last->GetReferencedStyleID(styleId)) {
@@ -242,7 +243,7 @@ bool FillFromElement(TtmlDecoder& decoder, const DOMElement* element, const Elem
     spacing.Reset();
   } else if (caption && IsNamed(element, ttml::kSpan) && caption->GetNumParagraphs() != 0) {
     const std::shared_ptr<CaptionTextParagraph> last = caption->GetLastCaptionTextParagraph();
-    auto span = std::make_shared<CaptionTextSpan>();
+    auto span = MakeCaptionObject<CaptionTextSpan>();
     SetDefaultSpanFontSize(span);
     ApplyStyleToSpan(decoder, style, span);
     last->AppendCaptionTextSpan(span);
@@ -277,7 +278,7 @@ bool FillFromElement(TtmlDecoder& decoder, const DOMElement* element, const Elem
     const UTF16String laidOut = spacing.Take(ToUTF16(text->getData()), preserve, last.get());
     if (laidOut.empty()) continue;
     if (last->GetNumSpans() == 0) {
-      auto span = std::make_shared<CaptionTextSpan>();
+      auto span = MakeCaptionObject<CaptionTextSpan>();
       ApplyStyleToSpan(decoder, style, span);
       last->AppendCaptionTextSpan(span);
     }

@@ -1,5 +1,6 @@
 // Older reading path: one region of a caption's private document into paragraphs and
 // spans, styled from the computed style sets.
+#include "model/CaptionObjects.h"
 #include "serialization/CaptionTextStrings.h"
 #include "ttml/read/TtmlColorsAndLengths.h"
 #include "ttml/read/TtmlContentLayout.h"
@@ -167,7 +168,7 @@ class OlderLayout {
       if (!VisitParagraph(node, styleSet)) return;
     } else if (kind == Kind::kSpan) {
       if (auto paragraph = mCaption->GetLastCaptionTextParagraph()) {
-        auto span = std::make_shared<CaptionTextSpan>();
+        auto span = MakeCaptionObject<CaptionTextSpan>();
         paragraph->AppendCaptionTextSpan(span);
         mTree.StyleSpan(styleSet, span);
       }
@@ -181,7 +182,7 @@ class OlderLayout {
  private:
   // False when the paragraph's content is hidden.
   bool VisitParagraph(Node element, StyleSet styleSet) {
-    auto paragraph = std::make_shared<CaptionTextParagraph>();
+    auto paragraph = MakeCaptionObject<CaptionTextParagraph>();
     mCaption->AppendCaptionTextParagraph(paragraph);
     mSpacing.Reset();
     const UTF16String origin = mTree.Origin(element);
@@ -202,12 +203,12 @@ class OlderLayout {
     const std::shared_ptr<CaptionTextParagraph> last = mCaption->GetLastCaptionTextParagraph();
     mSpacing.Reset();
     if (!last) {
-      mCaption->AppendCaptionTextParagraph(std::make_shared<CaptionTextParagraph>());
+      mCaption->AppendCaptionTextParagraph(MakeCaptionObject<CaptionTextParagraph>());
       return;
     }
     std::shared_ptr<CaptionTextParagraph> line = last;
     if (last->GetNumSpans() != 0) {
-      line = std::make_shared<CaptionTextParagraph>(*last);
+      line = MakeCaptionObject<CaptionTextParagraph>(*last);
       line->ClearCaptionTextSpans();
     }
     line->SetCaptionPosition(OneRowDown(line->GetCaptionPosition(), mDecoder.mMetadata.GetMaxNumberOfRow()));
@@ -231,7 +232,7 @@ class OlderLayout {
       last->AppendCaptionText(laidOut);
       return;
     }
-    auto span = std::make_shared<CaptionTextSpan>();
+    auto span = MakeCaptionObject<CaptionTextSpan>();
     span->SetCaptionText(laidOut);
     paragraph->AppendCaptionTextSpan(span);
     mTree.StyleSpan(mTree.SetOf(parent), span);

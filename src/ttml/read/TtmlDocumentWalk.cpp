@@ -6,6 +6,7 @@
 #include <shared_mutex>
 #include <vector>
 
+#include "model/CaptionObjects.h"
 #include "serialization/CaptionTextStrings.h"
 #include "ttml/read/TtmlRegions.h"
 #include "ttml/read/TtmlStyles.h"
@@ -319,7 +320,7 @@ void CreateCaptionWindows(const TimePointSet& timePoints, CaptionList& list) {
   if (timePoints.size() < 2) return;
   auto next = timePoints.begin();
   for (auto point = next++; next != timePoints.end(); point = next++) {
-    auto caption = std::make_shared<Caption>();
+    auto caption = MakeCaptionObject<Caption>();
     caption->SetBeginTime(*point);
     caption->SetEndTime(*next);
     (void)list.InsertCaption(caption);
