@@ -2,12 +2,14 @@
 // and as many one-block subtitles, from 1,000 to the 100,000 blocks a file may hold. Both
 // grow in proportion to the blocks.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "BenchMemory.h"
 #include "ebun19/EbuN19Decoder.h"
 #include "kivcaptioning/CaptionTrackList.h"
 
@@ -45,21 +47,43 @@ struct ReadResult {
   EbuN19Decoder decoder;
 };
 
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 void Read(benchmark::State& state, const std::vector<TtiBlock>& blocks) {
   auto settings = std::make_shared<CaptioningImportSettings>();
   settings->InitializeDefault(kCaptioningFileType_STL);
   const GsiBlock gsi = Header();
+  // Pages the reads touch first (minor faults), counted while the timing is paused only.
+  long faults = 0;
+  long resumedAt = MinorFaults();
   for (auto _ : state) {
     std::optional<ReadResult> result(std::in_place);
     benchmark::DoNotOptimize(result->decoder.Decode(gsi, blocks, result->out, 720, 576, settings));
     // Freeing the captions is not part of the read. The allocator merges small freed blocks
     // only at the next large request, which would be the next read's: one is made here.
     state.PauseTiming();
+    faults += MinorFaults() - resumedAt;
     result.reset();
     void* settle = std::malloc(kSettleRequest);
     benchmark::DoNotOptimize(settle);
     std::free(settle);
+    resumedAt = MinorFaults();
     state.ResumeTiming();
+  }
+  const double blocksRead = double(state.iterations()) * double(blocks.size());
+  state.counters["faults/block"] = double(faults) / blocksRead;
+  // Heap blocks and the peak of bytes in use of one more read, untimed, per block read.
+  kivbench::StartHeapWindow();
+  {
+    ReadResult result;
+    benchmark::DoNotOptimize(result.decoder.Decode(gsi, blocks, result.out, 720, 576, settings));
+    const kivbench::HeapCounts counts = kivbench::StopHeapWindow();
+    state.counters["allocs/block"] = double(counts.allocations) / double(blocks.size());
+    state.counters["peakB/block"] = double(counts.peakBytes) / double(blocks.size());
   }
   state.SetComplexityN(state.range(0));
   state.SetItemsProcessed(state.iterations() * state.range(0));
