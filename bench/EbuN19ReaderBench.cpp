@@ -1,12 +1,15 @@
 // Reading EBU N19 subtitle blocks: one subtitle whose rows no block ends (the cut-row join),
-// and as many one-block subtitles, from 1,000 to the 100,000 blocks a file may hold. Both
-// grow in proportion to the blocks.
+// as many one-block subtitles, and as many subtitles laid out as teletext subtitles usually
+// are, from 1,000 to the 100,000 blocks a file may hold. All grow in proportion to the
+// blocks.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "BenchMemory.h"
@@ -34,6 +37,14 @@ TtiBlock Block(std::uint16_t number, std::uint8_t ebn, std::uint8_t second) {
   block.verticalPosition = 20;
   block.justificationCode = 2;
   block.text.fill('w');
+  return block;
+}
+
+// The one block of subtitle `i`, on screen from second `i` for 20 frames.
+TtiBlock SubtitleBlock(std::int64_t i) {
+  TtiBlock block = Block(std::uint16_t(i), kEbnLastBlock, 0);
+  block.timeCodeIn = {std::uint8_t(i / 3600), std::uint8_t(i / 60 % 60), std::uint8_t(i % 60), 0};
+  block.timeCodeOut = {std::uint8_t(i / 3600), std::uint8_t(i / 60 % 60), std::uint8_t(i % 60), 20};
   return block;
 }
 
@@ -99,9 +110,7 @@ BENCHMARK(BM_EbuN19OneSubtitleOfManyBlocks)->RangeMultiplier(10)->Range(1000, 10
 void BM_EbuN19OneBlockSubtitles(benchmark::State& state) {
   std::vector<TtiBlock> blocks;
   for (std::int64_t i = 0; i < state.range(0); ++i) {
-    TtiBlock block = Block(std::uint16_t(i), kEbnLastBlock, 0);
-    block.timeCodeIn = {std::uint8_t(i / 3600), std::uint8_t(i / 60 % 60), std::uint8_t(i % 60), 0};
-    block.timeCodeOut = {std::uint8_t(i / 3600), std::uint8_t(i / 60 % 60), std::uint8_t(i % 60), 20};
+    TtiBlock block = SubtitleBlock(i);
     std::fill(block.text.begin() + 30, block.text.end(), kTextUnusedSpace);
     block.text[14] = kTextRowEnd;
     blocks.push_back(block);
@@ -109,5 +118,23 @@ void BM_EbuN19OneBlockSubtitles(benchmark::State& state) {
   Read(state, blocks);
 }
 BENCHMARK(BM_EbuN19OneBlockSubtitles)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
+
+// Two double-height rows in a box, each closed by a doubled row end, the rest of the block
+// unused space: how teletext subtitles are mostly written.
+void BM_EbuN19TeletextSubtitles(benchmark::State& state) {
+  constexpr std::string_view kText =
+      "\x0d\x07\x0b\x0bThe first row of a subtitle\x0a\x0a\x8a\x8a"
+      "\x0d\x07\x0b\x0b" "and its second row\x0a\x0a\x8a\x8a";
+  std::vector<TtiBlock> blocks;
+  for (std::int64_t i = 0; i < state.range(0); ++i) {
+    TtiBlock block = SubtitleBlock(i);
+    block.verticalPosition = 19;
+    block.text.fill(kTextUnusedSpace);
+    std::copy(kText.begin(), kText.end(), block.text.begin());
+    blocks.push_back(block);
+  }
+  Read(state, blocks);
+}
+BENCHMARK(BM_EbuN19TeletextSubtitles)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
 
 }  // namespace
