@@ -58,6 +58,14 @@ struct ReadResult {
   EbuN19Decoder decoder;
 };
 
+// The allocator merges small freed blocks only at the next large request, which would be the
+// next read's: one is made here.
+void SettleHeap() {
+  void* settle = std::malloc(kSettleRequest);
+  benchmark::DoNotOptimize(settle);
+  std::free(settle);
+}
+
 long MinorFaults() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -74,14 +82,11 @@ void Read(benchmark::State& state, const std::vector<TtiBlock>& blocks) {
   for (auto _ : state) {
     std::optional<ReadResult> result(std::in_place);
     benchmark::DoNotOptimize(result->decoder.Decode(gsi, blocks, result->out, 720, 576, settings));
-    // Freeing the captions is not part of the read. The allocator merges small freed blocks
-    // only at the next large request, which would be the next read's: one is made here.
+    // Freeing the captions is not part of the read.
     state.PauseTiming();
     faults += MinorFaults() - resumedAt;
     result.reset();
-    void* settle = std::malloc(kSettleRequest);
-    benchmark::DoNotOptimize(settle);
-    std::free(settle);
+    SettleHeap();
     resumedAt = MinorFaults();
     state.ResumeTiming();
   }
@@ -96,6 +101,7 @@ void Read(benchmark::State& state, const std::vector<TtiBlock>& blocks) {
     state.counters["allocs/block"] = double(counts.allocations) / double(blocks.size());
     state.counters["peakB/block"] = double(counts.peakBytes) / double(blocks.size());
   }
+  SettleHeap();
   state.SetComplexityN(state.range(0));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
