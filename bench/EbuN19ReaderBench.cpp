@@ -1,8 +1,10 @@
 // Reading EBU N19 subtitle blocks: one subtitle whose rows no block ends (the cut-row join),
 // as many one-block subtitles, and as many subtitles laid out as teletext subtitles usually
 // are, from 1,000 to the 100,000 blocks a file may hold. All grow in proportion to the
-// blocks.
+// blocks. Each timed read reports the pages it touched first; the one-block subtitles are
+// read on fresh pages too, and the heap blocks and bytes of a read are counted apart.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -72,7 +74,14 @@ long MinorFaults() {
   return usage.ru_minflt;
 }
 
-void Read(benchmark::State& state, const std::vector<TtiBlock>& blocks) {
+// What the heap keeps between reads. Merged: the freed blocks merged, and the allocator left
+// to decide whether to hand the free pages at its top back to the system, which it does after
+// some reads and not others. Returned: every free page handed back, so that each read touches
+// all its pages afresh, as a read in a new process does.
+enum class BetweenReads { kMerged, kReturned };
+
+void Read(benchmark::State& state, const std::vector<TtiBlock>& blocks,
+          BetweenReads between = BetweenReads::kMerged) {
   auto settings = std::make_shared<CaptioningImportSettings>();
   settings->InitializeDefault(kCaptioningFileType_STL);
   const GsiBlock gsi = Header();
@@ -87,60 +96,90 @@ void Read(benchmark::State& state, const std::vector<TtiBlock>& blocks) {
     faults += MinorFaults() - resumedAt;
     result.reset();
     SettleHeap();
+    if (between == BetweenReads::kReturned) malloc_trim(0);
     resumedAt = MinorFaults();
     state.ResumeTiming();
   }
-  const double blocksRead = double(state.iterations()) * double(blocks.size());
-  state.counters["faults/block"] = double(faults) / blocksRead;
-  // Heap blocks and the peak of bytes in use of one more read, untimed, per block read.
-  kivbench::StartHeapWindow();
-  {
-    ReadResult result;
-    benchmark::DoNotOptimize(result.decoder.Decode(gsi, blocks, result.out, 720, 576, settings));
-    const kivbench::HeapCounts counts = kivbench::StopHeapWindow();
-    state.counters["allocs/block"] = double(counts.allocations) / double(blocks.size());
-    state.counters["peakB/block"] = double(counts.peakBytes) / double(blocks.size());
-  }
-  SettleHeap();
+  state.counters["faults/block"] = double(faults) / (double(state.iterations()) * double(blocks.size()));
   state.SetComplexityN(state.range(0));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_EbuN19OneSubtitleOfManyBlocks(benchmark::State& state) {
-  std::vector<TtiBlock> blocks(std::size_t(state.range(0)), Block(1, 0x00, 1));
-  blocks.back().extensionBlockNumber = kEbnLastBlock;
-  Read(state, blocks);
+// The heap blocks and the peak of bytes in use of a read, per block read. Apart from the
+// timed reads, so that their heap is the one they had without it.
+void CountHeap(benchmark::State& state, const std::vector<TtiBlock>& blocks) {
+  auto settings = std::make_shared<CaptioningImportSettings>();
+  settings->InitializeDefault(kCaptioningFileType_STL);
+  const GsiBlock gsi = Header();
+  kivbench::HeapCounts counts;
+  for (auto _ : state) {
+    kivbench::StartHeapWindow();
+    ReadResult result;
+    benchmark::DoNotOptimize(result.decoder.Decode(gsi, blocks, result.out, 720, 576, settings));
+    counts = kivbench::StopHeapWindow();
+  }
+  SettleHeap();
+  state.counters["allocs/block"] = double(counts.allocations) / double(blocks.size());
+  state.counters["peakB/block"] = double(counts.peakBytes) / double(blocks.size());
 }
-BENCHMARK(BM_EbuN19OneSubtitleOfManyBlocks)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
 
-void BM_EbuN19OneBlockSubtitles(benchmark::State& state) {
+std::vector<TtiBlock> OneSubtitleOfManyBlocks(std::int64_t n) {
+  std::vector<TtiBlock> blocks(std::size_t(n), Block(1, 0x00, 1));
+  if (!blocks.empty()) blocks.back().extensionBlockNumber = kEbnLastBlock;
+  return blocks;
+}
+
+std::vector<TtiBlock> OneBlockSubtitles(std::int64_t n) {
   std::vector<TtiBlock> blocks;
-  for (std::int64_t i = 0; i < state.range(0); ++i) {
+  for (std::int64_t i = 0; i < n; ++i) {
     TtiBlock block = SubtitleBlock(i);
     std::fill(block.text.begin() + 30, block.text.end(), kTextUnusedSpace);
     block.text[14] = kTextRowEnd;
     blocks.push_back(block);
   }
-  Read(state, blocks);
+  return blocks;
 }
-BENCHMARK(BM_EbuN19OneBlockSubtitles)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
 
 // Two double-height rows in a box, each closed by a doubled row end, the rest of the block
 // unused space: how teletext subtitles are mostly written.
-void BM_EbuN19TeletextSubtitles(benchmark::State& state) {
+std::vector<TtiBlock> TeletextSubtitles(std::int64_t n) {
   constexpr std::string_view kText =
       "\x0d\x07\x0b\x0bThe first row of a subtitle\x0a\x0a\x8a\x8a"
       "\x0d\x07\x0b\x0b" "and its second row\x0a\x0a\x8a\x8a";
   std::vector<TtiBlock> blocks;
-  for (std::int64_t i = 0; i < state.range(0); ++i) {
+  for (std::int64_t i = 0; i < n; ++i) {
     TtiBlock block = SubtitleBlock(i);
     block.verticalPosition = 19;
     block.text.fill(kTextUnusedSpace);
     std::copy(kText.begin(), kText.end(), block.text.begin());
     blocks.push_back(block);
   }
-  Read(state, blocks);
+  return blocks;
 }
+
+void BM_EbuN19OneSubtitleOfManyBlocks(benchmark::State& state) { Read(state, OneSubtitleOfManyBlocks(state.range(0))); }
+BENCHMARK(BM_EbuN19OneSubtitleOfManyBlocks)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
+
+void BM_EbuN19OneBlockSubtitles(benchmark::State& state) { Read(state, OneBlockSubtitles(state.range(0))); }
+BENCHMARK(BM_EbuN19OneBlockSubtitles)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
+
+void BM_EbuN19TeletextSubtitles(benchmark::State& state) { Read(state, TeletextSubtitles(state.range(0))); }
 BENCHMARK(BM_EbuN19TeletextSubtitles)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
+
+void BM_EbuN19OneBlockSubtitlesOnFreshPages(benchmark::State& state) {
+  Read(state, OneBlockSubtitles(state.range(0)), BetweenReads::kReturned);
+}
+BENCHMARK(BM_EbuN19OneBlockSubtitlesOnFreshPages)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
+
+void BM_EbuN19HeapOfOneSubtitleOfManyBlocks(benchmark::State& state) {
+  CountHeap(state, OneSubtitleOfManyBlocks(state.range(0)));
+}
+BENCHMARK(BM_EbuN19HeapOfOneSubtitleOfManyBlocks)->Arg(100000)->Iterations(1);
+
+void BM_EbuN19HeapOfOneBlockSubtitles(benchmark::State& state) { CountHeap(state, OneBlockSubtitles(state.range(0))); }
+BENCHMARK(BM_EbuN19HeapOfOneBlockSubtitles)->RangeMultiplier(10)->Range(1000, 100000)->Iterations(1);
+
+void BM_EbuN19HeapOfTeletextSubtitles(benchmark::State& state) { CountHeap(state, TeletextSubtitles(state.range(0))); }
+BENCHMARK(BM_EbuN19HeapOfTeletextSubtitles)->RangeMultiplier(10)->Range(1000, 100000)->Iterations(1);
 
 }  // namespace
