@@ -440,6 +440,12 @@ void EbuN19Decoder::DecodeText(const std::vector<TtiBlock>& blocks, std::span<co
   // Decodes the rows of the buffer; true when its last row continues in the next block.
   const auto decodeRows = [&] {
     while (position < buffer.size()) {
+      // Unused space after a row end holds no further row: most subtitles end so, and a
+      // row decode would make and drop a span for it.
+      if (buffer[position] == kTextUnusedSpace) {
+        position = buffer.size();
+        break;
+      }
       std::shared_ptr<CaptionTextParagraph> paragraph;
       if (!mLineParser->DecodeRow(buffer, position, buffer.size(), row, paragraph)) return true;
       if (!paragraph || paragraph->IsEmpty(false)) continue;
