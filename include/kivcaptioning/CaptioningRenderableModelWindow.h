@@ -226,6 +226,27 @@ class KIVCAPTIONING_API CaptioningRenderableModelRow {
     mCells[slot].SetCharacter(c, attributes);
     return true;
   }
+  // WriteCell of each of count (at least one) characters at the pen, the pen stepping right
+  // after each, when all of them land in the row before the pen reaches its last column:
+  // each after the first joins the first one's run. False, and nothing written, otherwise.
+  bool WriteAlongRow(CaptionPen& pen, const kivcore::UTF16Char* text, std::size_t count,
+                     const TextAttributes& attributes) {
+    const int x = pen.GetXPosition();
+    const int lastColumn = pen.GetMaxColumns() - 1;
+    const std::int64_t room = std::min<std::int64_t>(mColumnCount, std::int64_t{lastColumn} + 1) - x;
+    if (count == 0 || x < 0 || static_cast<std::int64_t>(count) > room) return false;
+    const auto first = static_cast<std::size_t>(x);
+    const std::uint8_t left = first > 0 ? mRuns[first - 1] : std::uint8_t{0};
+    const std::uint8_t run =
+        left != 0 && mCells[first - 1].GetTextAttributes().HasSameBytes(attributes) ? left : NewRun();
+    for (std::size_t slot = first; slot < first + count; ++slot) {
+      if (mRuns[slot] == 0) ++mCellCount;
+      mRuns[slot] = run;
+      mCells[slot].SetCharacter(*text++, attributes);
+    }
+    pen.SetXPosition(std::min(x + static_cast<int>(count), lastColumn));
+    return true;
+  }
   // A run no cell of the row is in.
   std::uint8_t NewRun() { return mNextRun != 0 ? mNextRun++ : RenumberRuns(); }
   // When the numbers run out: the runs of the cells renumbered from 1, and a new one.
