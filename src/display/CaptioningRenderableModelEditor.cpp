@@ -296,7 +296,8 @@ void CaptioningRenderableModelEditor::SetTransparentSpace() {
 void CaptioningRenderableModelEditor::BackSpace() {
   const auto window = ValidWindow();
   if (!window) return;
-  DecrementPenXLocation(false);
+  // DecrementPenXLocation(false), its guard being this one.
+  MovePenIn(*window, true, false, false);
   const CaptionPen& pen = window->GetPen();
   if (CaptioningRenderableModelRow* const row = window->RowAt(pen.GetYPosition())) row->DeleteCell(pen.GetXPosition());
 }
