@@ -330,7 +330,8 @@ class KIVCAPTIONING_API CaptioningRenderableModelWindow {
   void GetRows(std::vector<RowPtr>& rows) const { rows = mRows; }
   // The same without a copy: valid until the window next changes.
   const std::vector<RowPtr>& GetRowSlots() const { return mRows; }
-  // Replaces the slot with a new empty row; an index outside the grid is ignored.
+  // Replaces the slot with a new empty row; an index outside the grid is ignored. A row this
+  // window dropped earlier, that nobody else holds, serves as the new one.
   void CreateRow(int row);
 
   OpenRowPtr GetOpenRow(std::uint64_t key) const;
@@ -376,6 +377,9 @@ class KIVCAPTIONING_API CaptioningRenderableModelWindow {
     return mRows[static_cast<std::size_t>(row)].get();
   }
   CaptionPen& GetPen() { return mPen; }
+  // Empties the slot. A row nobody else holds is kept, up to one a grid row, for CreateRow to
+  // take again: rows come and go with every roll-up line, and each is a large heap block.
+  void DropRow(RowPtr& slot);
 
   int mWindowID = -1;
   int mPriority = 0;
@@ -388,6 +392,8 @@ class KIVCAPTIONING_API CaptioningRenderableModelWindow {
   bool mVisible = false;
   OpenRowMap mOpenRows;
   std::vector<RowPtr> mRows;
+  // Rows dropped from the grid, each held by nothing else when it was dropped.
+  std::vector<RowPtr> mSpareRows;
   CaptionPen mPen;
   CaptioningColor mFillColor = kCaptioningColor_Black;
   CaptioningColor mBorderColor = kCaptioningColor_Transparent;
