@@ -95,8 +95,22 @@ class KIVCAPTIONING_API CaptioningRenderableModelEditor {
   // With the model's pen style.
   bool SetCharacter(const kivcore::UTF16Char& c);
   // SetCharacter of each of count characters in turn, all with one style; the number of
-  // them placed.
-  std::size_t SetCharacters(const kivcore::UTF16Char* text, std::size_t count, const TextAttributes& attributes);
+  // them placed. Text along a row that exists, and that fits before the pen stops, is
+  // written here; the rest goes the long way.
+  std::size_t SetCharacters(const kivcore::UTF16Char* text, std::size_t count, const TextAttributes& attributes) {
+    CaptioningRenderableModel* const model = mModel.get();
+    if (model && model->mPaintingStyleValid && !model->mOpenCaptions) {
+      CaptioningRenderableModelWindow* const window = model->mCurrentWindow.get();
+      if (window && window->mPrintDirection == kPrintDirection_LeftToRight &&
+          (window->mScrollDirection == kScrollDirection_TopToBottom ||
+           window->mScrollDirection == kScrollDirection_BottomToTop)) {
+        CaptionPen& pen = window->mPen;
+        CaptioningRenderableModelRow* const row = window->RowAt(pen.GetYPosition());
+        if (row && row->WriteAlongRow(pen, text, count, attributes)) return count;
+      }
+    }
+    return SetCharactersOneByOne(text, count, attributes);
+  }
   void SetTransparentSpace();
   void BackSpace();
   void DeleteToEndOfRow();
@@ -126,6 +140,9 @@ class KIVCAPTIONING_API CaptioningRenderableModelEditor {
     const CaptioningRenderableModelRow* row = nullptr;
     std::uint8_t run = 0;
   };
+  // SetCharacters where the row is not there yet or the text does not run along it.
+  std::size_t SetCharactersOneByOne(const kivcore::UTF16Char* text, std::size_t count,
+                                    const TextAttributes& attributes);
   // SetCharacter into a grid window; last is that of the characters written before with
   // the same style, and becomes this one's. With join the character joins the style run of
   // its left neighbour when their styles match.

@@ -226,6 +226,27 @@ class KIVCAPTIONING_API CaptioningRenderableModelRow {
     mCells[slot].SetCharacter(c, attributes);
     return true;
   }
+  // WriteCell of each of count (at least one) characters at the pen, the pen stepping right
+  // after each, when all of them land in the row before the pen reaches its last column:
+  // each after the first joins the first one's run. False, and nothing written, otherwise.
+  bool WriteAlongRow(CaptionPen& pen, const kivcore::UTF16Char* text, std::size_t count,
+                     const TextAttributes& attributes) {
+    const int x = pen.GetXPosition();
+    const int lastColumn = pen.GetMaxColumns() - 1;
+    const std::int64_t room = std::min<std::int64_t>(mColumnCount, std::int64_t{lastColumn} + 1) - x;
+    if (count == 0 || x < 0 || static_cast<std::int64_t>(count) > room) return false;
+    const auto first = static_cast<std::size_t>(x);
+    const std::uint8_t left = first > 0 ? mRuns[first - 1] : std::uint8_t{0};
+    const std::uint8_t run =
+        left != 0 && mCells[first - 1].GetTextAttributes().HasSameBytes(attributes) ? left : NewRun();
+    for (std::size_t slot = first; slot < first + count; ++slot) {
+      if (mRuns[slot] == 0) ++mCellCount;
+      mRuns[slot] = run;
+      mCells[slot].SetCharacter(*text++, attributes);
+    }
+    pen.SetXPosition(std::min(x + static_cast<int>(count), lastColumn));
+    return true;
+  }
   // A run no cell of the row is in.
   std::uint8_t NewRun() { return mNextRun != 0 ? mNextRun++ : RenumberRuns(); }
   // When the numbers run out: the runs of the cells renumbered from 1, and a new one.
@@ -309,7 +330,8 @@ class KIVCAPTIONING_API CaptioningRenderableModelWindow {
   void GetRows(std::vector<RowPtr>& rows) const { rows = mRows; }
   // The same without a copy: valid until the window next changes.
   const std::vector<RowPtr>& GetRowSlots() const { return mRows; }
-  // Replaces the slot with a new empty row; an index outside the grid is ignored.
+  // Replaces the slot with a new empty row; an index outside the grid is ignored. A row this
+  // window dropped earlier, that nobody else holds, serves as the new one.
   void CreateRow(int row);
 
   OpenRowPtr GetOpenRow(std::uint64_t key) const;
@@ -355,6 +377,9 @@ class KIVCAPTIONING_API CaptioningRenderableModelWindow {
     return mRows[static_cast<std::size_t>(row)].get();
   }
   CaptionPen& GetPen() { return mPen; }
+  // Empties the slot. A row nobody else holds is kept, up to one a grid row, for CreateRow to
+  // take again: rows come and go with every roll-up line, and each is a large heap block.
+  void DropRow(RowPtr& slot);
 
   int mWindowID = -1;
   int mPriority = 0;
@@ -367,6 +392,8 @@ class KIVCAPTIONING_API CaptioningRenderableModelWindow {
   bool mVisible = false;
   OpenRowMap mOpenRows;
   std::vector<RowPtr> mRows;
+  // Rows dropped from the grid, each held by nothing else when it was dropped.
+  std::vector<RowPtr> mSpareRows;
   CaptionPen mPen;
   CaptioningColor mFillColor = kCaptioningColor_Black;
   CaptioningColor mBorderColor = kCaptioningColor_Transparent;

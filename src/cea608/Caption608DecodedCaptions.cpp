@@ -365,9 +365,7 @@ bool Decode608DataIntoModel(const DataChunkVector& chunks, StreamFormat channel,
   if (!chunks.empty() && chunks.back()) {
     decoder.SetEndTime(chunks.back()->mTime + kDisplayEndAfterLastChunk);
   }
-  for (const DataChunkPtr& chunk : chunks) {
-    if (chunk) decoder.ProcessDataChunk(*chunk);
-  }
+  decoder.ProcessDataChunks(chunks);
   // Only the screen matters here: no flush.
   model = decoder.GetModel();
   return true;
@@ -382,9 +380,7 @@ bool Decode608ChannelCaptions(const DataChunkVector& chunks, StreamFormat channe
   decoder.SetModel(Create608Model(channel));
   decoder.SetChannel(channel);
   decoder.SetEndTime(end);
-  for (const DataChunkPtr& chunk : chunks) {
-    if (chunk) decoder.ProcessDataChunk(*chunk);
-  }
+  decoder.ProcessDataChunks(chunks);
   list = decoder.FinishChannelCaptions();
   return true;
 }

@@ -110,18 +110,46 @@ void ForEach608Pair(const BinaryData& data, Play&& play) {
   for (std::size_t i = 0; i + 1 < size; i += 2) play(-1, bytes[i], bytes[i + 1]);
 }
 
+// Hands each chunk that is not null to play, in order, until play returns false; whether
+// none did. A long stream's chunks lie far apart in memory: the one a few places ahead is
+// asked for while this one is played, so that it has arrived when its turn comes.
+template <class Play>
+bool ForEachChunk(const DataChunkVector& chunks, Play&& play) {
+  constexpr std::size_t kAhead = 8;
+  const std::size_t count = chunks.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(chunks[i + kAhead].get());
+    const DataChunk* chunk = chunks[i].get();
+    if (chunk && !play(*chunk)) return false;
+  }
+  return true;
+}
+
 // Null pairs fill most of a field: they are passed over before any other test.
 constexpr bool Is608NullPair(std::uint8_t b1, std::uint8_t b2) { return ((b1 | b2) & 0x7F) == 0; }
 
 }  // namespace
 
-void Caption608Decoder::ProcessDataChunk(const DataChunk& chunk) {
+void Caption608Decoder::ProcessDataChunk(const DataChunk& chunk) { PlayChunk(chunk); }
+
+void Caption608Decoder::ProcessDataChunks(const DataChunkVector& chunks) {
+  ForEachChunk(chunks, [this](const DataChunk& chunk) {
+    PlayChunk(chunk);
+    return true;
+  });
+}
+
+[[gnu::always_inline]] inline void Caption608Decoder::PlayChunk(const DataChunk& chunk) {
   mChunkTime = chunk.mTime;
+  const BinaryData& data = chunk.mData;
+  const std::uint8_t* bytes = data.data();
   // A channel reads only its own field of a frame sample, so that no other field's
   // characters land in its windows.
-  ForEach608Pair(chunk.mData, [this](int field, std::uint8_t b1, std::uint8_t b2) {
-    if (field == mFieldIndex || field < 0 || mReadsEveryPair) PlayPair(b1, b2);
-  });
+  if (Is608Sample(data) && !mReadsEveryPair) {
+    for (std::size_t at = mFieldIndex == 0 ? 0 : 2; at < data.size(); at += 4) PlayPair(bytes[at], bytes[at + 1]);
+    return;
+  }
+  for (std::size_t at = 0; at + 1 < data.size(); at += 2) PlayPair(bytes[at], bytes[at + 1]);
 }
 
 inline void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {
@@ -137,7 +165,7 @@ inline void Caption608Decoder::PlayClassifiedPair(std::uint8_t b1, std::uint8_t 
 
 // Text, most of what is not null, is played here; codes go on to PlayCode.
 inline void Caption608Decoder::PlayAdmittedPair(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type) {
-  if (type == Caption608PairClass::kBasicCharacters) {
+  if (type == Caption608PairClass::kBasicCharacters) [[likely]] {
     PlayText(b1, b2);
   } else {
     PlayCode(b1, b2, type);
@@ -145,21 +173,16 @@ inline void Caption608Decoder::PlayAdmittedPair(std::uint8_t b1, std::uint8_t b2
 }
 
 inline void Caption608Decoder::PlayText(std::uint8_t b1, std::uint8_t b2) {
-  // The editor would refuse each character: the text of another channel of the field.
-  if (!mEditor->GetPaintingStyleValid()) return;
-  const PaintingStyle mode = Mode();
-  if (mode == kPaintingStyle_NoWindow) return;
-  // Placing a character changes no mode, so one look serves both characters.
-  const bool marksStart = Is608RollUpOrPaintOnMode(mode);
-  // Both characters go to the editor in one call, which compares the pen style once.
+  // Both characters go to the editor in one call, which compares the pen style once. It
+  // places nothing without a window or while another channel of the field has the text.
+  // Placing changes no mode; the mode is asked first, while the window the editor is about
+  // to look up is at hand.
+  const bool marksStart = mCaptionStartTime == kivmediatypes::kTickTime_Invalid && Is608RollUpOrPaintOnMode(Mode());
   std::array<char16_t, 2> text{};
   std::size_t count = 0;
   if (b1 >= 0x20) text[count++] = k608BasicCharacters[b1];
   if (b2 >= 0x20) text[count++] = k608BasicCharacters[b2];
-  if (count != 0 && mEditor->SetCharacters(text.data(), count, *mPen) != 0 && marksStart &&
-      mCaptionStartTime == kivmediatypes::kTickTime_Invalid) {
-    mCaptionStartTime = mChunkTime;
-  }
+  if (count != 0 && mEditor->SetCharacters(text.data(), count, *mPen) != 0 && marksStart) mCaptionStartTime = mChunkTime;
 }
 
 // A placed character starts the line of a roll-up or paint-on caption (marksStart, the mode
@@ -519,11 +542,10 @@ class Caption608ChannelDecoders {
 
   // False, at the first chunk that is no frame sample, when only samples are wanted.
   bool Play(const DataChunkVector& chunks, bool samplesOnly) {
-    for (const DataChunkPtr& chunk : chunks) {
-      if (!chunk) continue;
-      if (samplesOnly && !Is608Sample(chunk->mData)) return false;
-      mLastTime = &chunk->mTime;
-      ForEach608Pair(chunk->mData, [this](int field, std::uint8_t b1, std::uint8_t b2) {
+    return ForEachChunk(chunks, [this, samplesOnly](const DataChunk& chunk) {
+      if (samplesOnly && !Is608Sample(chunk.mData)) return false;
+      mLastTime = &chunk.mTime;
+      ForEach608Pair(chunk.mData, [this](int field, std::uint8_t b1, std::uint8_t b2) {
         if (Is608NullPair(b1, b2)) return;
         b1 = Without608Parity(b1);
         b2 = Without608Parity(b2);
@@ -532,8 +554,8 @@ class Caption608ChannelDecoders {
         const int last = field < 0 ? 1 : field;
         for (int f = field < 0 ? 0 : field; f <= last; ++f) PlayToField(f, b1, b2, type);
       });
-    }
-    return true;
+      return true;
+    });
   }
 
   // The lists in channel order; a channel no pair reached has an empty one.

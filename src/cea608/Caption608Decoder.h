@@ -140,6 +140,8 @@ class Caption608Decoder {
   // No caption built ends later.
   void SetEndTime(const kivmediatypes::TickTime& end) { mEndTime = end; }
   void ProcessDataChunk(const DataChunk& chunk);
+  // ProcessDataChunk of each chunk in turn; null entries are passed over.
+  void ProcessDataChunks(const DataChunkVector& chunks);
   // Ends the caption being painted or rolled; once, after the last chunk.
   void Flush();
   // Flush, then the caption list with each caption's line sizes and anchor.
@@ -165,6 +167,8 @@ class Caption608Decoder {
  private:
   friend class Caption608ChannelDecoders;
 
+  // ProcessDataChunk, inlined into the walk over many chunks.
+  void PlayChunk(const DataChunk& chunk);
   // A pair as it comes, with or without parity.
   void PlayPair(std::uint8_t b1, std::uint8_t b2);
   // A pair without parity, not null, of that class (Classify608Pair).

@@ -243,8 +243,8 @@ bool CaptioningRenderableModelEditor::SetCharacter(const kivcore::UTF16Char& c, 
   return WriteAtPen(*window, c, attributes, none, mModel->mJoinsStyleRuns);
 }
 
-std::size_t CaptioningRenderableModelEditor::SetCharacters(const kivcore::UTF16Char* text, std::size_t count,
-                                                          const TextAttributes& attributes) {
+std::size_t CaptioningRenderableModelEditor::SetCharactersOneByOne(const kivcore::UTF16Char* text, std::size_t count,
+                                                                  const TextAttributes& attributes) {
   const auto window = ValidWindow();
   if (!window || count == 0) return 0;
   // Open subtitles keep their text in open rows, never in cells.
@@ -259,8 +259,8 @@ std::size_t CaptioningRenderableModelEditor::SetCharacters(const kivcore::UTF16C
     }
     return placed;
   }
-  // Text along one row, as nearly all is: the row stays and the pen steps right until the
-  // last column. A character that finds no cell leaves the pen, so the rest find none either.
+  // Along one row: the row stays and the pen steps right until the last column. A character
+  // that finds no cell leaves the pen, so the rest find none either.
   CaptionPen& pen = window->GetPen();
   CaptioningRenderableModelRow* row = window->RowAt(pen.GetYPosition());
   if (!row) {
@@ -268,6 +268,7 @@ std::size_t CaptioningRenderableModelEditor::SetCharacters(const kivcore::UTF16C
     row = window->RowAt(pen.GetYPosition());
     if (!row) return 0;
   }
+  if (row->WriteAlongRow(pen, text, count, attributes)) return count;
   int x = pen.GetXPosition();
   const int lastColumn = pen.GetMaxColumns() - 1;
   std::size_t placed = 0;
@@ -295,7 +296,8 @@ void CaptioningRenderableModelEditor::SetTransparentSpace() {
 void CaptioningRenderableModelEditor::BackSpace() {
   const auto window = ValidWindow();
   if (!window) return;
-  DecrementPenXLocation(false);
+  // DecrementPenXLocation(false), its guard being this one.
+  MovePenIn(*window, true, false, false);
   const CaptionPen& pen = window->GetPen();
   if (CaptioningRenderableModelRow* const row = window->RowAt(pen.GetYPosition())) row->DeleteCell(pen.GetXPosition());
 }

@@ -201,7 +201,27 @@ CaptioningRenderableModelWindow::RowPtr CaptioningRenderableModelWindow::GetRow(
 void CaptioningRenderableModelWindow::CreateRow(int row) {
   if (mOpenCaptions && mCaptionDrawAreaSize.y != 0) return;
   if (row < 0 || static_cast<std::size_t>(row) >= mRows.size()) return;
-  mRows[static_cast<std::size_t>(row)] = std::make_shared<CaptioningRenderableModelRow>(mGridColumnCount);
+  RowPtr& slot = mRows[static_cast<std::size_t>(row)];
+  DropRow(slot);
+  // A copy of this window may hold the same spare rows: a spare is taken only while it is
+  // still nobody else's. Emptied, it is as a new row: its old cells are in empty slots.
+  while (!mSpareRows.empty()) {
+    RowPtr spare = std::move(mSpareRows.back());
+    mSpareRows.pop_back();
+    if (spare.use_count() == 1) {
+      spare->DeleteAllCells();
+      slot = std::move(spare);
+      return;
+    }
+  }
+  slot = std::make_shared<CaptioningRenderableModelRow>(mGridColumnCount);
+}
+
+void CaptioningRenderableModelWindow::DropRow(RowPtr& slot) {
+  if (slot && slot.use_count() == 1 && mSpareRows.size() < mRows.size()) {
+    mSpareRows.push_back(std::move(slot));
+  }
+  slot.reset();
 }
 
 CaptioningRenderableModelWindow::OpenRowPtr CaptioningRenderableModelWindow::GetOpenRow(std::uint64_t key) const {
@@ -222,7 +242,7 @@ void CaptioningRenderableModelWindow::ClearRows(int first, int last) {
   const int n = static_cast<int>(mRows.size());
   const int from = std::clamp(first, 0, n);
   const int to = std::min(std::max(last, from), n - 1);
-  for (int i = from; i <= to; ++i) mRows[static_cast<std::size_t>(i)].reset();
+  for (int i = from; i <= to; ++i) DropRow(mRows[static_cast<std::size_t>(i)]);
 }
 
 void CaptioningRenderableModelWindow::ClearText() {
@@ -244,15 +264,20 @@ void CaptioningRenderableModelWindow::RollUpRows(int keep) {
 void CaptioningRenderableModelWindow::ShiftRows(int k) {
   const std::int64_t n = static_cast<std::int64_t>(mRows.size());
   const std::int64_t shift = k;
+  // The rows pushed out of the grid go first; the rest move into their slots.
   if (shift < 0) {
+    const std::int64_t gone = std::min(-shift, n);
+    for (std::int64_t i = 0; i < gone; ++i) DropRow(mRows[std::size_t(i)]);
     for (std::int64_t i = 0; i < n; ++i) {
       const std::int64_t from = i - shift;
-      mRows[std::size_t(i)] = from < n ? mRows[std::size_t(from)] : nullptr;
+      mRows[std::size_t(i)] = from < n ? std::move(mRows[std::size_t(from)]) : nullptr;
     }
   } else if (shift > 0) {
+    const std::int64_t gone = std::min(shift, n);
+    for (std::int64_t i = n - gone; i < n; ++i) DropRow(mRows[std::size_t(i)]);
     for (std::int64_t i = n - 1; i >= 0; --i) {
       const std::int64_t from = i - shift;
-      mRows[std::size_t(i)] = from >= 0 ? mRows[std::size_t(from)] : nullptr;
+      mRows[std::size_t(i)] = from >= 0 ? std::move(mRows[std::size_t(from)]) : nullptr;
     }
   }
 }
@@ -336,6 +361,7 @@ void CaptioningRenderableModelWindow::SetWindowStyle(int style) {
 
 std::shared_ptr<CaptioningRenderableModelWindow> CaptioningRenderableModelWindow::Clone() const {
   auto copy = std::make_shared<CaptioningRenderableModelWindow>(*this);
+  copy->mSpareRows.clear();
   for (auto& row : copy->mRows) {
     if (row) row = row->Clone();
   }

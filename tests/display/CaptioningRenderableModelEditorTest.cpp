@@ -290,7 +290,8 @@ TEST(CaptioningRenderableModelEditorTest, CharactersFollowThePrintDirection) {
 }
 
 // Several characters in one call land exactly as they would one by one, whatever the
-// direction, at the last column, in a window that takes none, and with no window at all.
+// direction, at the last column (of the grid, or of a window narrower than its grid), in a
+// window that takes none, and with no window at all.
 TEST(CaptioningRenderableModelEditorTest, SetCharactersActsAsSetCharacterOneByOne) {
   struct Case {
     const char* name;
@@ -298,6 +299,8 @@ TEST(CaptioningRenderableModelEditorTest, SetCharactersActsAsSetCharacterOneByOn
     ScrollDirection scroll;
     const char* setup;
     bool valid;
+    // The window's column count when not its grid's.
+    int columns = 0;
   };
   const Case cases[] = {
       {"left to right", kPrintDirection_LeftToRight, kScrollDirection_BottomToTop, "row 3;col 1", true},
@@ -307,6 +310,8 @@ TEST(CaptioningRenderableModelEditorTest, SetCharactersActsAsSetCharacterOneByOn
       {"past the last row", kPrintDirection_TopToBottom, kScrollDirection_RightToLeft, "row 13;col 2", true},
       {"a pen that stays", kPrintDirection_LeftToRight, kScrollDirection_LeftToRight, "row 2;col 2", true},
       {"painting style off", kPrintDirection_LeftToRight, kScrollDirection_BottomToTop, "row 3;col 1", false},
+      {"filling a narrow window", kPrintDirection_LeftToRight, kScrollDirection_BottomToTop, "row 3;col 0", true, 7},
+      {"past a narrow window", kPrintDirection_LeftToRight, kScrollDirection_BottomToTop, "row 3;col 4", true, 8},
   };
   const std::u16string text = u"ab cdef";
   for (const Case& c : cases) {
@@ -317,6 +322,7 @@ TEST(CaptioningRenderableModelEditorTest, SetCharactersActsAsSetCharacterOneByOn
       const auto model = MakeModel();
       model->GetWindow(0)->SetPrintDirection(c.print);
       model->GetWindow(0)->SetScrollDirection(c.scroll);
+      if (c.columns != 0) model->GetWindow(0)->SetColumnCount(c.columns);
       Play(model, c.setup);
       Editor editor(model);
       editor.SetPaintingStyleValid(c.valid);

@@ -366,6 +366,45 @@ TEST(CaptioningRenderableModelWindowTest, RowOperations) {
   window.CreateRow(-1);
 }
 
+// A window keeps the rows it drops for the rows it makes next: one made again is as empty as
+// a new one, and a row that someone else still holds (a caller, a copy of the window) is never
+// taken back.
+TEST(CaptioningRenderableModelWindowTest, RowsMadeAgainAreNewAndHeldRowsStayTheirs) {
+  W window = Window608();
+  FillRows(window, 10, 14);
+  const W::RowPtr held = window.GetRow(14);
+  window.GetRow(13)->CreateCell(7);
+  window.ClearRows(0, 14);
+  std::vector<W::RowPtr> made;
+  for (int r = 0; r < 15; ++r) {
+    window.CreateRow(r);
+    const W::RowPtr row = window.GetRow(r);
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(row, held);
+    EXPECT_TRUE(row->IsBlank());
+    EXPECT_TRUE(row->HasStyleRuns());
+    EXPECT_EQ(row->GetColumnCount(), 32);
+    for (int column = 0; column < 32; ++column) EXPECT_EQ(row->GetCell(column), nullptr);
+    // Style runs are numbered afresh, as in a new row.
+    row->CreateCell(5);
+    EXPECT_EQ(row->GetStyleRun(5), 1);
+    EXPECT_EQ(row->GetCell(5)->GetCharacter(), u' ');
+    made.push_back(row);
+  }
+  EXPECT_EQ(held->GetCell(0)->GetCharacter(), u'o');
+  made.clear();
+
+  // A copy shares the rows, so the rows it holds are not the original's to take again.
+  W other = Window608();
+  FillRows(other, 0, 2);
+  const W copy = other;
+  other.ShiftRows(-15);
+  FillRows(other, 0, 2);
+  other.GetRow(1)->GetCell(0)->SetCharacter(u'Z', TextAttributes());
+  EXPECT_EQ(DumpWindow(copy), Letters({{0, 'a'}, {1, 'b'}, {2, 'c'}}));
+  EXPECT_EQ(DumpWindow(other), Letters({{0, 'a'}, {1, 'Z'}, {2, 'c'}}));
+}
+
 TEST(CaptioningRenderableModelWindowTest, OpenRowsOnlyInOpenSubtitleWindows) {
   W closed(kStreamFormat_708_Service1, 15, 32, 0.8f, {1536, 864});
   EXPECT_EQ(closed.CreateOpenRow(Position(R(1, 2), R(3, 4)), ParagraphStyleAttributes()), W::kNoOpenRow);
