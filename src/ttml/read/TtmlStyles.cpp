@@ -73,11 +73,20 @@ void ApplyDefaults(DOMElement* element, DOMElement* styleSet, const ttml::StyleA
   }
 }
 
-// The names of the style attributes, in their order, measured once.
-const std::vector<std::u16string_view>& StyleAttributeNames() {
-  static const std::vector<std::u16string_view> names = [] {
-    std::vector<std::u16string_view> all;
-    for (const StyleAttribute& attribute : GetStyleAttributes()) all.emplace_back(attribute.name);
+// The names of the style attributes, in their order, measured once. `anyTail`: a name that
+// is empty or holds a colon, which a lookup may find under another tail.
+struct StyleAttributeName {
+  std::u16string_view name;
+  bool anyTail = false;
+};
+
+const std::vector<StyleAttributeName>& StyleAttributeNames() {
+  static const std::vector<StyleAttributeName> names = [] {
+    std::vector<StyleAttributeName> all;
+    for (const StyleAttribute& attribute : GetStyleAttributes()) {
+      const std::u16string_view name(attribute.name);
+      all.push_back({name, name.empty() || name.find(u':') != std::u16string_view::npos});
+    }
     return all;
   }();
   return names;
@@ -464,12 +473,12 @@ void ReadStyleAttributes(const TtmlDecoder&, const DOMElement* element, const El
   // them ends with are looked up.
   std::array<std::u16string_view, 16> tails;
   const std::size_t count = GetAttributeTails(element, tails.data(), tails.size());
-  const std::vector<std::u16string_view>& names = StyleAttributeNames();
+  const std::vector<StyleAttributeName>& names = StyleAttributeNames();
   const std::span<const StyleAttribute> attributes = GetStyleAttributes();
   for (std::size_t i = 0; i < attributes.size(); ++i) {
     const StyleAttribute& attribute = attributes[i];
-    const std::u16string_view name = names[i];
-    bool mayHave = count > tails.size() || name.empty() || name.find(u':') != std::u16string_view::npos;
+    const std::u16string_view name = names[i].name;
+    bool mayHave = count > tails.size() || names[i].anyTail;
     for (std::size_t t = 0; t < count && !mayHave; ++t) {
       mayHave = tails[t].size() == name.size() && tails[t][0] == name[0] && tails[t] == name;
     }

@@ -316,9 +316,10 @@ bool MayHaveAttributeIn(const DOMElement* element, const XMLCh* uri, const XMLCh
   if (!element || IsTtmlNamespace(uri)) return element != nullptr;
   const std::size_t prefixLength = prefix ? XMLString::stringLen(prefix) : 0;
   bool found = false;
+  // The prefix first: namespaces share long beginnings.
   const auto check = [&](const AttributeNames& names) {
-    found = found || XMLString::equals(names.uri, uri) ||
-            (names.name && (prefixLength == 0 || XMLString::equalsN(names.name, prefix, prefixLength)));
+    found = found || (names.name && (prefixLength == 0 || XMLString::equalsN(names.name, prefix, prefixLength))) ||
+            XMLString::equals(names.uri, uri);
   };
   if (element == tSnapshot.element) {
     for (const AttributeNames& names : tSnapshot.attributes) check(names);
