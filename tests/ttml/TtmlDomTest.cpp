@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "ttml/TtmlTestUtil.h"
@@ -150,6 +152,61 @@ TEST(TtmlDomTest, ASnapshotOfAnElementsAttributesFindsWhatTheElementHolds) {
   // Out of scope, lookups see the element as it now is.
   first->removeAttribute(u"begin");
   EXPECT_EQ(FindAttributeNode(first, ttml::kTTNamespace, ttml::kTTPrefix, ttml::kBegin), nullptr);
+}
+
+// The snapshot passes over attributes whose name cannot end in the name asked for: the same
+// answers for names that share a tail under many prefixes, for a prefix or a name that holds
+// colons, and for attributes set without a namespace after the parse.
+TEST(TtmlDomTest, ASnapshotFindsByTailWhatTheElementFindsItself) {
+  std::string xml = "<tt xmlns='http://www.w3.org/ns/ttml' xmlns:tts='http://www.w3.org/ns/ttml#styling'";
+  std::string attributes;
+  for (char c = 'a'; c <= 'j'; ++c) {
+    xml += std::string(" xmlns:") + c + "='urn:" + c + "'";
+    attributes += std::string(" ") + c + ":color='" + c + "'";
+  }
+  xml += "><body><p" + attributes + " tts:color='t' color='bare' begin='1s'/></body></tt>";
+  const TestDocument doc(xml);
+  ASSERT_NE(doc.Get(), nullptr);
+  xercesc::DOMElement* p = FindFirstElementInDocument(doc.Get(), ttml::kTTNamespace, ttml::kTTPrefix, ttml::kP);
+  ASSERT_NE(p, nullptr);
+  p->setAttribute(u"x:y:z", u"level1");
+  p->setAttribute(u"plain", u"level1");
+  struct Name {
+    const XMLCh* uri;
+    const XMLCh* prefix;
+    const XMLCh* local;
+  };
+  const Name names[] = {{ttml::kTTSNamespace, ttml::kTTSPrefix, ttml::kColor},
+                        {u"urn:j", u"j:", ttml::kColor},
+                        {u"urn:none", u"c:", ttml::kColor},
+                        {u"urn:none", u"q:", ttml::kColor},
+                        {ttml::kTTNamespace, ttml::kTTPrefix, ttml::kColor},
+                        {ttml::kTTNamespace, u"", ttml::kBegin},
+                        {ttml::kTTNamespace, ttml::kTTPrefix, u"plain"},
+                        {u"urn:none", u"x:y:", u"z"},
+                        {u"urn:none", u"x:", u"y:z"},
+                        {u"urn:none", nullptr, u"plain"},
+                        {ttml::kTTNamespace, ttml::kTTPrefix, u""},
+                        {ttml::kTTNamespace, ttml::kTTPrefix, ttml::kEnd}};
+  std::vector<const xercesc::DOMAttr*> plain;
+  for (const Name& name : names) plain.push_back(FindAttributeNode(p, name.uri, name.prefix, name.local));
+  std::array<std::u16string_view, 32> tails;
+  const std::size_t count = GetAttributeTails(p, tails.data(), tails.size());
+  const ScopedAttributeSnapshot snapshot(p);
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    EXPECT_EQ(FindAttributeNode(p, names[i].uri, names[i].prefix, names[i].local), plain[i])
+        << N(names[i].prefix ? names[i].prefix : u"") << N(names[i].local);
+  }
+  EXPECT_NE(plain[1], nullptr);
+  EXPECT_NE(plain[2], nullptr);  // by the prefix as written
+  EXPECT_EQ(plain[3], nullptr);
+  EXPECT_NE(plain[7], nullptr);
+  EXPECT_EQ(count, 15u);
+  EXPECT_EQ(GetAttributeTails(p, tails.data(), 2), count);
+  std::array<std::u16string_view, 32> held;
+  ASSERT_EQ(GetAttributeTails(p, held.data(), held.size()), count);
+  EXPECT_EQ(held, tails);
+  EXPECT_NE(std::find(tails.begin(), tails.end(), std::u16string_view(u"y:z")), tails.end());
 }
 
 TEST(TtmlDomTest, PrefixedElementsAndAttributesAreWrittenWithTheirPrefix) {

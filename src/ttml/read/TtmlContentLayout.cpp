@@ -26,6 +26,13 @@ std::shared_ptr<CaptionTextSpan> LastTextSpan(const CaptionTextParagraph& paragr
 }  // namespace
 
 UTF16String CollapseTextLines(const UTF16String& text) {
+  if (text.find(u'\n') == UTF16String::npos) {
+    // One line, the usual text of a paragraph or span: trimmed at its start, which leaves
+    // nothing of a line that is white space alone.
+    UTF16String line = text;
+    kivcore::string::LeftTrim(line);
+    return line;
+  }
   UTF16String result;
   bool first = true;
   for (UTF16String& line : SplitTokens(text, u'\n')) {

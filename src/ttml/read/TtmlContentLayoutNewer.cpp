@@ -26,9 +26,28 @@ constexpr std::size_t kMaxWalkDepth = kMaxTtmlElementDepth + 8;
 
 bool IsNamed(const DOMNode* node, const XMLCh* local) { return IsTtmlElement(node, local); }
 
-bool IsAnyOf(const DOMNode* node, std::initializer_list<const XMLCh*> names) {
-  for (const XMLCh* name : names) {
-    if (IsNamed(node, name)) return true;
+// The names the walk tells apart, found once per element: each test by name asks the
+// library for the local name again.
+enum class ElementKind { kOther, kBody, kDiv, kP, kSpan, kStyle, kRegion, kBr };
+
+ElementKind KindOf(const DOMNode* element) {
+  struct Named {
+    const XMLCh* name;
+    ElementKind kind;
+  };
+  static constexpr Named kNames[] = {{ttml::kP, ElementKind::kP},         {ttml::kSpan, ElementKind::kSpan},
+                                     {ttml::kBr, ElementKind::kBr},       {ttml::kDiv, ElementKind::kDiv},
+                                     {ttml::kBody, ElementKind::kBody},   {ttml::kStyle, ElementKind::kStyle},
+                                     {ttml::kRegion, ElementKind::kRegion}};
+  for (const Named& named : kNames) {
+    if (IsNamed(element, named.name)) return named.kind;
+  }
+  return ElementKind::kOther;
+}
+
+bool IsAnyOf(ElementKind kind, std::initializer_list<ElementKind> kinds) {
+  for (const ElementKind each : kinds) {
+    if (kind == each) return true;
   }
   return false;
 }
@@ -123,9 +142,10 @@ struct ElementState {
   int anchor = -1;
   int lineSpacing = -1;
   int lineWidth = -1;
+  bool preserveSpace = false;  // a span's xml:space is "preserve"
 };
 
-bool FillFromElement(TtmlDecoder& decoder, const DOMElement* element, const ElementState& state,
+bool FillFromElement(TtmlDecoder& decoder, const DOMElement* element, ElementKind kind, const ElementState& state,
                      const std::shared_ptr<Caption>& caption, bool inParagraph, kivcore::ProgressCallbacks* progress,
                      InlineSpacing& spacing, std::size_t depth);
 
@@ -139,37 +159,45 @@ bool PopulateCaptionsFromElement(TtmlDecoder& decoder, const DOMElement* element
   if (!element || (progress && progress->IsCancelRequested())) return false;
   if (depth > kMaxWalkDepth) return true;
   ElementState state;
+  const ElementKind kind = KindOf(element);
   {
     // Each of the readers below looks up many attributes of this one element.
     const ScopedAttributeSnapshot attributes(element);
     // An element that reads no style or no region hands its parent's on unchanged, so it
     // shares the parent's object: nothing changes a style or region once it is handed down.
-    if (IsAnyOf(element, {ttml::kBody, ttml::kDiv, ttml::kP, ttml::kSpan, ttml::kStyle, ttml::kRegion})) {
+    using enum ElementKind;
+    const bool readsStyle = IsAnyOf(kind, {kBody, kDiv, kP, kSpan, kStyle, kRegion});
+    const bool readsRegion = IsAnyOf(kind, {kBody, kDiv, kP, kStyle, kRegion});
+    const ElementReferences references =
+        readsStyle || readsRegion ? FindElementReferences(decoder, element) : ElementReferences();
+    if (readsStyle) {
       state.style = parentStyle ? std::make_shared<TTMLStyleInfo>(*parentStyle) : std::make_shared<TTMLStyleInfo>();
-      ReadStyleAttributes(decoder, element, state.style, state.referencedStyle);
+      ReadStyleAttributes(decoder, element, references, state.style, state.referencedStyle);
     } else {
       state.style = parentStyle ? parentStyle : std::make_shared<TTMLStyleInfo>();
     }
-    if (IsAnyOf(element, {ttml::kBody, ttml::kDiv, ttml::kP, ttml::kStyle, ttml::kRegion})) {
+    if (readsRegion) {
       state.region = std::make_shared<CaptioningRegion>(parentRegion ? *parentRegion : *DefaultBodyRegion());
-      ReadRegionAttributes(decoder, element, state.region, state.referencedRegion, &state.position);
+      ReadRegionAttributes(decoder, element, references, state.region, state.referencedRegion, &state.position);
     } else {
       state.region = parentRegion ? parentRegion : DefaultBodyRegion();
     }
-    if (IsAnyOf(element, {ttml::kP, ttml::kSpan, ttml::kStyle})) {
+    if (IsAnyOf(kind, {kP, kSpan, kStyle})) {
       (void)ReadPositioningAttributes(element, state.anchor, state.lineSpacing, state.lineWidth);
     }
+    state.preserveSpace = kind == kSpan && AttributeValueEqualsNoCase(element, ttml::kXMLNamespace, ttml::kXMLPrefix,
+                                                                       ttml::kSpace, ttml::kPreserve);
   }
-  if (window) return FillFromElement(decoder, element, state, window, true, progress, spacing, depth);
+  if (window) return FillFromElement(decoder, element, kind, state, window, true, progress, spacing, depth);
   const std::vector<kivmediatypes::TickTime>& points = decoder.mWindowPoints;
-  if (!IsNamed(element, ttml::kP)) {
+  if (kind != ElementKind::kP) {
     // The window on screen at the element's begin; one not made yet shows nothing so far,
     // which is all that content outside a paragraph looks for.
     const auto next = std::upper_bound(points.begin(), points.end(), state.region->GetBeginTime());
     const std::size_t window = std::size_t(next - points.begin());
     const std::shared_ptr<Caption> caption =
         window > 0 && window < points.size() ? decoder.mWindows[window - 1] : nullptr;
-    return FillFromElement(decoder, element, state, caption, false, progress, spacing, depth);
+    return FillFromElement(decoder, element, kind, state, caption, false, progress, spacing, depth);
   }
   // A paragraph shows in every window within its interval, also where others overlap it.
   const kivmediatypes::TickTime begin = state.region->GetBeginTime();
@@ -182,7 +210,7 @@ bool PopulateCaptionsFromElement(TtmlDecoder& decoder, const DOMElement* element
       window->SetBeginTime(point[0]);
       window->SetEndTime(point[1]);
     }
-    if (!FillFromElement(decoder, element, state, window, true, progress, spacing, depth)) return false;
+    if (!FillFromElement(decoder, element, kind, state, window, true, progress, spacing, depth)) return false;
   }
   if (progress && decoder.mProgressCounter < decoder.mParagraphCount) {
     ++decoder.mProgressCounter;
@@ -193,7 +221,7 @@ bool PopulateCaptionsFromElement(TtmlDecoder& decoder, const DOMElement* element
 
 namespace {
 
-bool FillFromElement(TtmlDecoder& decoder, const DOMElement* element, const ElementState& state,
+bool FillFromElement(TtmlDecoder& decoder, const DOMElement* element, ElementKind kind, const ElementState& state,
                      const std::shared_ptr<Caption>& caption, bool inParagraph, kivcore::ProgressCallbacks* progress,
                      InlineSpacing& spacing, std::size_t depth) {
   const std::shared_ptr<TTMLStyleInfo>& style = state.style;
@@ -203,7 +231,8 @@ bool FillFromElement(TtmlDecoder& decoder, const DOMElement* element, const Elem
   const int anchor = state.anchor;
   const int lineSpacing = state.lineSpacing;
   const int lineWidth = state.lineWidth;
-  const bool paragraphElement = IsNamed(element, ttml::kP);
+  const bool paragraphElement = kind == ElementKind::kP;
+  const bool inSpan = kind == ElementKind::kSpan;
   if (caption && paragraphElement) {
     if (caption->GetNumParagraphs() == 0) SetCaptionTypeFromRegion(decoder, state.referencedRegion, *caption);
     if (position == kPosition_Uninitialized && region->GetRegionDisplayAlignment() != kRegionDisplayAlignment_Unset &&
@@ -221,7 +250,7 @@ bool FillFromElement(TtmlDecoder& decoder, const DOMElement* element, const Elem
     if (!referencedStyle.empty()) paragraph->SetReferencedStyleID(referencedStyle);
     caption->AppendCaptionTextParagraph(paragraph);
     spacing.Reset();
-  } else if (caption && IsNamed(element, ttml::kBr) && caption->GetNumParagraphs() != 0) {
+  } else if (caption && kind == ElementKind::kBr && caption->GetNumParagraphs() != 0) {
     const std::shared_ptr<CaptionTextParagraph> last = caption->GetLastCaptionTextParagraph();
     if (last->GetNumSpans() == 0) {
       auto lineBreak = MakeCaptionObject<CaptionTextSpan>();
@@ -241,14 +270,14 @@ bool FillFromElement(TtmlDecoder& decoder, const DOMElement* element, const Elem
     }
     caption->AppendCaptionTextParagraph(next);
     spacing.Reset();
-  } else if (caption && IsNamed(element, ttml::kSpan) && caption->GetNumParagraphs() != 0) {
+  } else if (caption && inSpan && caption->GetNumParagraphs() != 0) {
     const std::shared_ptr<CaptionTextParagraph> last = caption->GetLastCaptionTextParagraph();
     auto span = MakeCaptionObject<CaptionTextSpan>();
     SetDefaultSpanFontSize(span);
     ApplyStyleToSpan(decoder, style, span);
     last->AppendCaptionTextSpan(span);
     if (lineWidth > 0) last->SetParagraphLineWidth(lineWidth);
-  } else if (caption && IsNamed(element, ttml::kStyle)) {
+  } else if (caption && kind == ElementKind::kStyle) {
     if (const std::shared_ptr<CaptionTextParagraph> last = caption->GetLastCaptionTextParagraph()) {
       const DOMNode* parent = element->getParentNode();
       if (IsNamed(parent, ttml::kP)) {
@@ -269,13 +298,10 @@ bool FillFromElement(TtmlDecoder& decoder, const DOMElement* element, const Elem
     }
     if (child->getNodeType() != DOMNode::TEXT_NODE) continue;
     const auto* text = static_cast<const xercesc::DOMText*>(child);
-    const bool inSpan = IsNamed(element, ttml::kSpan);
     if ((!inSpan && !paragraphElement) || text->isIgnorableWhitespace()) continue;
     if (!caption || caption->GetNumParagraphs() == 0) continue;
     const std::shared_ptr<CaptionTextParagraph> last = caption->GetLastCaptionTextParagraph();
-    const bool preserve = inSpan && AttributeValueEqualsNoCase(element, ttml::kXMLNamespace, ttml::kXMLPrefix,
-                                                               ttml::kSpace, ttml::kPreserve);
-    const UTF16String laidOut = spacing.Take(ToUTF16(text->getData()), preserve, last.get());
+    const UTF16String laidOut = spacing.Take(ToUTF16(text->getData()), state.preserveSpace, last.get());
     if (laidOut.empty()) continue;
     if (last->GetNumSpans() == 0) {
       auto span = MakeCaptionObject<CaptionTextSpan>();

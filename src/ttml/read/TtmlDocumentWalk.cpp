@@ -308,7 +308,11 @@ void AnnotateTimedNodes(const TtmlDecoder& decoder, DOMElement* element, TickTim
 void CollectTimePoints(const TtmlDecoder& decoder, const DOMElement* element, TickTime parentBegin, TickTime parentEnd,
                        TimePointSet& timePoints, std::size_t depth) {
   if (!element || IsNamed(element, ttml::kMetadata) || depth > kMaxWalkDepth) return;
-  const Interval interval = ComputeInterval(decoder, element, parentBegin, parentEnd, false);
+  const Interval interval = [&] {
+    // Three timing attributes are looked up among the element's few.
+    const ScopedAttributeSnapshot attributes(element);
+    return ComputeInterval(decoder, element, parentBegin, parentEnd, false);
+  }();
   timePoints.insert(interval.begin);
   timePoints.insert(interval.end);
   ForEachChildElement(element, [&](const DOMElement* child) {

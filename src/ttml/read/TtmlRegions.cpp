@@ -29,8 +29,13 @@ UTF16String GetCoreAttribute(const DOMElement* element, const XMLCh* local) {
   return GetAttributeValue(element, ttml::kTTNamespace, ttml::kTTPrefix, local);
 }
 
-bool HasCoreAttribute(const DOMElement* element, const XMLCh* local) {
-  return FindAttributeNode(element, ttml::kTTNamespace, ttml::kTTPrefix, local) != nullptr;
+// A core attribute's value read in place; false when the element has no such attribute.
+bool FindCoreValue(const DOMElement* element, const XMLCh* local, std::u16string_view& value) {
+  const xercesc::DOMAttr* attribute = FindAttributeNode(element, ttml::kTTNamespace, ttml::kTTPrefix, local);
+  if (!attribute) return false;
+  const XMLCh* text = AttributeValue(attribute);
+  value = text ? std::u16string_view(text) : std::u16string_view();
+  return true;
 }
 
 bool ReadTtmlAlignment(const UTF16String& text, TtmlTextAlignment& out) {
@@ -133,15 +138,34 @@ void CollectRegions(TtmlDecoder& decoder) {
   });
 }
 
+ElementReferences FindElementReferences(const TtmlDecoder& decoder, const DOMElement* element) {
+  ElementReferences references;
+  if (!FindReferencedRegion(decoder, element, references.region)) references.region = nullptr;
+  references.styleId = GetCoreAttribute(element, ttml::kStyleAttr);
+  if (references.styleId.empty() || !decoder.mCaptionList ||
+      !decoder.mCaptionList->GetStyle(references.styleId, references.style)) {
+    references.style = nullptr;
+  }
+  references.mayHaveStyling = MayHaveAttributeIn(element, ttml::kTTSNamespace, ttml::kTTSPrefix);
+  return references;
+}
+
 void ReadRegionAttributes(const TtmlDecoder& decoder, const DOMElement* element,
+                          const std::shared_ptr<CaptioningRegion>& region, UTF16String& referencedRegionId,
+                          Position* position) {
+  if (!element || !region) return;
+  ReadRegionAttributes(decoder, element, FindElementReferences(decoder, element), region, referencedRegionId,
+                       position);
+}
+
+void ReadRegionAttributes(const TtmlDecoder& decoder, const DOMElement* element, const ElementReferences& references,
                           const std::shared_ptr<CaptioningRegion>& region, UTF16String& referencedRegionId,
                           Position* position) {
   if (!element || !region) return;
   // Begin and end count from the parent's begin, as the time points do.
   const TickTime parentBegin =
       region->GetBeginTime() == kivmediatypes::kTickTime_Invalid ? TickTime(0) : region->GetBeginTime();
-  std::shared_ptr<CaptioningRegion> referenced;
-  if (FindReferencedRegion(decoder, element, referenced)) {
+  if (const std::shared_ptr<CaptioningRegion>& referenced = references.region) {
     referencedRegionId = referenced->GetRegionID();
     // A region without an end of its own leaves the content's end as it is: the content's
     // interval decides the windows it shows in.
@@ -149,37 +173,38 @@ void ReadRegionAttributes(const TtmlDecoder& decoder, const DOMElement* element,
     region->UpdateFromRegion(referenced);
     if (referenced->GetEndTime() == kivmediatypes::kTickTime_Invalid) region->SetEndTime(end);
   }
-  const UTF16String styleId = GetCoreAttribute(element, ttml::kStyleAttr);
-  std::shared_ptr<TTMLStyleInfo> style;
-  if (!styleId.empty() && decoder.mCaptionList && decoder.mCaptionList->GetStyle(styleId, style) &&
-      style->HasTextAlignment()) {
-    region->SetRegionTextAlignment(style->GetTextAlignment());
+  if (references.style && references.style->HasTextAlignment()) {
+    region->SetRegionTextAlignment(references.style->GetTextAlignment());
   }
   const TtmlTiming& timing = decoder.GetTiming();
-  if (HasCoreAttribute(element, ttml::kBegin)) {
-    const TickTime begin = parentBegin + ParseTimeExpression(GetCoreAttribute(element, ttml::kBegin), timing);
+  std::u16string_view value;
+  if (FindCoreValue(element, ttml::kBegin, value)) {
+    const TickTime begin = parentBegin + ParseTimeExpression(value, timing);
     if (begin > region->GetBeginTime()) region->SetBeginTime(begin);
   }
-  if (HasCoreAttribute(element, ttml::kDur)) {
-    const TickTime end = region->GetBeginTime() + ParseTimeExpression(GetCoreAttribute(element, ttml::kDur), timing);
+  if (FindCoreValue(element, ttml::kDur, value)) {
+    const TickTime end = region->GetBeginTime() + ParseTimeExpression(value, timing);
     if (end < region->GetEndTime()) region->SetEndTime(end);
   }
-  if (HasCoreAttribute(element, ttml::kEnd)) {
-    const TickTime end = parentBegin + ParseTimeExpression(GetCoreAttribute(element, ttml::kEnd), timing);
+  if (FindCoreValue(element, ttml::kEnd, value)) {
+    const TickTime end = parentBegin + ParseTimeExpression(value, timing);
     if (end < region->GetEndTime()) region->SetEndTime(end);
   }
+  TtmlTextAlignment alignment = kTtmlTextAlignment_Unset;
+  // Content seldom carries attributes of these namespaces: then none of them is looked up.
+  if (MayHaveAttributeIn(element, ttml::kEBUTTSNamespace, ttml::kEBUTTSPrefix) &&
+      ReadTtmlAlignment(GetAttributeValue(element, ttml::kEBUTTSNamespace, ttml::kEBUTTSPrefix, ttml::kMultiRowAlign),
+                        alignment)) {
+    region->SetMultiLineTextAlignment(alignment);
+  }
+  if (!references.mayHaveStyling) return;
   ReadRegionArea(decoder, element, *region, position);
   const UTF16String display = GetStylingAttribute(element, ttml::kDisplayAlign);
   if (EqualsNoCase(display, ttml::kBefore)) region->SetRegionDisplayAlignment(kRegionDisplayAlignment_Before);
   if (EqualsNoCase(display, ttml::kAfter)) region->SetRegionDisplayAlignment(kRegionDisplayAlignment_After);
   if (EqualsNoCase(display, ttml::kCenter)) region->SetRegionDisplayAlignment(kRegionDisplayAlignment_Center);
-  TtmlTextAlignment alignment = kTtmlTextAlignment_Unset;
   if (ReadTtmlAlignment(GetStylingAttribute(element, ttml::kTextAlign), alignment)) {
     region->SetRegionTextAlignment(alignment);
-  }
-  if (ReadTtmlAlignment(GetAttributeValue(element, ttml::kEBUTTSNamespace, ttml::kEBUTTSPrefix, ttml::kMultiRowAlign),
-                        alignment)) {
-    region->SetMultiLineTextAlignment(alignment);
   }
   PrintDirection print = kPrintDirection_LeftToRight;
   ScrollDirection scroll = kScrollDirection_LeftToRight;

@@ -25,6 +25,20 @@ void ReadRegionAttributes(const TtmlDecoder& decoder, const xercesc::DOMElement*
                           Position* position);
 bool FindReferencedRegion(const TtmlDecoder& decoder, const xercesc::DOMElement* element,
                           std::shared_ptr<CaptioningRegion>& out);
+
+// What an element's region and style attributes name in the decoder's list, looked up once
+// for the style reader and the region reader of the same element.
+struct ElementReferences {
+  std::shared_ptr<CaptioningRegion> region;  // null when none is named or the list has none
+  kivcore::UTF16String styleId;              // the style attribute's text, empty when missing
+  std::shared_ptr<TTMLStyleInfo> style;      // null when the list has no style of that id
+  bool mayHaveStyling = true;                // false when the element surely has no tts: attribute
+};
+ElementReferences FindElementReferences(const TtmlDecoder& decoder, const xercesc::DOMElement* element);
+// ReadRegionAttributes with the element's references already found.
+void ReadRegionAttributes(const TtmlDecoder& decoder, const xercesc::DOMElement* element,
+                          const ElementReferences& references, const std::shared_ptr<CaptioningRegion>& region,
+                          kivcore::UTF16String& referencedRegionId, Position* position);
 kivcore::UTF16String FindRegionID(const xercesc::DOMNode* node, bool noChildSearch, bool noParentLookup,
                                   std::size_t depth = 0);
 CaptionType GetCaptionTypeFromRegionID(const TtmlDecoder& decoder, const kivcore::UTF16String& id, bool& found);

@@ -1,6 +1,7 @@
 #include "ttml/read/TtmlStyles.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -70,6 +71,25 @@ void ApplyDefaults(DOMElement* element, DOMElement* styleSet, const ttml::StyleA
       SetPrefixedAttribute(styleSet, entry.uri.c_str(), entry.prefix.c_str(), entry.local.c_str(), entry.value.c_str());
     }
   }
+}
+
+// The names of the style attributes, in their order, measured once. `anyTail`: a name that
+// is empty or holds a colon, which a lookup may find under another tail.
+struct StyleAttributeName {
+  std::u16string_view name;
+  bool anyTail = false;
+};
+
+const std::vector<StyleAttributeName>& StyleAttributeNames() {
+  static const std::vector<StyleAttributeName> names = [] {
+    std::vector<StyleAttributeName> all;
+    for (const StyleAttribute& attribute : GetStyleAttributes()) {
+      const std::u16string_view name(attribute.name);
+      all.push_back({name, name.empty() || name.find(u':') != std::u16string_view::npos});
+    }
+    return all;
+  }();
+  return names;
 }
 
 bool IsStyleAttributeName(const UTF16String& local) {
@@ -435,22 +455,37 @@ bool ReadTextAlignment(const UTF16String& text, TTMLStyleInfo& style) {
 void ReadStyleAttributes(const TtmlDecoder& decoder, const DOMElement* element,
                          const std::shared_ptr<TTMLStyleInfo>& style, UTF16String& referencedStyleId) {
   if (!element || !style) return;
-  std::shared_ptr<CaptioningRegion> region;
+  ReadStyleAttributes(decoder, element, FindElementReferences(decoder, element), style, referencedStyleId);
+}
+
+void ReadStyleAttributes(const TtmlDecoder&, const DOMElement* element, const ElementReferences& references,
+                         const std::shared_ptr<TTMLStyleInfo>& style, UTF16String& referencedStyleId) {
+  if (!element || !style) return;
   std::shared_ptr<TTMLStyleInfo> regionStyle;
-  if (FindReferencedRegion(decoder, element, region) && region->GetRegionStyleInfo(regionStyle)) {
-    style->UpdateFromStyle(regionStyle);
-  }
-  const UTF16String reference = GetCoreAttribute(element, ttml::kStyleAttr);
-  std::shared_ptr<TTMLStyleInfo> referenced;
-  if (!reference.empty() && decoder.mCaptionList && decoder.mCaptionList->GetStyle(reference, referenced)) {
-    style->UpdateFromStyle(referenced);
-    referencedStyleId = reference;
+  if (references.region && references.region->GetRegionStyleInfo(regionStyle)) style->UpdateFromStyle(regionStyle);
+  if (references.style) {
+    style->UpdateFromStyle(references.style);
+    referencedStyleId = references.styleId;
   }
   // Most content has no styling attribute of its own: then none is looked up.
-  if (!MayHaveAttributeIn(element, ttml::kTTSNamespace, ttml::kTTSPrefix)) return;
-  for (const StyleAttribute& attribute : GetStyleAttributes()) {
-    if (HasStylingAttribute(element, attribute.name)) {
-      attribute.parse(GetStylingAttribute(element, attribute.name), *style);
+  if (!references.mayHaveStyling) return;
+  // An element has a few attributes and the styles many names: only the names that one of
+  // them ends with are looked up.
+  std::array<std::u16string_view, 16> tails;
+  const std::size_t count = GetAttributeTails(element, tails.data(), tails.size());
+  const std::vector<StyleAttributeName>& names = StyleAttributeNames();
+  const std::span<const StyleAttribute> attributes = GetStyleAttributes();
+  for (std::size_t i = 0; i < attributes.size(); ++i) {
+    const StyleAttribute& attribute = attributes[i];
+    const std::u16string_view name = names[i].name;
+    bool mayHave = count > tails.size() || names[i].anyTail;
+    for (std::size_t t = 0; t < count && !mayHave; ++t) {
+      mayHave = tails[t].size() == name.size() && tails[t][0] == name[0] && tails[t] == name;
+    }
+    if (!mayHave) continue;
+    if (const xercesc::DOMAttr* found =
+            FindAttributeNode(element, ttml::kTTSNamespace, ttml::kTTSPrefix, attribute.name)) {
+      attribute.parse(ToUTF16(AttributeValue(found)), *style);
     }
   }
 }

@@ -20,6 +20,7 @@
 namespace kivcaptioning {
 
 class TtmlDecoder;
+struct ElementReferences;
 
 // Older path. False only for a null element. `madeHead`, when given, is a copy of the head
 // alone that holds the head's sets (below): the window's copy of the head then holds them too
@@ -84,6 +85,10 @@ void ApplyParagraphAttributesFromStyleSet(const StyleEntries& styleSet,
 void CollectStyles(TtmlDecoder& decoder);
 void ReadStyleAttributes(const TtmlDecoder& decoder, const xercesc::DOMElement* element,
                          const std::shared_ptr<TTMLStyleInfo>& style, kivcore::UTF16String& referencedStyleId);
+// The same with the element's references already found (FindElementReferences).
+void ReadStyleAttributes(const TtmlDecoder& decoder, const xercesc::DOMElement* element,
+                         const ElementReferences& references, const std::shared_ptr<TTMLStyleInfo>& style,
+                         kivcore::UTF16String& referencedStyleId);
 // "left"/"start", "right"/"end" and "center" in any case; false for any other text.
 bool ReadTextAlignment(const kivcore::UTF16String& text, TTMLStyleInfo& style);
 void ApplyStyleToSpan(const TtmlDecoder& decoder, const std::shared_ptr<TTMLStyleInfo>& style,

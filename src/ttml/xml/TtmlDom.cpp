@@ -1,6 +1,7 @@
 #include "ttml/xml/TtmlDom.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -176,6 +177,9 @@ struct AttributeNames {
   const XMLCh* own;  // local name
   const XMLCh* name;
   const XMLCh* uri;
+  // The name behind its first colon (the whole name without one), and its length.
+  const XMLCh* tail = nullptr;
+  std::size_t tailLength = 0;
 };
 
 // The attributes of the element a ScopedAttributeSnapshot holds on this thread.
@@ -211,6 +215,36 @@ AttributeNames NamesOf(xercesc::DOMNode* attribute) {
   return AttributeNames{attribute, attribute->getLocalName(), attribute->getNodeName(), attribute->getNamespaceURI()};
 }
 
+AttributeNames NamesWithTail(xercesc::DOMNode* attribute) {
+  AttributeNames names = NamesOf(attribute);
+  const XMLCh* name = names.name ? names.name : u"";
+  std::size_t length = 0;
+  std::size_t colon = std::size_t(-1);
+  for (; name[length]; ++length) {
+    if (name[length] == u':' && colon == std::size_t(-1)) colon = length;
+  }
+  names.tail = colon == std::size_t(-1) ? name : name + colon + 1;
+  names.tailLength = colon == std::size_t(-1) ? length : length - colon - 1;
+  return names;
+}
+
+// The length of `local` when every attribute FindAmong can match for this name has it for
+// its tail: the local name holds no colon and the prefix is empty or one name and its
+// colon (the library splits a qualified name at its first colon, and a namespaced
+// attribute's local name is what follows it). Else -1.
+std::size_t TailLengthOfEveryMatch(const XMLCh* prefix, const XMLCh* local) {
+  if (!local) return std::size_t(-1);
+  std::size_t length = 0;
+  for (; local[length]; ++length) {
+    if (local[length] == u':') return std::size_t(-1);
+  }
+  for (std::size_t i = 0; prefix && prefix[i]; ++i) {
+    if (prefix[i] == u':' && prefix[i + 1] != 0) return std::size_t(-1);
+    if (prefix[i] != u':' && prefix[i + 1] == 0) return std::size_t(-1);
+  }
+  return length;
+}
+
 }  // namespace
 
 ScopedAttributeSnapshot::ScopedAttributeSnapshot(const DOMElement* element) {
@@ -218,7 +252,7 @@ ScopedAttributeSnapshot::ScopedAttributeSnapshot(const DOMElement* element) {
   if (!attributes || tSnapshot.element) return;
   tSnapshot.attributes.clear();
   const XMLSize_t count = attributes->getLength();
-  for (XMLSize_t i = 0; i < count; ++i) tSnapshot.attributes.push_back(NamesOf(attributes->item(i)));
+  for (XMLSize_t i = 0; i < count; ++i) tSnapshot.attributes.push_back(NamesWithTail(attributes->item(i)));
   tSnapshot.element = element;
   mHolds = true;
 }
@@ -231,6 +265,27 @@ xercesc::DOMAttr* FindAttributeNode(const DOMElement* element, const XMLCh* uri,
                                     const XMLCh* local) {
   if (element && element == tSnapshot.element) {
     const std::vector<AttributeNames>& held = tSnapshot.attributes;
+    // Most names asked for are not there: an attribute whose tail differs from the local
+    // name cannot match it, and most differ at their length or first character.
+    const std::size_t tailLength = TailLengthOfEveryMatch(prefix, local);
+    if (tailLength != std::size_t(-1)) {
+      // The others, in their order, are all that can match.
+      std::array<const AttributeNames*, 8> candidates{};
+      std::size_t count = 0;
+      for (const AttributeNames& names : held) {
+        if (names.tailLength != tailLength || (tailLength != 0 && names.tail[0] != local[0])) continue;
+        if (count == candidates.size()) {
+          count = std::size_t(-1);
+          break;
+        }
+        candidates[count++] = &names;
+      }
+      if (count == 0) return nullptr;
+      if (count != std::size_t(-1)) {
+        return FindAmong(
+            count, [&](std::size_t i) { return *candidates[i]; }, uri, prefix, local);
+      }
+    }
     return FindAmong(
         held.size(), [&](std::size_t i) { return held[i]; }, uri, prefix, local);
   }
@@ -240,15 +295,31 @@ xercesc::DOMAttr* FindAttributeNode(const DOMElement* element, const XMLCh* uri,
       attributes->getLength(), [&](std::size_t i) { return NamesOf(attributes->item(i)); }, uri, prefix, local);
 }
 
+std::size_t GetAttributeTails(const DOMElement* element, std::u16string_view* tails, std::size_t capacity) {
+  std::size_t count = 0;
+  const auto take = [&](const AttributeNames& names) {
+    if (count < capacity) tails[count] = std::u16string_view(names.tail, names.tailLength);
+    ++count;
+  };
+  if (element && element == tSnapshot.element) {
+    for (const AttributeNames& names : tSnapshot.attributes) take(names);
+    return count;
+  }
+  const xercesc::DOMNamedNodeMap* attributes = element ? element->getAttributes() : nullptr;
+  for (XMLSize_t i = 0; attributes && i < attributes->getLength(); ++i) take(NamesWithTail(attributes->item(i)));
+  return count;
+}
+
 bool MayHaveAttributeIn(const DOMElement* element, const XMLCh* uri, const XMLCh* prefix) {
   // FindAttributeNode finds by the namespace, by the prefix, or (only in the timed-text
   // namespace) by the bare name.
   if (!element || IsTtmlNamespace(uri)) return element != nullptr;
   const std::size_t prefixLength = prefix ? XMLString::stringLen(prefix) : 0;
   bool found = false;
+  // The prefix first: namespaces share long beginnings.
   const auto check = [&](const AttributeNames& names) {
-    found = found || XMLString::equals(names.uri, uri) ||
-            (names.name && (prefixLength == 0 || XMLString::equalsN(names.name, prefix, prefixLength)));
+    found = found || (names.name && (prefixLength == 0 || XMLString::equalsN(names.name, prefix, prefixLength))) ||
+            XMLString::equals(names.uri, uri);
   };
   if (element == tSnapshot.element) {
     for (const AttributeNames& names : tSnapshot.attributes) check(names);

@@ -4,6 +4,7 @@
 // prefix whatever that prefix is bound to, and, for the TTML core namespace, without any
 // namespace at all.
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include <xercesc/dom/DOM.hpp>
@@ -35,6 +36,11 @@ class ScopedAttributeSnapshot {
 // False only when FindAttributeNode finds no attribute of the element for this namespace
 // and prefix whatever the local name: none in the namespace and none named with the prefix.
 bool MayHaveAttributeIn(const xercesc::DOMElement* element, const XMLCh* uri, const XMLCh* prefix);
+// The element's attribute names behind their first colon (the whole name where it has
+// none), in attribute order, up to `capacity` of them; the result is the count of all.
+// FindAttributeNode for a local name without a colon and a prefix that is empty or one
+// name and its colon finds only an attribute whose name ends so.
+std::size_t GetAttributeTails(const xercesc::DOMElement* element, std::u16string_view* tails, std::size_t capacity);
 // The attribute's value as the library gives it (null for a null attribute).
 const XMLCh* AttributeValue(const xercesc::DOMAttr* attribute);
 // The attribute's value, empty when it is missing.

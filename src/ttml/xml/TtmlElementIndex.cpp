@@ -129,9 +129,34 @@ const XMLCh* BoundUri(const std::vector<Binding>& bindings, const XMLCh* prefix)
   return nullptr;
 }
 
+// The last two texts compared and whether they were equal. The library holds each
+// namespace name once per document and a declaration's value once, so a walk compares the
+// same two texts again and again: the addresses answer for them.
+class SameTextMemo {
+ public:
+  bool Equals(const XMLCh* a, const XMLCh* b) {
+    if (a != mA || b != mB) {
+      mA = a;
+      mB = b;
+      mEqual = XMLString::equals(a, b);
+    }
+    return mEqual;
+  }
+
+ private:
+  const XMLCh* mA = nullptr;
+  const XMLCh* mB = nullptr;
+  bool mEqual = true;
+};
+
+struct BindingMemos {
+  SameTextMemo element;
+  SameTextMemo attribute;
+};
+
 // Takes the element's own declarations into scope first, as the normalisation does, then
 // checks its names against them.
-bool NamesBoundAsDeclared(const xercesc::DOMElement* element, std::vector<Binding>& bindings) {
+bool NamesBoundAsDeclared(const xercesc::DOMElement* element, std::vector<Binding>& bindings, BindingMemos& memos) {
   const xercesc::DOMNamedNodeMap* attributes = element->getAttributes();
   const XMLSize_t count = attributes ? attributes->getLength() : 0;
   for (XMLSize_t i = 0; i < count; ++i) {
@@ -144,7 +169,7 @@ bool NamesBoundAsDeclared(const xercesc::DOMElement* element, std::vector<Bindin
   }
   const XMLCh* uri = element->getNamespaceURI();
   const XMLCh* prefix = element->getPrefix();
-  if (!uri || !*uri || !XMLString::equals(BoundUri(bindings, prefix ? prefix : XMLUni::fgZeroLenString), uri)) {
+  if (!uri || !*uri || !memos.element.Equals(BoundUri(bindings, prefix ? prefix : XMLUni::fgZeroLenString), uri)) {
     return false;
   }
   for (XMLSize_t i = 0; i < count; ++i) {
@@ -159,7 +184,7 @@ bool NamesBoundAsDeclared(const xercesc::DOMElement* element, std::vector<Bindin
     const XMLCh* attributePrefix = attribute->getPrefix();
     if (!attributePrefix) return false;
     const XMLCh* bound = BoundUri(bindings, attributePrefix);
-    if (XMLString::equals(bound, attributeUri) && bound) continue;
+    if (bound && memos.attribute.Equals(bound, attributeUri)) continue;
     // The one change allowed: "xml" undeclared gets its declaration.
     if (!bound && XMLString::equals(attributePrefix, XMLUni::fgXMLString) &&
         XMLString::equals(attributeUri, XMLUni::fgXMLURIName)) {
@@ -175,6 +200,7 @@ bool NamesBoundAsDeclared(const xercesc::DOMElement* element, std::vector<Bindin
 bool NormalizingOnlyDeclaresXmlPrefix(const xercesc::DOMDocument* document) {
   if (!document) return false;
   std::vector<Binding> bindings;
+  BindingMemos memos;
   // The elements whose children are being walked, with the declarations in scope outside them.
   std::vector<std::pair<const DOMNode*, std::size_t>> open;
   const DOMNode* node = document->getFirstChild();
@@ -182,7 +208,7 @@ bool NormalizingOnlyDeclaresXmlPrefix(const xercesc::DOMDocument* document) {
     switch (node->getNodeType()) {
       case DOMNode::ELEMENT_NODE: {
         const std::size_t outside = bindings.size();
-        if (!NamesBoundAsDeclared(static_cast<const xercesc::DOMElement*>(node), bindings)) return false;
+        if (!NamesBoundAsDeclared(static_cast<const xercesc::DOMElement*>(node), bindings, memos)) return false;
         if (const DOMNode* child = node->getFirstChild()) {
           open.emplace_back(node, outside);
           node = child;
