@@ -16,6 +16,7 @@
 #include "kivcore/Guid.h"
 #include "kivcore/Hash.h"
 #include "kivcore/KivString.h"
+#include "kivcore/Memory.h"
 
 namespace kivcaptioning {
 
@@ -123,7 +124,9 @@ class KIVCAPTIONING_API ParagraphStyleAttributes {
 class KIVCAPTIONING_API CaptionTextParagraph {
  public:
   using SpanPtr = std::shared_ptr<CaptionTextSpan>;
-  using SpanList = std::vector<SpanPtr>;
+  // A paragraph holds a span or two: the list comes from the small-block pools, which the
+  // general heap would make dearer to fill and to free.
+  using SpanList = std::vector<SpanPtr, kivcore::allocator::STLAllocator<SpanPtr>>;
 
   CaptionTextParagraph() = default;
   // Deep copies: new span objects, null entries skipped.
@@ -143,6 +146,8 @@ class KIVCAPTIONING_API CaptionTextParagraph {
   SpanPtr GetCaptionTextSpan(std::size_t index) const;
   SpanPtr GetLastCaptionTextSpan() const;
   void GetCaptionTextSpans(SpanList& spans) const;
+  // The same into a list of the standard allocator, for callers that keep one.
+  void GetCaptionTextSpans(std::vector<SpanPtr>& spans) const;
   // The spans in place, null entries included; valid while the paragraph is unchanged.
   const SpanList& CaptionTextSpans() const noexcept { return mCaptionTextSpans; }
   std::size_t GetNumSpans() const { return mCaptionTextSpans.size(); }

@@ -130,6 +130,9 @@ class KIVCAPTIONING_API TextSpanAttributes {
 class KIVCAPTIONING_API CaptionTextSpan {
  public:
   CaptionTextSpan() = default;
+  // A run of characters of one style, the text copied once into the span's own string.
+  CaptionTextSpan(const kivcore::UTF16Char* text, std::size_t length, const TextSpanAttributes& attributes)
+      : mSpanText(text, length), mTextSpanStyleAttributes(attributes) {}
   CaptionTextSpan(const CaptionTextSpan&) = default;
   CaptionTextSpan& operator=(const CaptionTextSpan&) = default;
 

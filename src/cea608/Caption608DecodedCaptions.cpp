@@ -178,10 +178,8 @@ void Caption608Decoder::RowSpans::RemoveEmptyTail() {
 void Caption608Decoder::RowSpans::AppendTo(CaptionTextParagraph& paragraph) {
   paragraph.ReserveCaptionTextSpans(paragraph.GetNumSpans() + (mCount - mFirst));
   for (std::size_t i = mFirst; i < mCount; ++i) {
-    auto span = MakeCaptionObject<CaptionTextSpan>();
-    span->SetCaptionText(mText.data() + mRanges[i].start, mRanges[i].length);
-    span->SetTextSpanStyleAttributes(mStyles[i]);
-    paragraph.AppendCaptionTextSpan(std::move(span));
+    paragraph.AppendCaptionTextSpan(
+        MakeCaptionObject<CaptionTextSpan>(mText.data() + mRanges[i].start, mRanges[i].length, mStyles[i]));
   }
 }
 

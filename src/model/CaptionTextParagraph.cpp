@@ -154,6 +154,10 @@ CaptionTextParagraph::SpanPtr CaptionTextParagraph::GetLastCaptionTextSpan() con
 
 void CaptionTextParagraph::GetCaptionTextSpans(SpanList& spans) const { spans = mCaptionTextSpans; }
 
+void CaptionTextParagraph::GetCaptionTextSpans(std::vector<SpanPtr>& spans) const {
+  spans.assign(mCaptionTextSpans.begin(), mCaptionTextSpans.end());
+}
+
 int CaptionTextParagraph::GetParagraphTextLength() const {
   std::int64_t length = 0;
   for (const auto& span : mCaptionTextSpans) {

@@ -79,14 +79,15 @@ int ValueWithScale(const boost::rational<int>& r, int scale, bool nearest) {
   const std::int64_t d = r.denominator();
   if (d == 0) return n > 0 ? INT_MAX : (n < 0 ? INT_MIN : 0);
   if (nearest && scale == 0) throw boost::bad_rational();
-  // The product in 64 bits: |n * scale| < 2^62, where 32-bit arithmetic would wrap.
-  const std::int64_t v = n * scale / d;
+  // The product in 64 bits: |n * scale| <= 2^62, where 32-bit arithmetic would wrap.
+  const std::int64_t product = n * scale;
+  const std::int64_t v = product / d;
   if (!nearest) return detail::SaturateToInt(v);
-  // (v+1)/scale - r < r - v/scale  <=>  (2v+1)/scale < 2n/d; multiplying by scale*d
-  // flips the comparison when scale is negative (d is positive).
-  const Int128 lhs = (Int128(2) * v + 1) * d;
-  const Int128 rhs = Int128(2) * n * scale;
-  const bool up = scale > 0 ? lhs < rhs : lhs > rhs;
+  // With product = v*d + rest: (v+1)/scale - r < r - v/scale  <=>  (2v+1)/scale < 2n/d,
+  // which multiplied by scale*d reads 2*rest > d, flipped when scale is negative (d is
+  // positive). |rest| < d keeps the comparison in 64 bits.
+  const std::int64_t twiceRest = 2 * (product - v * d);
+  const bool up = scale > 0 ? twiceRest > d : twiceRest < d;
   return detail::SaturateToInt(up ? v + 1 : v);
 }
 
