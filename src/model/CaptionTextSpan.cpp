@@ -177,8 +177,7 @@ void TextSpanAttributes::CalculateHash(HashValueMixerState& state) const {
   detail::UpdateHashColor(state, mForegroundColor);
   detail::UpdateHashColor(state, mBackgroundColor);
   detail::UpdateHashColor(state, mForegroundEdgeColor);
-  const std::u16string_view name = FontNameOf(mGenericFamily, mFontName);
-  state.Update(name.data(), name.size() * sizeof(char16_t));
+  UpdateHashText(state, FontNameOf(mGenericFamily, mFontName));
   UpdateHashValues(state, std::int32_t(mFontStyle), mFontSize, mTextEdgeWidth, std::uint8_t(mUnderlined ? 1 : 0),
                    std::int32_t(mTag), std::int32_t(mOffset), std::int32_t(mEdgeType));
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "kivcore/Guid.h"
@@ -65,7 +66,7 @@ inline void UpdateHashText(HashValueMixerState& state, const char* ascii) {
   state.Update(ascii, std::char_traits<char>::length(ascii));
 }
 // UTF-16 code units, two bytes each, no terminator.
-inline void UpdateHashText(HashValueMixerState& state, const UTF16String& text) {
+inline void UpdateHashText(HashValueMixerState& state, std::u16string_view text) {
   state.Update(text.data(), text.size() * sizeof(UTF16Char));
 }
 inline void UpdateHashGuid(HashValueMixerState& state, const Guid& guid) {
