@@ -128,28 +128,89 @@ bool ForEachChunk(const DataChunkVector& chunks, Play&& play) {
 // Null pairs fill most of a field: they are passed over before any other test.
 constexpr bool Is608NullPair(std::uint8_t b1, std::uint8_t b2) { return ((b1 | b2) & 0x7F) == 0; }
 
+// Hands the pairs one channel reads of a chunk to play(b1, b2), in order: its own field of a
+// frame sample of one or two frames, so that no other field's characters land in its
+// windows; every pair of any other chunk, and of every chunk when it reads them all.
+template <class Play>
+[[gnu::always_inline]] inline void ForEachChannelPair(const BinaryData& data, bool everyPair, int fieldIndex,
+                                                      Play&& play) {
+  const std::uint8_t* bytes = data.data();
+  const std::size_t size = data.size();
+  if (Is608Sample(data) && !everyPair) [[likely]] {
+    const std::uint8_t* field = bytes + 2 * fieldIndex;
+    play(field[0], field[1]);
+    if (size == 8) play(field[4], field[5]);
+    return;
+  }
+  for (std::size_t at = 0; at + 1 < size; at += 2) play(bytes[at], bytes[at + 1]);
+}
+
+// The characters of text pairs that follow each other, and the time of the chunk that
+// brought the first of them.
+class Caption608TextRun {
+ public:
+  static constexpr std::size_t kCapacity = 64;
+
+  // Whether there is room for the characters of one more pair.
+  bool HasRoom() const { return mLength + 2 <= kCapacity; }
+  bool IsEmpty() const { return mLength == 0; }
+  // The bytes of a text pair, parity removed; the first is a character.
+  void Append(std::uint8_t b1, std::uint8_t b2, const TickTime& time) {
+    if (mLength == 0) mStart = &time;
+    mText[mLength++] = k608BasicCharacters[b1];
+    if (b2 >= 0x20) mText[mLength++] = k608BasicCharacters[b2];
+  }
+  const char16_t* Text() const { return mText.data(); }
+  std::size_t Length() const { return mLength; }
+  const TickTime& Start() const { return *mStart; }
+  void Clear() { mLength = 0; }
+
+ private:
+  std::array<char16_t, kCapacity> mText;
+  std::size_t mLength = 0;
+  const TickTime* mStart = nullptr;
+};
+
 }  // namespace
 
 void Caption608Decoder::ProcessDataChunk(const DataChunk& chunk) { PlayChunk(chunk); }
 
+// Text pairs, most of what is not null, come in long runs between codes: the characters of
+// a run are placed with one call, which finds the window, the row and the pen style once
+// rather than at every pair. Between two text pairs nothing changes but the chunk time, and
+// that matters only to the first character placed, which may mark a caption's start: the
+// characters a call places are always the first of those it is given.
 void Caption608Decoder::ProcessDataChunks(const DataChunkVector& chunks) {
-  ForEachChunk(chunks, [this](const DataChunk& chunk) {
-    PlayChunk(chunk);
+  Caption608TextRun run;
+  const auto placeRun = [this, &run] {
+    PlaceText(run.Text(), run.Length(), run.Start());
+    run.Clear();
+  };
+  ForEachChunk(chunks, [&](const DataChunk& chunk) {
+    mChunkTime = chunk.mTime;
+    ForEachChannelPair(chunk.mData, mReadsEveryPair, mFieldIndex, [&](std::uint8_t b1, std::uint8_t b2) {
+      if (Is608NullPair(b1, b2)) return;
+      b1 = Without608Parity(b1);
+      b2 = Without608Parity(b2);
+      // Basic characters: no code family starts at 0x20 or above.
+      if (b1 >= 0x20) [[likely]] {
+        mRepeatRule.Forget();
+        if (!run.HasRoom()) placeRun();
+        run.Append(b1, b2, chunk.mTime);
+        return;
+      }
+      if (!run.IsEmpty()) placeRun();
+      PlayClassifiedPair(b1, b2, Classify608Pair(b1, b2));
+    });
     return true;
   });
+  if (!run.IsEmpty()) placeRun();
 }
 
 [[gnu::always_inline]] inline void Caption608Decoder::PlayChunk(const DataChunk& chunk) {
   mChunkTime = chunk.mTime;
-  const BinaryData& data = chunk.mData;
-  const std::uint8_t* bytes = data.data();
-  // A channel reads only its own field of a frame sample, so that no other field's
-  // characters land in its windows.
-  if (Is608Sample(data) && !mReadsEveryPair) {
-    for (std::size_t at = mFieldIndex == 0 ? 0 : 2; at < data.size(); at += 4) PlayPair(bytes[at], bytes[at + 1]);
-    return;
-  }
-  for (std::size_t at = 0; at + 1 < data.size(); at += 2) PlayPair(bytes[at], bytes[at + 1]);
+  ForEachChannelPair(chunk.mData, mReadsEveryPair, mFieldIndex,
+                     [this](std::uint8_t b1, std::uint8_t b2) { PlayPair(b1, b2); });
 }
 
 inline void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {
@@ -173,16 +234,20 @@ inline void Caption608Decoder::PlayAdmittedPair(std::uint8_t b1, std::uint8_t b2
 }
 
 inline void Caption608Decoder::PlayText(std::uint8_t b1, std::uint8_t b2) {
-  // Both characters go to the editor in one call, which compares the pen style once. It
-  // places nothing without a window or while another channel of the field has the text.
-  // Placing changes no mode; the mode is asked first, while the window the editor is about
-  // to look up is at hand.
-  const bool marksStart = mCaptionStartTime == kivmediatypes::kTickTime_Invalid && Is608RollUpOrPaintOnMode(Mode());
   std::array<char16_t, 2> text{};
   std::size_t count = 0;
   if (b1 >= 0x20) text[count++] = k608BasicCharacters[b1];
   if (b2 >= 0x20) text[count++] = k608BasicCharacters[b2];
-  if (count != 0 && mEditor->SetCharacters(text.data(), count, *mPen) != 0 && marksStart) mCaptionStartTime = mChunkTime;
+  if (count != 0) PlaceText(text.data(), count, mChunkTime);
+}
+
+// The characters go to the editor in one call, which compares the pen style once. It places
+// nothing without a window or while another channel of the field has the text. Placing
+// changes no mode, so the mode may be asked first, while the window the editor is about to
+// look up is at hand. start is the time of the first character.
+inline void Caption608Decoder::PlaceText(const char16_t* text, std::size_t count, const TickTime& start) {
+  const bool marksStart = mCaptionStartTime == kivmediatypes::kTickTime_Invalid && Is608RollUpOrPaintOnMode(Mode());
+  if (mEditor->SetCharacters(text, count, *mPen) != 0 && marksStart) mCaptionStartTime = start;
 }
 
 // A placed character starts the line of a roll-up or paint-on caption (marksStart, the mode
