@@ -116,10 +116,11 @@ void ForEach608Pair(const BinaryData& data, Play&& play) {
 template <class Play>
 bool ForEachChunk(const DataChunkVector& chunks, Play&& play) {
   constexpr std::size_t kAhead = 8;
+  const DataChunkPtr* const items = chunks.data();
   const std::size_t count = chunks.size();
   for (std::size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) __builtin_prefetch(chunks[i + kAhead].get());
-    const DataChunk* chunk = chunks[i].get();
+    if (i + kAhead < count) __builtin_prefetch(items[i + kAhead].get());
+    const DataChunk* chunk = items[i].get();
     if (chunk && !play(*chunk)) return false;
   }
   return true;
@@ -145,31 +146,8 @@ template <class Play>
   for (std::size_t at = 0; at + 1 < size; at += 2) play(bytes[at], bytes[at + 1]);
 }
 
-// The characters of text pairs that follow each other, and the time of the chunk that
-// brought the first of them.
-class Caption608TextRun {
- public:
-  static constexpr std::size_t kCapacity = 64;
-
-  // Whether there is room for the characters of one more pair.
-  bool HasRoom() const { return mLength + 2 <= kCapacity; }
-  bool IsEmpty() const { return mLength == 0; }
-  // The bytes of a text pair, parity removed; the first is a character.
-  void Append(std::uint8_t b1, std::uint8_t b2, const TickTime& time) {
-    if (mLength == 0) mStart = &time;
-    mText[mLength++] = k608BasicCharacters[b1];
-    if (b2 >= 0x20) mText[mLength++] = k608BasicCharacters[b2];
-  }
-  const char16_t* Text() const { return mText.data(); }
-  std::size_t Length() const { return mLength; }
-  const TickTime& Start() const { return *mStart; }
-  void Clear() { mLength = 0; }
-
- private:
-  std::array<char16_t, kCapacity> mText;
-  std::size_t mLength = 0;
-  const TickTime* mStart = nullptr;
-};
+// The most characters one call places: two rows.
+constexpr std::size_t kTextRunCapacity = 2 * k608Columns;
 
 }  // namespace
 
@@ -181,30 +159,42 @@ void Caption608Decoder::ProcessDataChunk(const DataChunk& chunk) { PlayChunk(chu
 // that matters only to the first character placed, which may mark a caption's start: the
 // characters a call places are always the first of those it is given.
 void Caption608Decoder::ProcessDataChunks(const DataChunkVector& chunks) {
-  Caption608TextRun run;
-  const auto placeRun = [this, &run] {
-    PlaceText(run.Text(), run.Length(), run.Start());
-    run.Clear();
-  };
+  // The run's characters, and the time of the chunk that brought the first. The count and
+  // the time are kept apart from the characters, whose address the editor is given, so that
+  // they may stay in registers.
+  std::array<char16_t, kTextRunCapacity> text;
+  std::size_t length = 0;
+  const TickTime* start = nullptr;
+  // Only the channel changes these.
+  const bool everyPair = mReadsEveryPair;
+  const int fieldIndex = mFieldIndex;
   ForEachChunk(chunks, [&](const DataChunk& chunk) {
     mChunkTime = chunk.mTime;
-    ForEachChannelPair(chunk.mData, mReadsEveryPair, mFieldIndex, [&](std::uint8_t b1, std::uint8_t b2) {
+    ForEachChannelPair(chunk.mData, everyPair, fieldIndex, [&](std::uint8_t b1, std::uint8_t b2) {
       if (Is608NullPair(b1, b2)) return;
       b1 = Without608Parity(b1);
       b2 = Without608Parity(b2);
       // Basic characters: no code family starts at 0x20 or above.
       if (b1 >= 0x20) [[likely]] {
         mRepeatRule.Forget();
-        if (!run.HasRoom()) placeRun();
-        run.Append(b1, b2, chunk.mTime);
+        if (length + 2 > text.size()) {
+          PlaceText(text.data(), length, *start);
+          length = 0;
+        }
+        if (length == 0) start = &chunk.mTime;
+        text[length++] = k608BasicCharacters[b1];
+        if (b2 >= 0x20) text[length++] = k608BasicCharacters[b2];
         return;
       }
-      if (!run.IsEmpty()) placeRun();
+      if (length != 0) {
+        PlaceText(text.data(), length, *start);
+        length = 0;
+      }
       PlayClassifiedPair(b1, b2, Classify608Pair(b1, b2));
     });
     return true;
   });
-  if (!run.IsEmpty()) placeRun();
+  if (length != 0) PlaceText(text.data(), length, *start);
 }
 
 [[gnu::always_inline]] inline void Caption608Decoder::PlayChunk(const DataChunk& chunk) {
@@ -245,7 +235,7 @@ inline void Caption608Decoder::PlayText(std::uint8_t b1, std::uint8_t b2) {
 // nothing without a window or while another channel of the field has the text. Placing
 // changes no mode, so the mode may be asked first, while the window the editor is about to
 // look up is at hand. start is the time of the first character.
-inline void Caption608Decoder::PlaceText(const char16_t* text, std::size_t count, const TickTime& start) {
+void Caption608Decoder::PlaceText(const char16_t* text, std::size_t count, const TickTime& start) {
   const bool marksStart = mCaptionStartTime == kivmediatypes::kTickTime_Invalid && Is608RollUpOrPaintOnMode(Mode());
   if (mEditor->SetCharacters(text, count, *mPen) != 0 && marksStart) mCaptionStartTime = start;
 }
