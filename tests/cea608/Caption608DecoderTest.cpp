@@ -323,6 +323,10 @@ TEST(Caption608DecoderTest, ChunksPlayedTogetherAsOneByOne) {
   for (std::uint32_t seed = 1; seed <= 24; ++seed) {
     SCOPED_TRACE(seed);
     const DataChunkVector chunks = TextRunChunks(seed, 400);
+    const kivmediatypes::TickTime end(static_cast<std::int64_t>(chunks.size()), testutil::kDecodeRate);
+    // The walk that decodes the four caption channels at once holds text back by field.
+    std::array<std::shared_ptr<CaptionList>, 4> channels;
+    ASSERT_TRUE(Decode608CaptionChannels(chunks, end, channels));
     for (const StreamFormat channel : kChannels) {
       SCOPED_TRACE(static_cast<int>(channel));
       Caption608Decoder together;
@@ -330,7 +334,7 @@ TEST(Caption608DecoderTest, ChunksPlayedTogetherAsOneByOne) {
       for (Caption608Decoder* decoder : {&together, &oneByOne}) {
         decoder->SetModel(Create608Model(channel));
         decoder->SetChannel(channel);
-        decoder->SetEndTime(kivmediatypes::TickTime(static_cast<std::int64_t>(chunks.size()), testutil::kDecodeRate));
+        decoder->SetEndTime(end);
       }
       together.ProcessDataChunks(chunks);
       for (const DataChunkPtr& chunk : chunks) oneByOne.ProcessDataChunk(*chunk);
@@ -361,6 +365,11 @@ TEST(Caption608DecoderTest, ChunksPlayedTogetherAsOneByOne) {
       const auto otherList = oneByOne.FinishChannelCaptions();
       EXPECT_EQ(testutil::DumpCaptions(*list), testutil::DumpCaptions(*otherList));
       EXPECT_EQ(list->CalculateHash(channel, true), otherList->CalculateHash(channel, true));
+      if (IsCaption608Channel(channel)) {
+        const auto& alongside = channels[static_cast<std::size_t>(2 * Get608FieldIndex(channel) +
+                                                                  Get608DataChannel(channel))];
+        EXPECT_EQ(testutil::DumpCaptions(*alongside), testutil::DumpCaptions(*otherList));
+      }
       captions += list->GetNumCaptions();
     }
   }
