@@ -144,7 +144,8 @@ class Caption608ChannelDecoders {
   std::array<Caption608RepeatRule, 2> mRepeatRules;
   // The text pairs of each field not yet played. The decoders of one field see nothing of
   // the other's, so a field's text may wait while the other field's codes play.
-  std::array<Caption608TextRun, 2> mTextRuns;
+  std::array<Caption608TextRun::Buffer, 2> mTexts;
+  std::array<Caption608TextRun, 2> mTextRuns{Caption608TextRun(mTexts[0]), Caption608TextRun(mTexts[1])};
 };
 
 bool Decode608CaptionChannels(const DataChunkVector& chunks, const TickTime& end,

@@ -82,7 +82,8 @@ void Caption608Decoder::ProcessDataChunk(const DataChunk& chunk) { PlayChunk(chu
 // a run are placed with one call, which finds the window, the row and the pen style once
 // rather than at every pair.
 void Caption608Decoder::ProcessDataChunks(const DataChunkVector& chunks) {
-  Caption608TextRun run;
+  Caption608TextRun::Buffer text;
+  Caption608TextRun run(text);
   const auto placeRun = [this, &run] {
     PlaceText(run.Text(), run.Length(), run.Start());
     run.Clear();

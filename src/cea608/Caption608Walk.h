@@ -89,10 +89,15 @@ inline const std::array<char16_t, 128> k608BasicCharacters = detail::Make608Basi
 // that brought the first of them. Between two text pairs nothing changes but the chunk time,
 // and that matters only to the first character placed, which may mark a caption's start; the
 // characters one placing places are always the first of those it is given.
+// The characters live in a buffer of the caller's: the editor is given their address, while
+// the count and the time, which change at every pair, may then stay in registers.
 class Caption608TextRun {
  public:
   // Two rows.
   static constexpr std::size_t kCapacity = 2 * k608Columns;
+  using Buffer = std::array<char16_t, kCapacity>;
+
+  explicit Caption608TextRun(Buffer& text) : mText(text.data()) {}
 
   bool IsEmpty() const { return mLength == 0; }
   // Whether the characters of one more pair fit.
@@ -103,14 +108,14 @@ class Caption608TextRun {
     mText[mLength++] = k608BasicCharacters[b1];
     if (b2 >= 0x20) mText[mLength++] = k608BasicCharacters[b2];
   }
-  const char16_t* Text() const { return mText.data(); }
+  const char16_t* Text() const { return mText; }
   std::size_t Length() const { return mLength; }
   // The time of the first character's chunk, which must still be there.
   const kivmediatypes::TickTime& Start() const { return *mStart; }
   void Clear() { mLength = 0; }
 
  private:
-  std::array<char16_t, kCapacity> mText;
+  char16_t* mText;
   std::size_t mLength = 0;
   const kivmediatypes::TickTime* mStart = nullptr;
 };
