@@ -239,11 +239,19 @@ class KIVCAPTIONING_API CaptioningRenderableModelRow {
     const std::uint8_t left = first > 0 ? mRuns[first - 1] : std::uint8_t{0};
     const std::uint8_t run =
         left != 0 && mCells[first - 1].GetTextAttributes().HasSameBytes(attributes) ? left : NewRun();
-    for (std::size_t slot = first; slot < first + count; ++slot) {
-      if (mRuns[slot] == 0) ++mCellCount;
-      mRuns[slot] = run;
-      mCells[slot].SetCharacter(*text++, attributes);
+    // Through locals: a cell's bytes might be the row's own fields, or the style, for all the
+    // compiler knows. The style's copy takes its padding too.
+    std::uint8_t* const runs = mRuns.data() + first;
+    CaptioningRenderableModelCell* const cells = mCells.data() + first;
+    TextAttributes style;
+    std::memcpy(&style, &attributes, sizeof style);
+    int made = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      made += runs[k] == 0 ? 1 : 0;
+      runs[k] = run;
+      cells[k].SetCharacter(text[k], style);
     }
+    mCellCount += made;
     pen.SetXPosition(std::min(x + static_cast<int>(count), lastColumn));
     return true;
   }

@@ -4,9 +4,9 @@
 
 #include <array>
 #include <cstddef>
-#include <optional>
 
 #include "cea608/Caption608Characters.h"
+#include "cea608/Caption608Walk.h"
 
 namespace kivcaptioning {
 
@@ -32,19 +32,6 @@ Caption608ChannelWindows WindowsOf(StreamFormat channel) {
   if (channel == kStreamFormat_608_XDS) return {kXDSWindow, 1};
   return {};
 }
-
-// The basic characters by byte (parity removed), asked of the character table once so that
-// text costs no call a character.
-const std::array<char16_t, 128> k608BasicCharacters = [] {
-  std::array<char16_t, 128> characters{};
-  for (std::size_t byte = 0; byte < characters.size(); ++byte) {
-    characters[byte] = Get608BasicCharacter(static_cast<std::uint8_t>(byte));
-  }
-  return characters;
-}();
-
-// The data channel a code names: bit 3 of its first byte.
-int DataChannelOf(std::uint8_t b1) { return (b1 & 0x08) != 0 ? 1 : 0; }
 
 // RU2, RU3 and RU4 roll up 2, 3 and 4 rows; RDC paints on.
 PaintingStyle ModeOf(Caption608Code code) {
@@ -89,67 +76,46 @@ bool Caption608Decoder::GetResetWeight(int& weight) const {
 
 // Chunks
 
-namespace {
-
-// Hands each pair of a chunk to play(field, b1, b2), in order. A frame sample of one or two
-// frames carries field 1 (0) then field 2 (1) of each frame; the pairs of any other chunk are
-// of no known field (-1).
-bool Is608Sample(const BinaryData& data) { return data.size() == 4 || data.size() == 8; }
-
-template <class Play>
-void ForEach608Pair(const BinaryData& data, Play&& play) {
-  const std::size_t size = data.size();
-  const std::uint8_t* bytes = data.data();
-  if (Is608Sample(data)) {
-    for (std::size_t sample = 0; sample < size; sample += 4) {
-      play(0, bytes[sample], bytes[sample + 1]);
-      play(1, bytes[sample + 2], bytes[sample + 3]);
-    }
-    return;
-  }
-  for (std::size_t i = 0; i + 1 < size; i += 2) play(-1, bytes[i], bytes[i + 1]);
-}
-
-// Hands each chunk that is not null to play, in order, until play returns false; whether
-// none did. A long stream's chunks lie far apart in memory: the one a few places ahead is
-// asked for while this one is played, so that it has arrived when its turn comes.
-template <class Play>
-bool ForEachChunk(const DataChunkVector& chunks, Play&& play) {
-  constexpr std::size_t kAhead = 8;
-  const std::size_t count = chunks.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) __builtin_prefetch(chunks[i + kAhead].get());
-    const DataChunk* chunk = chunks[i].get();
-    if (chunk && !play(*chunk)) return false;
-  }
-  return true;
-}
-
-// Null pairs fill most of a field: they are passed over before any other test.
-constexpr bool Is608NullPair(std::uint8_t b1, std::uint8_t b2) { return ((b1 | b2) & 0x7F) == 0; }
-
-}  // namespace
-
 void Caption608Decoder::ProcessDataChunk(const DataChunk& chunk) { PlayChunk(chunk); }
 
+// Text pairs, most of what is not null, come in long runs between codes: the characters of
+// a run are placed with one call, which finds the window, the row and the pen style once
+// rather than at every pair.
 void Caption608Decoder::ProcessDataChunks(const DataChunkVector& chunks) {
-  ForEachChunk(chunks, [this](const DataChunk& chunk) {
-    PlayChunk(chunk);
+  Caption608TextRun::Buffer text;
+  Caption608TextRun run(text);
+  const auto placeRun = [this, &run] {
+    PlaceText(run.Text(), run.Length(), run.Start());
+    run.Clear();
+  };
+  // Only the channel changes these.
+  const bool everyPair = mReadsEveryPair;
+  const int fieldIndex = mFieldIndex;
+  ForEachChunk(chunks, [&](const DataChunk& chunk) {
+    mChunkTime = chunk.mTime;
+    ForEachChannelPair(chunk.mData, everyPair, fieldIndex, [&](std::uint8_t b1, std::uint8_t b2) {
+      if (Is608NullPair(b1, b2)) return;
+      b1 = Without608Parity(b1);
+      b2 = Without608Parity(b2);
+      // Basic characters: no code family starts at 0x20 or above.
+      if (b1 >= 0x20) [[likely]] {
+        mRepeatRule.Forget();
+        if (!run.HasRoom()) placeRun();
+        run.Append(b1, b2, chunk.mTime);
+        return;
+      }
+      if (!run.IsEmpty()) placeRun();
+      PlayClassifiedPair(b1, b2, Classify608Pair(b1, b2));
+    });
     return true;
   });
+  if (!run.IsEmpty()) placeRun();
 }
 
 [[gnu::always_inline]] inline void Caption608Decoder::PlayChunk(const DataChunk& chunk) {
   mChunkTime = chunk.mTime;
-  const BinaryData& data = chunk.mData;
-  const std::uint8_t* bytes = data.data();
-  // A channel reads only its own field of a frame sample, so that no other field's
-  // characters land in its windows.
-  if (Is608Sample(data) && !mReadsEveryPair) {
-    for (std::size_t at = mFieldIndex == 0 ? 0 : 2; at < data.size(); at += 4) PlayPair(bytes[at], bytes[at + 1]);
-    return;
-  }
-  for (std::size_t at = 0; at + 1 < data.size(); at += 2) PlayPair(bytes[at], bytes[at + 1]);
+  ForEachChannelPair(chunk.mData, mReadsEveryPair, mFieldIndex,
+                     [this](std::uint8_t b1, std::uint8_t b2) { PlayPair(b1, b2); });
 }
 
 inline void Caption608Decoder::PlayPair(std::uint8_t b1, std::uint8_t b2) {
@@ -164,7 +130,7 @@ inline void Caption608Decoder::PlayClassifiedPair(std::uint8_t b1, std::uint8_t 
 }
 
 // Text, most of what is not null, is played here; codes go on to PlayCode.
-inline void Caption608Decoder::PlayAdmittedPair(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type) {
+void Caption608Decoder::PlayAdmittedPair(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type) {
   if (type == Caption608PairClass::kBasicCharacters) [[likely]] {
     PlayText(b1, b2);
   } else {
@@ -173,16 +139,20 @@ inline void Caption608Decoder::PlayAdmittedPair(std::uint8_t b1, std::uint8_t b2
 }
 
 inline void Caption608Decoder::PlayText(std::uint8_t b1, std::uint8_t b2) {
-  // Both characters go to the editor in one call, which compares the pen style once. It
-  // places nothing without a window or while another channel of the field has the text.
-  // Placing changes no mode; the mode is asked first, while the window the editor is about
-  // to look up is at hand.
-  const bool marksStart = mCaptionStartTime == kivmediatypes::kTickTime_Invalid && Is608RollUpOrPaintOnMode(Mode());
   std::array<char16_t, 2> text{};
   std::size_t count = 0;
   if (b1 >= 0x20) text[count++] = k608BasicCharacters[b1];
   if (b2 >= 0x20) text[count++] = k608BasicCharacters[b2];
-  if (count != 0 && mEditor->SetCharacters(text.data(), count, *mPen) != 0 && marksStart) mCaptionStartTime = mChunkTime;
+  if (count != 0) PlaceText(text.data(), count, mChunkTime);
+}
+
+// The characters go to the editor in one call, which compares the pen style once. It places
+// nothing without a window or while another channel of the field has the text. Placing
+// changes no mode, so the mode may be asked first, while the window the editor is about to
+// look up is at hand. start is the time of the first character.
+void Caption608Decoder::PlaceText(const char16_t* text, std::size_t count, const TickTime& start) {
+  const bool marksStart = mCaptionStartTime == kivmediatypes::kTickTime_Invalid && Is608RollUpOrPaintOnMode(Mode());
+  if (mEditor->SetCharacters(text, count, *mPen) != 0 && marksStart) mCaptionStartTime = start;
 }
 
 // A placed character starts the line of a roll-up or paint-on caption (marksStart, the mode
@@ -196,7 +166,7 @@ inline void Caption608Decoder::PlaceCharacter(char16_t character, bool marksStar
 void Caption608Decoder::PlaceCharacter(char16_t character) { PlaceCharacter(character, Is608RollUpOrPaintOnMode(Mode())); }
 
 void Caption608Decoder::PlayCode(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type) {
-  const int d = DataChannelOf(b1);
+  const int d = Get608CodeDataChannel(b1);
   switch (type) {
     case Caption608PairClass::kControl:
       PlayControl(b1, b2);
@@ -255,7 +225,7 @@ void Caption608Decoder::YieldToOtherChannel() {
 // Codes
 
 void Caption608Decoder::PlayControl(std::uint8_t b1, std::uint8_t b2) {
-  const int d = DataChannelOf(b1);
+  const int d = Get608CodeDataChannel(b1);
   const bool own = d == OwnDataChannel();
   if (Is608TabOffsetCode(b1, b2)) {
     if (!ResumeIfOwn(d)) return;
@@ -528,106 +498,6 @@ std::shared_ptr<CaptionList> Caption608Decoder::FinishChannelCaptions() {
   mCaptionList->GetCaptions(captions);
   for (const CaptionList::CaptionPtr& caption : captions) grid.Settle(*caption);
   return mCaptionList;
-}
-
-// The four caption channels decoded side by side. Each pair is classified, and put to the
-// repeat rule of its field, once; what the rule lets through is played to both channels of the
-// field (a channel must see the other data channel's codes, which stop its text). A channel's
-// decoder is made only when its field first carries a code of its own data channel or an XDS
-// start: until then it has no current window, so text lands nowhere, and the other channel's
-// codes only stop a text it has not got. A channel without data costs no decoder.
-class Caption608ChannelDecoders {
- public:
-  explicit Caption608ChannelDecoders(const TickTime& end) : mEnd(end) {}
-
-  // False, at the first chunk that is no frame sample, when only samples are wanted.
-  bool Play(const DataChunkVector& chunks, bool samplesOnly) {
-    return ForEachChunk(chunks, [this, samplesOnly](const DataChunk& chunk) {
-      if (samplesOnly && !Is608Sample(chunk.mData)) return false;
-      mLastTime = &chunk.mTime;
-      ForEach608Pair(chunk.mData, [this](int field, std::uint8_t b1, std::uint8_t b2) {
-        if (Is608NullPair(b1, b2)) return;
-        b1 = Without608Parity(b1);
-        b2 = Without608Parity(b2);
-        const Caption608PairClass type = Classify608Pair(b1, b2);
-        // A pair of no known field goes to every channel, as each decoder alone plays it.
-        const int last = field < 0 ? 1 : field;
-        for (int f = field < 0 ? 0 : field; f <= last; ++f) PlayToField(f, b1, b2, type);
-      });
-      return true;
-    });
-  }
-
-  // The lists in channel order; a channel no pair reached has an empty one.
-  void Finish(std::array<std::shared_ptr<CaptionList>, 4>& lists) {
-    for (int index = 0; index < kChannels; ++index) {
-      std::optional<Caption608Decoder>& decoder = mDecoders[static_cast<std::size_t>(index)];
-      std::shared_ptr<CaptionList>& list = lists[static_cast<std::size_t>(index)];
-      if (decoder) {
-        // The captions still open end by the last chunk, as when the decoder saw every chunk.
-        decoder->mChunkTime = *mLastTime;
-        list = decoder->FinishChannelCaptions();
-      } else {
-        list = std::make_shared<CaptionList>();
-        list->SetStreamFormat(ChannelOf(index));
-      }
-    }
-  }
-
- private:
-  static constexpr int kChannels = 4;
-  // The classes of codes that name a data channel.
-  static constexpr unsigned kWakingClasses = 1u << static_cast<unsigned>(Caption608PairClass::kMidRow) |
-                                             1u << static_cast<unsigned>(Caption608PairClass::kControl) |
-                                             1u << static_cast<unsigned>(Caption608PairClass::kSpecialCharacter) |
-                                             1u << static_cast<unsigned>(Caption608PairClass::kAttribute) |
-                                             1u << static_cast<unsigned>(Caption608PairClass::kExtendedCharacter) |
-                                             1u << static_cast<unsigned>(Caption608PairClass::kPreambleAddress);
-  // CC1, CC2, CC3, CC4: the field, then the data channel.
-  static StreamFormat ChannelOf(int index) { return Get608CaptionChannel(index / 2, index % 2); }
-
-  void PlayToField(int field, std::uint8_t b1, std::uint8_t b2, Caption608PairClass type) {
-    if (!mRepeatRules[static_cast<std::size_t>(field)].Admit({b1, b2}, type)) return;
-    std::optional<Caption608Decoder>* decoders = &mDecoders[static_cast<std::size_t>(2 * field)];
-    // A code of a data channel, or an XDS start for both, wakes a channel not yet decoded.
-    if (((kWakingClasses >> static_cast<unsigned>(type)) & 1u) != 0) {
-      const int dataChannel = DataChannelOf(b1);
-      if (!decoders[dataChannel]) Make(2 * field + dataChannel);
-    } else if (type == Caption608PairClass::kXDS) {
-      for (int dataChannel = 0; dataChannel < 2; ++dataChannel) {
-        if (!decoders[dataChannel]) Make(2 * field + dataChannel);
-      }
-    }
-    for (int dataChannel = 0; dataChannel < 2; ++dataChannel) {
-      if (std::optional<Caption608Decoder>& decoder = decoders[dataChannel]) {
-        decoder->mChunkTime = *mLastTime;
-        decoder->PlayAdmittedPair(b1, b2, type);
-      }
-    }
-  }
-
-  void Make(int index) {
-    std::optional<Caption608Decoder>& decoder = mDecoders[static_cast<std::size_t>(index)];
-    const StreamFormat channel = ChannelOf(index);
-    decoder.emplace();
-    decoder->SetModel(Create608Model(channel));
-    decoder->SetChannel(channel);
-    decoder->SetEndTime(mEnd);
-  }
-
-  TickTime mEnd;
-  const TickTime* mLastTime = nullptr;
-  std::array<std::optional<Caption608Decoder>, kChannels> mDecoders;
-  // One for each field: the two decoders of a field would keep the same one.
-  std::array<Caption608RepeatRule, 2> mRepeatRules;
-};
-
-bool Decode608CaptionChannels(const DataChunkVector& chunks, const TickTime& end,
-                              std::array<std::shared_ptr<CaptionList>, 4>& lists, bool samplesOnly) {
-  Caption608ChannelDecoders decoders(end);
-  if (!decoders.Play(chunks, samplesOnly)) return false;
-  decoders.Finish(lists);
-  return true;
 }
 
 }  // namespace kivcaptioning

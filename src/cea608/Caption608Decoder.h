@@ -177,6 +177,8 @@ class Caption608Decoder {
   void PlayAdmittedPair(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type);
   // A pair of basic characters.
   void PlayText(std::uint8_t b1, std::uint8_t b2);
+  // Basic characters, the first of them from a chunk of time start.
+  void PlaceText(const char16_t* text, std::size_t count, const kivmediatypes::TickTime& start);
   // A pair of any other class.
   void PlayCode(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type);
   void PlayControl(std::uint8_t b1, std::uint8_t b2);

@@ -285,6 +285,97 @@ TEST(Caption608DecoderTest, OneWalkDecodesEveryChannelAsItsOwnWalk) {
   EXPECT_GT(captions, 3000u);
 }
 
+// The streams of RandomChunks with long runs of text pairs between their chunks: frame
+// samples whose first field holds text or now and then a null pair, and lone text pairs.
+DataChunkVector TextRunChunks(std::uint32_t seed, int count) {
+  std::mt19937 random(seed * 7919u);
+  const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const auto text = [&pick]() -> std::uint8_t { return With608OddParity(static_cast<std::uint8_t>(0x20 + pick(0x60))); };
+  DataChunkVector chunks;
+  std::int64_t frame = 0;
+  const auto add = [&chunks, &frame](BinaryData bytes) {
+    chunks.push_back(new DataChunk(kivmediatypes::TickTime(frame++, testutil::kDecodeRate), std::move(bytes)));
+  };
+  for (const DataChunkPtr& chunk : RandomChunks(seed, count)) {
+    add(chunk->mData);
+    if (pick(2) == 0) continue;
+    for (int run = 1 + pick(90); run > 0; --run) {
+      const std::uint8_t second = pick(4) == 0 ? k608NullByte : text();
+      if (pick(8) == 0) {
+        add(BinaryData{k608NullByte, k608NullByte, text(), text()});
+      } else if (pick(6) == 0) {
+        add(BinaryData{text(), second});
+      } else {
+        add(BinaryData{text(), second, text(), k608NullByte});
+      }
+    }
+  }
+  return chunks;
+}
+
+TEST(Caption608DecoderTest, ChunksPlayedTogetherAsOneByOne) {
+  // Text runs are placed many pairs at a time when chunks come together: the screen, its
+  // style runs and the captions with their times are those of one chunk at a time.
+  constexpr std::array<StreamFormat, 6> kChannels{kStreamFormat_608_CC1, kStreamFormat_608_CC2,
+                                                  kStreamFormat_608_CC3, kStreamFormat_608_CC4,
+                                                  kStreamFormat_608_Text1, kStreamFormat_608_Text4};
+  std::size_t captions = 0;
+  for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+    SCOPED_TRACE(seed);
+    const DataChunkVector chunks = TextRunChunks(seed, 400);
+    const kivmediatypes::TickTime end(static_cast<std::int64_t>(chunks.size()), testutil::kDecodeRate);
+    // The walk that decodes the four caption channels at once holds text back by field.
+    std::array<std::shared_ptr<CaptionList>, 4> channels;
+    ASSERT_TRUE(Decode608CaptionChannels(chunks, end, channels));
+    for (const StreamFormat channel : kChannels) {
+      SCOPED_TRACE(static_cast<int>(channel));
+      Caption608Decoder together;
+      Caption608Decoder oneByOne;
+      for (Caption608Decoder* decoder : {&together, &oneByOne}) {
+        decoder->SetModel(Create608Model(channel));
+        decoder->SetChannel(channel);
+        decoder->SetEndTime(end);
+      }
+      together.ProcessDataChunks(chunks);
+      for (const DataChunkPtr& chunk : chunks) oneByOne.ProcessDataChunk(*chunk);
+      const auto& windows = together.GetModel()->GetWindowSlots();
+      const auto& otherWindows = oneByOne.GetModel()->GetWindowSlots();
+      ASSERT_EQ(windows.size(), otherWindows.size());
+      EXPECT_EQ(testutil::DumpScreen(*together.GetModel()), testutil::DumpScreen(*oneByOne.GetModel()));
+      for (std::size_t w = 0; w < windows.size(); ++w) {
+        if (!windows[w]) continue;
+        const auto& rows = windows[w]->GetRowSlots();
+        const auto& otherRows = otherWindows[w]->GetRowSlots();
+        ASSERT_EQ(rows.size(), otherRows.size());
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+          ASSERT_EQ(rows[r] == nullptr, otherRows[r] == nullptr) << w << " " << r;
+          if (!rows[r]) continue;
+          for (int column = 0; column < rows[r]->GetColumnCount(); ++column) {
+            const CaptioningRenderableModelCell* cell = rows[r]->GetCell(column);
+            const CaptioningRenderableModelCell* other = otherRows[r]->GetCell(column);
+            ASSERT_EQ(cell == nullptr, other == nullptr) << w << " " << r << " " << column;
+            EXPECT_EQ(rows[r]->GetStyleRun(column), otherRows[r]->GetStyleRun(column)) << w << " " << r << " " << column;
+            if (cell) {
+              EXPECT_TRUE(cell->GetTextAttributes() == other->GetTextAttributes());
+            }
+          }
+        }
+      }
+      const auto list = together.FinishChannelCaptions();
+      const auto otherList = oneByOne.FinishChannelCaptions();
+      EXPECT_EQ(testutil::DumpCaptions(*list), testutil::DumpCaptions(*otherList));
+      EXPECT_EQ(list->CalculateHash(channel, true), otherList->CalculateHash(channel, true));
+      if (IsCaption608Channel(channel)) {
+        const auto& alongside = channels[static_cast<std::size_t>(2 * Get608FieldIndex(channel) +
+                                                                  Get608DataChannel(channel))];
+        EXPECT_EQ(testutil::DumpCaptions(*alongside), testutil::DumpCaptions(*otherList));
+      }
+      captions += list->GetNumCaptions();
+    }
+  }
+  EXPECT_GT(captions, 1000u);
+}
+
 TEST(Caption608DecoderTest, OneWalkOverSamplesAndOverNothing) {
   // Only CC3 carries pairs: the other channels give empty lists of their own format.
   const DataChunkVector chunks = Chunks("80801520 8080c1c2 8080152f 80808080");
