@@ -245,8 +245,8 @@ void Caption608Decoder::ScreenToCaption(const WindowPtr& screen, CaptionPtr& out
   const std::vector<RowPtr>& rows = screen->GetRowSlots();
   out->ReserveCaptionTextParagraphs(static_cast<std::size_t>(
       std::count_if(rows.begin(), rows.end(), [](const RowPtr& row) { return row && !row->IsBlank(); })));
+  ParagraphPtr paragraph;
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    ParagraphPtr paragraph;
     if (rows[r] && ReadRow(*rows[r], static_cast<int>(r), paragraph)) {
       out->AppendCaptionTextParagraph(std::move(paragraph));
     }
