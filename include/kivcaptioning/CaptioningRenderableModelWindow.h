@@ -259,7 +259,8 @@ class KIVCAPTIONING_API CaptioningRenderableModelRow {
       std::uint64_t slots;
       std::memcpy(&slots, mRuns.data() + from, sizeof slots);
       if (const std::uint64_t differ = slots ^ pattern) {
-        const int bits = std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ);
+        const int bits =
+            std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ);
         return from + static_cast<std::size_t>(bits / 8);
       }
     }

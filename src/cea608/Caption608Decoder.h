@@ -165,10 +165,11 @@ class Caption608Decoder {
   void MarkCaptionStart();
 
  private:
+  friend class Caption608ChannelDecoders;
+
   // RowToParagraph of a row that is there, out left as it was for one without characters;
   // whether the paragraph holds text.
   bool ReadRow(const CaptioningRenderableModelRow& row, int rowIndex, ParagraphPtr& out) const;
-  friend class Caption608ChannelDecoders;
 
   // ProcessDataChunk, inlined into the walk over many chunks.
   void PlayChunk(const DataChunk& chunk);
