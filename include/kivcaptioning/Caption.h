@@ -14,6 +14,7 @@
 #include "kivcore/Geometry.h"
 #include "kivcore/Guid.h"
 #include "kivcore/KivString.h"
+#include "kivcore/Memory.h"
 #include "kivmediatypes/MediaTypes.h"
 
 namespace kivcaptioning {
@@ -24,6 +25,9 @@ class KIVCAPTIONING_API Caption {
  public:
   using ParagraphPtr = std::shared_ptr<CaptionTextParagraph>;
   using ParagraphList = std::vector<ParagraphPtr>;
+  // What a caption keeps its paragraphs in: a caption holds a few, and the list comes from
+  // the small-block pools, which the general heap would make dearer to fill and to free.
+  using ParagraphStore = std::vector<ParagraphPtr, kivcore::allocator::STLAllocator<ParagraphPtr>>;
 
   Caption() = default;
   // A caption of one paragraph with one empty span, styled like the end of previous (its
@@ -47,10 +51,12 @@ class KIVCAPTIONING_API Caption {
   void RemoveCaptionTextParagraph(const ParagraphPtr& paragraph);
   ParagraphPtr GetCaptionTextParagraph(std::size_t index) const;
   ParagraphPtr GetLastCaptionTextParagraph() const;
-  ParagraphList GetCaptionTextParagraphs() const { return mCaptionTextParagraphs; }
+  ParagraphList GetCaptionTextParagraphs() const {
+    return ParagraphList(mCaptionTextParagraphs.begin(), mCaptionTextParagraphs.end());
+  }
   void GetCaptionTextParagraphs(ParagraphList& paragraphs) const;
   // The list itself, null entries included, to read without counting references.
-  const ParagraphList& CaptionTextParagraphs() const noexcept { return mCaptionTextParagraphs; }
+  const ParagraphStore& CaptionTextParagraphs() const noexcept { return mCaptionTextParagraphs; }
   std::size_t GetNumParagraphs() const { return mCaptionTextParagraphs.size(); }
   // The index counts only the non-null entries before the paragraph.
   bool GetParagraphIndex(const ParagraphPtr& paragraph, std::size_t& index) const;
@@ -150,7 +156,7 @@ class KIVCAPTIONING_API Caption {
                                    kivcore::geom::RectT<int>& rect) const;
 
  private:
-  ParagraphList mCaptionTextParagraphs;
+  ParagraphStore mCaptionTextParagraphs;
   kivmediatypes::TickTime mBeginTime = kivmediatypes::kTickTime_Invalid;
   kivmediatypes::TickTime mEndTime = kivmediatypes::kTickTime_Invalid;
   CaptionType mCaptionType = kCaptionType_PopOn;

@@ -3,12 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "kivcaptioning/CaptioningColor.h"
 #include "kivcaptioning/Export.h"
 #include "kivcore/Guid.h"
 #include "kivcore/Hash.h"
 #include "kivcore/KivString.h"
+#include "kivcore/Memory.h"
 
 namespace kivcaptioning {
 
@@ -129,6 +132,12 @@ class KIVCAPTIONING_API TextSpanAttributes {
 
 class KIVCAPTIONING_API CaptionTextSpan {
  public:
+  // A span's text is a line or less, too long for the string's own buffer but small enough
+  // for the small-block pools, which the general heap would make dearer to fill and to free.
+  using SpanString =
+      std::basic_string<kivcore::UTF16Char, std::char_traits<kivcore::UTF16Char>,
+                        kivcore::allocator::STLAllocator<kivcore::UTF16Char>>;
+
   CaptionTextSpan() = default;
   // A run of characters of one style, the text copied once into the span's own string.
   CaptionTextSpan(const kivcore::UTF16Char* text, std::size_t length, const TextSpanAttributes& attributes)
@@ -141,13 +150,14 @@ class KIVCAPTIONING_API CaptionTextSpan {
   // Text and attributes only; the line-break flag is not compared.
   bool HasSameContent(const std::shared_ptr<CaptionTextSpan>& other) const;
 
-  kivcore::UTF16String GetSpanText() const { return mSpanText; }
-  // The text in place, for readers that go through many spans; valid while the span is.
-  const kivcore::UTF16String& SpanText() const noexcept { return mSpanText; }
-  void SetCaptionText(const kivcore::UTF16String& text) { mSpanText = text; }
+  kivcore::UTF16String GetSpanText() const { return kivcore::UTF16String(mSpanText.data(), mSpanText.size()); }
+  // The text in place, for readers that go through many spans; valid while the span is
+  // unchanged.
+  std::u16string_view SpanText() const noexcept { return mSpanText; }
+  void SetCaptionText(const kivcore::UTF16String& text) { mSpanText.assign(text.data(), text.size()); }
   // The text from a run of characters, copied once into the span's own string.
   void SetCaptionText(const kivcore::UTF16Char* text, std::size_t length) { mSpanText.assign(text, length); }
-  void AppendCaptionText(const kivcore::UTF16String& text) { mSpanText += text; }
+  void AppendCaptionText(const kivcore::UTF16String& text) { mSpanText.append(text.data(), text.size()); }
   void AppendCaptionText(kivcore::UTF16Char c) { mSpanText += c; }
   bool IsEmpty() const { return mSpanText.empty(); }
 
@@ -163,7 +173,7 @@ class KIVCAPTIONING_API CaptionTextSpan {
   kivcore::utility::Guid CalculateHash(std::size_t index) const;
 
  private:
-  kivcore::UTF16String mSpanText;
+  SpanString mSpanText;
   TextSpanAttributes mTextSpanStyleAttributes;
   bool mIsLineBreak = false;
 };

@@ -3,6 +3,7 @@
 // area, a size in rows and columns, fill and border, text direction, a pen, and the text as
 // rows of cells (grid formats) or as free-positioned open rows (open subtitles).
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -193,7 +194,9 @@ class KIVCAPTIONING_API CaptioningRenderableModelRow {
     const std::uint8_t run = mRuns[first];
     auto next = first + 1;
     if (run == 0 || !mRunsKnown) return static_cast<int>(next);
-    for (; next < static_cast<std::size_t>(last) && mRuns[next] == run; ++next) *out++ = mCells[next].GetCharacter();
+    next = RunEnd(next, static_cast<std::size_t>(last), run);
+    std::copy(mCharacters.begin() + static_cast<std::ptrdiff_t>(first + 1),
+              mCharacters.begin() + static_cast<std::ptrdiff_t>(next), out);
     return static_cast<int>(next);
   }
 
@@ -224,6 +227,7 @@ class KIVCAPTIONING_API CaptioningRenderableModelRow {
     if (mRuns[slot] == 0) ++mCellCount;
     mRuns[slot] = run;
     mCells[slot].SetCharacter(c, attributes);
+    mCharacters[slot] = c;
     return true;
   }
   // WriteCell of each of count (at least one) characters at the pen, the pen stepping right
@@ -243,17 +247,34 @@ class KIVCAPTIONING_API CaptioningRenderableModelRow {
     // compiler knows. The style's copy takes its padding too.
     std::uint8_t* const runs = mRuns.data() + first;
     CaptioningRenderableModelCell* const cells = mCells.data() + first;
+    kivcore::UTF16Char* const characters = mCharacters.data() + first;
     TextAttributes style;
     std::memcpy(&style, &attributes, sizeof style);
     int made = 0;
     for (std::size_t k = 0; k < count; ++k) {
       made += runs[k] == 0 ? 1 : 0;
       runs[k] = run;
+      characters[k] = text[k];
       cells[k].SetCharacter(text[k], style);
     }
     mCellCount += made;
     pen.SetXPosition(std::min(x + static_cast<int>(count), lastColumn));
     return true;
+  }
+  // The first slot from `from` on, before `last`, that is not in `run`: eight slots a step.
+  std::size_t RunEnd(std::size_t from, std::size_t last, std::uint8_t run) const {
+    const std::uint64_t pattern = std::uint64_t{0x0101010101010101} * run;
+    for (; from + 8 <= last; from += 8) {
+      std::uint64_t slots;
+      std::memcpy(&slots, mRuns.data() + from, sizeof slots);
+      if (const std::uint64_t differ = slots ^ pattern) {
+        const int bits =
+            std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ);
+        return from + static_cast<std::size_t>(bits / 8);
+      }
+    }
+    while (from < last && mRuns[from] == run) ++from;
+    return from;
   }
   // A run no cell of the row is in.
   std::uint8_t NewRun() { return mNextRun != 0 ? mNextRun++ : RenumberRuns(); }
@@ -265,6 +286,9 @@ class KIVCAPTIONING_API CaptioningRenderableModelRow {
   std::vector<CaptioningRenderableModelCell> mCells;
   // Each slot's style run; 0 where the slot holds no cell.
   std::vector<std::uint8_t> mRuns;
+  // The cells' characters side by side, so that a run's text is one copy; kept by the
+  // writes above, and true while the row vouches for its runs.
+  std::vector<kivcore::UTF16Char> mCharacters;
   std::uint8_t mNextRun = 1;
   bool mRunsKnown = true;
 };

@@ -199,7 +199,7 @@ void Caption608Encoder::ParagraphToCommands(const CaptionTextParagraph& paragrap
     const CaptionTextParagraph::SpanPtr& span = spans[i];
     if (!span || span->IsEmpty()) continue;
     if (i > 0) style = &span->TextSpanStyleAttributes();
-    const kivcore::UTF16String& text = span->SpanText();
+    const std::u16string_view text = span->SpanText();
     if (style->GetForegroundColor().IsTransparent() && style->GetBackgroundColor().IsTransparent()) {
       commands.insert(commands.end(), text.size(), Caption608Command::Control(kCaption608Code_TransparentSpace));
       advance(text.size());

@@ -185,13 +185,16 @@ void Caption608Decoder::RowSpans::AppendTo(CaptionTextParagraph& paragraph) {
 
 void Caption608Decoder::RowToParagraph(const RowPtr& rowPtr, int rowIndex, ParagraphPtr& out) const {
   out.reset();
-  if (!rowPtr || rowPtr->IsBlank()) return;
   // Read only: a cell taken for writing would cost the row its runs.
-  const CaptioningRenderableModelRow& row = *rowPtr;
+  if (rowPtr) ReadRow(*rowPtr, rowIndex, out);
+}
+
+bool Caption608Decoder::ReadRow(const CaptioningRenderableModelRow& row, int rowIndex, ParagraphPtr& out) const {
+  if (row.IsBlank()) return false;
   const int columns = std::min(row.GetColumnCount(), k608Columns);
   int first = 0;
   while (first < columns && row.GetStyleRun(first) == 0) ++first;
-  if (first == columns) return;
+  if (first == columns) return false;
 
   RowSpans& spans = mScratch.row;
   spans.Clear();
@@ -218,6 +221,7 @@ void Caption608Decoder::RowToParagraph(const RowPtr& rowPtr, int rowIndex, Parag
   out = MakeCaptionObject<CaptionTextParagraph>();
   out->SetCaptionPosition(Position(kColumns(column), kRows(rowIndex)));
   spans.AppendTo(*out);
+  return spans.HasText();
 }
 
 void Caption608Decoder::WindowToParagraphs(const WindowPtr& window, std::vector<ParagraphPtr>& out) const {
@@ -236,15 +240,17 @@ void Caption608Decoder::ScreenToCaption(const WindowPtr& screen, CaptionPtr& out
   out->SetBeginTime(mChunkTime);
   out->SetEndTime(ProvisionalEnd());
   out->SetCaptionType(CaptionTypeOfMode());
-  std::vector<ParagraphPtr>& paragraphs = mScratch.paragraphs;
-  paragraphs.clear();
-  WindowToParagraphs(screen, paragraphs);
-  // The paragraphs with text, in row order, handed over into a list of their exact size.
-  const auto kept = std::remove_if(paragraphs.begin(), paragraphs.end(),
-                                   [](const ParagraphPtr& paragraph) { return paragraph->IsEmpty(true); });
-  out->ReserveCaptionTextParagraphs(static_cast<std::size_t>(kept - paragraphs.begin()));
-  for (auto it = paragraphs.begin(); it != kept; ++it) out->AppendCaptionTextParagraph(std::move(*it));
-  paragraphs.clear();
+  if (!screen) return;
+  // The paragraphs with text, in row order; a row with a cell mostly reads as one.
+  const std::vector<RowPtr>& rows = screen->GetRowSlots();
+  out->ReserveCaptionTextParagraphs(static_cast<std::size_t>(
+      std::count_if(rows.begin(), rows.end(), [](const RowPtr& row) { return row && !row->IsBlank(); })));
+  ParagraphPtr paragraph;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (rows[r] && ReadRow(*rows[r], static_cast<int>(r), paragraph)) {
+      out->AppendCaptionTextParagraph(std::move(paragraph));
+    }
+  }
 }
 
 void Caption608Decoder::EmitCaption() {
@@ -299,7 +305,8 @@ void Caption608Decoder::CloseCaption(bool force) {
   }
   CaptionPtr shown;
   ScreenToCaption(screen, shown);
-  if (shown->IsEmpty(true)) return;
+  // It holds only paragraphs with text.
+  if (shown->GetNumParagraphs() == 0) return;
   mCaptionList->InsertCaption(shown);
   mCurrentCaption = std::move(shown);
 }

@@ -167,6 +167,10 @@ class Caption608Decoder {
  private:
   friend class Caption608ChannelDecoders;
 
+  // RowToParagraph of a row that is there, out left as it was for one without characters;
+  // whether the paragraph holds text.
+  bool ReadRow(const CaptioningRenderableModelRow& row, int rowIndex, ParagraphPtr& out) const;
+
   // ProcessDataChunk, inlined into the walk over many chunks.
   void PlayChunk(const DataChunk& chunk);
   // A pair as it comes, with or without parity.
@@ -272,6 +276,8 @@ class Caption608Decoder {
     // Drops the last span when it shows nothing.
     void RemoveEmptyTail();
     void AppendTo(CaptionTextParagraph& paragraph);
+    // Whether a span is left: each holds a character.
+    bool HasText() const { return mCount > mFirst; }
 
    private:
     // A span's characters in the row's text.
@@ -305,7 +311,6 @@ class Caption608Decoder {
 
   // Buffers reused from one screen read to the next; they hold nothing between calls.
   struct Scratch {
-    std::vector<ParagraphPtr> paragraphs;
     RowSpans row;
   };
   mutable Scratch mScratch;

@@ -119,7 +119,7 @@ void LayOutGridParagraph(CaptioningRenderableModelEditor& editor, const Captioni
     }
     const TextAttributes attributes = SpanCellAttributes(editor, span->GetTextSpanStyleAttributes(), baseRows);
     lineRows = std::max(lineRows, attributes.GetRowsUsed());
-    const kivcore::UTF16String& text = span->SpanText();
+    const std::u16string_view text = span->SpanText();
     editor.SetCharacters(text.data(), text.size(), attributes);
   }
 }

@@ -80,7 +80,8 @@ kivcore::utility::Guid CaptioningRenderableModelCell::CalculateHash(std::uint64_
 CaptioningRenderableModelRow::CaptioningRenderableModelRow(int columns)
     : mColumnCount(std::max(columns, 0)),
       mCells(static_cast<std::size_t>(mColumnCount)),
-      mRuns(static_cast<std::size_t>(mColumnCount)) {}
+      mRuns(static_cast<std::size_t>(mColumnCount)),
+      mCharacters(static_cast<std::size_t>(mColumnCount), CaptioningRenderableModelCell().GetCharacter()) {}
 
 void CaptioningRenderableModelRow::GetCells(std::vector<CellPtr>& cells) const {
   cells.resize(mCells.size());
@@ -95,6 +96,7 @@ void CaptioningRenderableModelRow::CreateCell(int column) {
   if (mRuns[slot] == 0) ++mCellCount;
   mRuns[slot] = NewRun();
   mCells[slot] = CaptioningRenderableModelCell();
+  mCharacters[slot] = mCells[slot].GetCharacter();
 }
 
 void CaptioningRenderableModelRow::DeleteCell(int column) {

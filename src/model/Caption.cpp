@@ -18,7 +18,7 @@ Caption::Caption(const Caption& other) { *this = other; }
 
 Caption& Caption::operator=(const Caption& other) {
   if (this == &other) return *this;
-  ParagraphList paragraphs;
+  ParagraphStore paragraphs;
   paragraphs.reserve(other.mCaptionTextParagraphs.size());
   for (const auto& paragraph : other.mCaptionTextParagraphs) {
     if (paragraph) paragraphs.push_back(MakeCaptionObject<CaptionTextParagraph>(*paragraph));
@@ -56,7 +56,9 @@ Caption::ParagraphPtr Caption::GetLastCaptionTextParagraph() const {
   return mCaptionTextParagraphs.empty() ? ParagraphPtr() : mCaptionTextParagraphs.back();
 }
 
-void Caption::GetCaptionTextParagraphs(ParagraphList& paragraphs) const { paragraphs = mCaptionTextParagraphs; }
+void Caption::GetCaptionTextParagraphs(ParagraphList& paragraphs) const {
+  paragraphs.assign(mCaptionTextParagraphs.begin(), mCaptionTextParagraphs.end());
+}
 
 bool Caption::GetParagraphIndex(const ParagraphPtr& paragraph, std::size_t& index) const {
   if (!paragraph) return false;

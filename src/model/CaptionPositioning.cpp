@@ -52,7 +52,7 @@ struct BlockLayout {
   bool hasAnchored = false;
 };
 
-BlockLayout MeasureBlocks(const Caption::ParagraphList& paragraphs, int columns, int rows, StreamFormat format) {
+BlockLayout MeasureBlocks(const Caption::ParagraphStore& paragraphs, int columns, int rows, StreamFormat format) {
   BlockLayout layout;
   for (const auto& paragraph : paragraphs) {
     if (!paragraph) continue;
@@ -124,7 +124,7 @@ std::int64_t MovedTop(int top, int bottom, bool down, int distance, int rows) {
 // line by line.
 class FreeBlockMoves {
  public:
-  FreeBlockMoves(Caption& caption, const Caption::ParagraphList& paragraphs, int columns, int rows)
+  FreeBlockMoves(Caption& caption, const Caption::ParagraphStore& paragraphs, int columns, int rows)
       : mCaption(caption), mParagraphs(paragraphs), mRows(rows), mDeferred(columns >= 1 && rows >= 1) {}
 
   // A block of one line, after the block before was closed.
@@ -208,7 +208,7 @@ class FreeBlockMoves {
   }
 
   Caption& mCaption;
-  const Caption::ParagraphList& mParagraphs;
+  const Caption::ParagraphStore& mParagraphs;
   const int mRows;
   const bool mDeferred;
   std::size_t mFirst = 0;

@@ -87,7 +87,7 @@ struct BlockTarget {
 // paragraphs up to the last one with its anchor, which is resized and laid out around its
 // centre in the target area.
 template <class Resize, class Measure>
-void RebaseInBlocks(const Caption& caption, const Caption::ParagraphList& paragraphs, int fromWidth, int fromHeight,
+void RebaseInBlocks(const Caption& caption, const Caption::ParagraphStore& paragraphs, int fromWidth, int fromHeight,
                     int toWidth, int toHeight, Resize resize, Measure measure) {
   std::size_t i = 0;
   while (i < paragraphs.size()) {

@@ -23,7 +23,7 @@ std::size_t TextLength(const CaptionTextParagraph& paragraph) {
 
 // Unites the used rectangles of the paragraphs the selection touches into rect. Positions
 // may be unset (INT_MIN), so the edges are worked out in 64 bits.
-void UniteSelectionBlock(const Caption::ParagraphList& paragraphs, const Selection& selection, int columns, int rows,
+void UniteSelectionBlock(const Caption::ParagraphStore& paragraphs, const Selection& selection, int columns, int rows,
                          RectT<int>& rect) {
   const bool whole = IsWholeCaption(selection);
   std::int64_t left = rect.left;

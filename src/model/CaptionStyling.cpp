@@ -27,7 +27,7 @@ void ForEachSpanStyle(CaptionTextParagraph& paragraph, Change change) {
 }
 
 template <class Change>
-void ForEachSpanStyle(const Caption::ParagraphList& paragraphs, Change change) {
+void ForEachSpanStyle(const Caption::ParagraphStore& paragraphs, Change change) {
   for (const auto& paragraph : paragraphs) {
     if (paragraph) ForEachSpanStyle(*paragraph, change);
   }

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "kivcaptioning/CaptioningRenderableModel.h"
+#include "kivcaptioning/CaptioningRenderableModelEditor.h"
 
 #include "display/ScreenDump.h"
 
@@ -160,6 +164,49 @@ TEST(CaptioningRenderableModelRowTest, RemadeCellsComeBackBlankAndCopiesKeepThei
   alone.CreateCell(0);
   EXPECT_EQ(alone.GetCell(0)->GetCharacter(), u' ');
   EXPECT_FALSE(alone.GetCell(0)->GetTextAttributes().IsItalic());
+}
+
+// The characters a row hands out a run at a time are those of its cells, for runs of every
+// length ending at every column, through overwrites and cells made again.
+TEST(CaptioningRenderableModelRowTest, RunCharactersAreTheCellsCharacters) {
+  auto model = std::make_shared<CaptioningRenderableModel>();
+  model->SetStreamFormat(kStreamFormat_608_CC1);
+  model->DefineWindow(0);
+  CaptioningRenderableModelEditor editor(model);
+  editor.SetCurrentWindow(0);
+  TextAttributes styles[2];
+  styles[1].SetItalic(true);
+  unsigned seed = 11;
+  const auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  editor.SetPenYLocation(3);
+  for (int step = 0; step < 2000; ++step) {
+    const int column = static_cast<int>(next(32));
+    editor.SetPenXLocation(column);
+    std::u16string text(1 + next(20), u' ');
+    for (char16_t& c : text) c = static_cast<char16_t>(u'a' + next(26));
+    editor.SetCharacters(text.data(), text.size(), styles[next(2)]);
+    const auto rowPtr = model->GetWindow(0)->GetRow(3);
+    ASSERT_TRUE(rowPtr);
+    if (next(8) == 0) rowPtr->CreateCell(static_cast<int>(next(32)));
+    // Read only: a cell taken for writing withdraws the runs.
+    const CaptioningRenderableModelRow* row = rowPtr.get();
+    ASSERT_TRUE(row->HasStyleRuns());
+    const int columns = row->GetColumnCount();
+    for (int first = 0; first < columns; ++first) {
+      if (!row->GetCell(first)) continue;
+      std::u16string rest(static_cast<std::size_t>(columns), u'-');
+      const int end = row->CopyRunCharacters(first, columns, rest.data());
+      for (int c = first + 1; c < end; ++c) {
+        ASSERT_EQ(row->GetStyleRun(c), row->GetStyleRun(first)) << "step " << step << " column " << c;
+        ASSERT_EQ(rest[static_cast<std::size_t>(c - first - 1)], row->GetCell(c)->GetCharacter())
+            << "step " << step << " column " << c;
+      }
+      ASSERT_TRUE(end == columns || row->GetStyleRun(end) != row->GetStyleRun(first)) << "step " << step;
+    }
+  }
 }
 
 TEST(CaptioningRenderableModelWindowTest, DefaultsAndCheckedSetters) {

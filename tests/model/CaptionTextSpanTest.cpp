@@ -288,5 +288,31 @@ TEST(CaptionTextSpanTest, TextEditingAndCopies) {
   EXPECT_EQ(copy.GetSpanText(), u"abcdef");
 }
 
+// Texts of every size class, up to and past the largest pooled block, read back, copy, grow,
+// compare and hash as plain strings do.
+TEST(CaptionTextSpanTest, TextsOfEveryLengthBehaveAlike) {
+  for (const std::size_t length : {0u, 1u, 7u, 8u, 31u, 32u, 127u, 128u, 129u, 1000u}) {
+    SCOPED_TRACE(length);
+    UTF16String text(length, u' ');
+    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char16_t>(u'a' + i % 26);
+    const CaptionTextSpan fromRun(text.data(), text.size(), A());
+    CaptionTextSpan set;
+    set.SetCaptionText(text);
+    EXPECT_EQ(fromRun.GetSpanText(), text);
+    EXPECT_EQ(set.SpanText(), text);
+    EXPECT_EQ(set.IsEmpty(), length == 0);
+    EXPECT_TRUE(set == fromRun);
+    EXPECT_EQ(set.CalculateHash(0), fromRun.CalculateHash(0));
+    CaptionTextSpan grown = set;
+    grown.AppendCaptionText(text);
+    grown.AppendCaptionText(u'!');
+    EXPECT_EQ(grown.GetSpanText(), text + text + u"!");
+    EXPECT_EQ(set.GetSpanText(), text);
+    EXPECT_FALSE(grown == set);
+    grown = set;
+    EXPECT_TRUE(grown == set);
+  }
+}
+
 }  // namespace
 }  // namespace kivcaptioning
