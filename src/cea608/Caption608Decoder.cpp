@@ -83,9 +83,9 @@ void Caption608Decoder::ProcessDataChunk(const DataChunk& chunk) { PlayChunk(chu
 // rather than at every pair.
 void Caption608Decoder::ProcessDataChunks(const DataChunkVector& chunks) {
   Caption608TextRun::Buffer text;
-  Caption608TextRun run(text);
-  const auto placeRun = [this, &run] {
-    PlaceText(run.Text(), run.Length(), run.Start());
+  Caption608TextRun run;
+  const auto placeRun = [this, &text, &run] {
+    PlaceText(text.data(), run.Length(), run.Start());
     run.Clear();
   };
   // Only the channel changes these.
@@ -101,7 +101,7 @@ void Caption608Decoder::ProcessDataChunks(const DataChunkVector& chunks) {
       if (b1 >= 0x20) [[likely]] {
         mRepeatRule.Forget();
         if (!run.HasRoom()) placeRun();
-        run.Append(b1, b2, chunk.mTime);
+        run.Append(text, b1, b2, chunk.mTime);
         return;
       }
       if (!run.IsEmpty()) placeRun();
