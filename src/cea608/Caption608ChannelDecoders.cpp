@@ -199,15 +199,9 @@ bool Decode608CaptionChannels(const DataChunkVector& chunks, const TickTime& end
                               std::array<std::shared_ptr<CaptionList>, 4>& lists, bool samplesOnly) {
   Caption608ChannelDecoders decoders(end);
   if (!decoders.Play(chunks, samplesOnly)) return false;
-  // The time of the last chunk played; only a walk that played one can have made a decoder.
-  TickTime last;
-  for (auto chunk = chunks.rbegin(); chunk != chunks.rend(); ++chunk) {
-    if (*chunk) {
-      last = (*chunk)->mTime;
-      break;
-    }
-  }
-  decoders.Finish(last, lists);
+  // Only a walk that played a chunk can have made a decoder.
+  const TickTime* last = Last608ChunkTime(chunks);
+  decoders.Finish(last ? *last : TickTime(), lists);
   return true;
 }
 

@@ -42,6 +42,14 @@ bool ForEachChunk(const DataChunkVector& chunks, Play&& play) {
   return true;
 }
 
+// The time of the last chunk that is not null; null when there is none.
+inline const kivmediatypes::TickTime* Last608ChunkTime(const DataChunkVector& chunks) {
+  for (auto chunk = chunks.rbegin(); chunk != chunks.rend(); ++chunk) {
+    if (*chunk) return &(*chunk)->mTime;
+  }
+  return nullptr;
+}
+
 // Hands the pairs one channel reads of a chunk to play(b1, b2), in order: its own field of a
 // frame sample, so that no other field's characters land in its windows; every pair of any
 // other chunk, and of every chunk when it reads them all.
