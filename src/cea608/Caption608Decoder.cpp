@@ -105,7 +105,11 @@ void Caption608Decoder::ProcessDataChunks(const DataChunkVector& chunks) {
     return true;
   });
   if (const TickTime* last = Last608ChunkTime(chunks)) mChunkTime = *last;
-  if (!run.IsEmpty()) PlaceText(text.data(), run.Length(), run.Start());
+  // The next walk's first code must find the text came, as the walk's own codes do.
+  if (!run.IsEmpty()) {
+    PlaceText(text.data(), run.Length(), run.Start());
+    mRepeatRule.Forget();
+  }
 }
 
 // The run of text before the code, when there is one, is placed first, and makes the code
