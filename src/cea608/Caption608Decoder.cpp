@@ -80,36 +80,48 @@ void Caption608Decoder::ProcessDataChunk(const DataChunk& chunk) { PlayChunk(chu
 
 // Text pairs, most of what is not null, come in long runs between codes: the characters of
 // a run are placed with one call, which finds the window, the row and the pen style once
-// rather than at every pair.
+// rather than at every pair. Only codes read the chunk time, so it is set for them alone,
+// and for the end once the walk is over.
 void Caption608Decoder::ProcessDataChunks(const DataChunkVector& chunks) {
   Caption608TextRun::Buffer text;
-  Caption608TextRun run(text);
-  const auto placeRun = [this, &run] {
-    PlaceText(run.Text(), run.Length(), run.Start());
-    run.Clear();
-  };
+  Caption608TextRun run;
   // Only the channel changes these.
   const bool everyPair = mReadsEveryPair;
   const int fieldIndex = mFieldIndex;
   ForEachChunk(chunks, [&](const DataChunk& chunk) {
-    mChunkTime = chunk.mTime;
     ForEachChannelPair(chunk.mData, everyPair, fieldIndex, [&](std::uint8_t b1, std::uint8_t b2) {
       if (Is608NullPair(b1, b2)) return;
-      b1 = Without608Parity(b1);
-      b2 = Without608Parity(b2);
-      // Basic characters: no code family starts at 0x20 or above.
-      if (b1 >= 0x20) [[likely]] {
-        mRepeatRule.Forget();
-        if (!run.HasRoom()) placeRun();
-        run.Append(b1, b2, chunk.mTime);
+      if (Is608TextByte(b1)) [[likely]] {
+        if (!run.HasRoom()) {
+          PlaceText(text.data(), run.Length(), run.Start());
+          run.Clear();
+        }
+        run.Append(text, b1, b2, chunk.mTime);
         return;
       }
-      if (!run.IsEmpty()) placeRun();
-      PlayClassifiedPair(b1, b2, Classify608Pair(b1, b2));
+      PlayCodeAfterText(text.data(), run, b1, b2, chunk.mTime);
+      run.Clear();
     });
     return true;
   });
-  if (!run.IsEmpty()) placeRun();
+  if (const TickTime* last = Last608ChunkTime(chunks)) mChunkTime = *last;
+  // The next walk's first code must find the text came, as the walk's own codes do.
+  if (!run.IsEmpty()) {
+    PlaceText(text.data(), run.Length(), run.Start());
+    mRepeatRule.Forget();
+  }
+}
+
+// The run of text before the code, when there is one, is placed first, and makes the code
+// new to the repeat rule.
+void Caption608Decoder::PlayCodeAfterText(const char16_t* text, Caption608TextRun run, std::uint8_t b1,
+                                          std::uint8_t b2, const TickTime& time) {
+  if (!run.IsEmpty()) {
+    PlaceText(text, run.Length(), run.Start());
+    mRepeatRule.Forget();
+  }
+  mChunkTime = time;
+  PlayPair(b1, b2);
 }
 
 [[gnu::always_inline]] inline void Caption608Decoder::PlayChunk(const DataChunk& chunk) {

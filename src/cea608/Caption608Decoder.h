@@ -26,6 +26,8 @@
 
 namespace kivcaptioning {
 
+class Caption608TextRun;
+
 // How the decoder treats a code word, in the order it tests them.
 enum class Caption608PairClass : std::uint8_t {
   kMidRow,             // repeat rule, then mid-row style and a space
@@ -175,6 +177,10 @@ class Caption608Decoder {
   void PlayChunk(const DataChunk& chunk);
   // A pair as it comes, with or without parity.
   void PlayPair(std::uint8_t b1, std::uint8_t b2);
+  // A pair that is no text pair, as it comes, of a chunk of that time, after the run of text
+  // pairs before it (whose characters are in text).
+  [[gnu::noinline]] void PlayCodeAfterText(const char16_t* text, Caption608TextRun run, std::uint8_t b1,
+                                           std::uint8_t b2, const kivmediatypes::TickTime& time);
   // A pair without parity, not null, of that class (Classify608Pair).
   void PlayClassifiedPair(std::uint8_t b1, std::uint8_t b2, Caption608PairClass type);
   // The same pair once the repeat rule has let it through.

@@ -19,6 +19,10 @@ inline bool Is608Sample(const BinaryData& data) { return data.size() == 4 || dat
 // Null pairs fill most of a field: they are passed over before any other test.
 constexpr bool Is608NullPair(std::uint8_t b1, std::uint8_t b2) { return ((b1 | b2) & 0x7F) == 0; }
 
+// Whether a byte, with or without parity, is a basic character: no code family starts at
+// 0x20 or above.
+constexpr bool Is608TextByte(std::uint8_t b) { return (b & 0x60) != 0; }
+
 // The data channel a code names: bit 3 of its first byte.
 constexpr int Get608CodeDataChannel(std::uint8_t b1) { return (b1 & 0x08) != 0 ? 1 : 0; }
 
@@ -38,20 +42,12 @@ bool ForEachChunk(const DataChunkVector& chunks, Play&& play) {
   return true;
 }
 
-// Hands each pair of a chunk to play(field, b1, b2), in order: field 1 (0) then field 2 (1)
-// of each frame of a frame sample; the pairs of any other chunk are of no known field (-1).
-template <class Play>
-void ForEach608Pair(const BinaryData& data, Play&& play) {
-  const std::size_t size = data.size();
-  const std::uint8_t* bytes = data.data();
-  if (Is608Sample(data)) {
-    for (std::size_t sample = 0; sample < size; sample += 4) {
-      play(0, bytes[sample], bytes[sample + 1]);
-      play(1, bytes[sample + 2], bytes[sample + 3]);
-    }
-    return;
+// The time of the last chunk that is not null; null when there is none.
+inline const kivmediatypes::TickTime* Last608ChunkTime(const DataChunkVector& chunks) {
+  for (auto chunk = chunks.rbegin(); chunk != chunks.rend(); ++chunk) {
+    if (*chunk) return &(*chunk)->mTime;
   }
-  for (std::size_t i = 0; i + 1 < size; i += 2) play(-1, bytes[i], bytes[i + 1]);
+  return nullptr;
 }
 
 // Hands the pairs one channel reads of a chunk to play(b1, b2), in order: its own field of a
@@ -72,50 +68,50 @@ template <class Play>
 }
 
 namespace detail {
-inline std::array<char16_t, 128> Make608BasicCharacters() {
-  std::array<char16_t, 128> characters{};
+inline std::array<char16_t, 256> Make608BasicCharacters() {
+  std::array<char16_t, 256> characters{};
   for (std::size_t byte = 0; byte < characters.size(); ++byte) {
-    characters[byte] = Get608BasicCharacter(static_cast<std::uint8_t>(byte));
+    characters[byte] = Get608BasicCharacter(Without608Parity(static_cast<std::uint8_t>(byte)));
   }
   return characters;
 }
 }  // namespace detail
 
-// The basic characters by byte (parity removed), asked of the character table once so that
-// text costs no call a character.
-inline const std::array<char16_t, 128> k608BasicCharacters = detail::Make608BasicCharacters();
+// The basic characters by byte, with or without parity, asked of the character table once
+// so that text costs no call a character.
+inline const std::array<char16_t, 256> k608BasicCharacters = detail::Make608BasicCharacters();
 
 // The characters of text pairs that follow each other in a field, and the time of the chunk
 // that brought the first of them. Between two text pairs nothing changes but the chunk time,
 // and that matters only to the first character placed, which may mark a caption's start; the
 // characters one placing places are always the first of those it is given.
-// The characters live in a buffer of the caller's: the editor is given their address, while
-// the count and the time, which change at every pair, may then stay in registers.
+// The characters live in a buffer of the caller's, named at each call: the run itself is its
+// count and its time, which change at every pair and may then stay in registers.
 class Caption608TextRun {
  public:
   // Two rows.
   static constexpr std::size_t kCapacity = 2 * k608Columns;
   using Buffer = std::array<char16_t, kCapacity>;
 
-  explicit Caption608TextRun(Buffer& text) : mText(text.data()) {}
-
   bool IsEmpty() const { return mLength == 0; }
   // Whether the characters of one more pair fit.
   bool HasRoom() const { return mLength + 2 <= kCapacity; }
-  // A text pair, parity removed: its first byte is a character, its second may be one.
-  void Append(std::uint8_t b1, std::uint8_t b2, const kivmediatypes::TickTime& time) {
+  // A text pair, with or without parity: its first byte is a character, its second may be
+  // one.
+  void Append(Buffer& text, std::uint8_t b1, std::uint8_t b2, const kivmediatypes::TickTime& time) {
     if (mLength == 0) mStart = &time;
-    mText[mLength++] = k608BasicCharacters[b1];
-    if (b2 >= 0x20) mText[mLength++] = k608BasicCharacters[b2];
+    // The second byte's character goes in whether or not it is one, and counts only when it
+    // is: no branch on it.
+    text[mLength] = k608BasicCharacters[b1];
+    text[mLength + 1] = k608BasicCharacters[b2];
+    mLength += Is608TextByte(b2) ? 2 : 1;
   }
-  const char16_t* Text() const { return mText; }
   std::size_t Length() const { return mLength; }
   // The time of the first character's chunk, which must still be there.
   const kivmediatypes::TickTime& Start() const { return *mStart; }
   void Clear() { mLength = 0; }
 
  private:
-  char16_t* mText;
   std::size_t mLength = 0;
   const kivmediatypes::TickTime* mStart = nullptr;
 };

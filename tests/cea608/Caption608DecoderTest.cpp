@@ -93,6 +93,20 @@ TEST(Caption608DecoderTest, ScreenAfterPairs) {
   }
 }
 
+// A host may hand the chunks over a few at a time: what a walk holds back at its end (text
+// not yet placed, and that the text came) must carry over to the next.
+TEST(Caption608DecoderTest, ScreenAfterPairsPlayedChunkByChunk) {
+  for (const ScreenCase& c : kScreenCases) {
+    SCOPED_TRACE(c.name);
+    const DataChunkVector chunks = Chunks(c.bytes);
+    Caption608Decoder decoder;
+    decoder.SetModel(Create608Model(c.channel));
+    decoder.SetChannel(c.channel);
+    for (const DataChunkPtr& chunk : chunks) decoder.ProcessDataChunks(DataChunkVector{chunk});
+    EXPECT_EQ(DumpScreen(*decoder.GetModel()), c.screen);
+  }
+}
+
 // Characters belong to the channel of the last code of their field: every code of the
 // other data channel of the field stops this channel's text until a code of its own.
 TEST(Caption608DecoderTest, AnyCodeOfTheOtherDataChannelStopsTheText) {
