@@ -224,17 +224,6 @@ bool Caption608Decoder::ReadRow(const CaptioningRenderableModelRow& row, int row
   return spans.HasText();
 }
 
-void Caption608Decoder::WindowToParagraphs(const WindowPtr& window, std::vector<ParagraphPtr>& out) const {
-  if (!window) return;
-  const std::vector<RowPtr>& rows = window->GetRowSlots();
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    if (!rows[r]) continue;
-    ParagraphPtr paragraph;
-    RowToParagraph(rows[r], static_cast<int>(r), paragraph);
-    if (paragraph) out.push_back(std::move(paragraph));
-  }
-}
-
 void Caption608Decoder::ScreenToCaption(const WindowPtr& screen, CaptionPtr& out) const {
   out = MakeCaptionObject<Caption>();
   out->SetBeginTime(mChunkTime);

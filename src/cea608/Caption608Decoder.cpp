@@ -76,8 +76,6 @@ bool Caption608Decoder::GetResetWeight(int& weight) const {
 
 // Chunks
 
-void Caption608Decoder::ProcessDataChunk(const DataChunk& chunk) { PlayChunk(chunk); }
-
 // Text pairs, most of what is not null, come in long runs between codes: the characters of
 // a run are placed with one call, which finds the window, the row and the pen style once
 // rather than at every pair. Only codes read the chunk time, so it is set for them alone,
@@ -124,7 +122,7 @@ void Caption608Decoder::PlayCodeAfterText(const char16_t* text, Caption608TextRu
   PlayPair(b1, b2);
 }
 
-[[gnu::always_inline]] inline void Caption608Decoder::PlayChunk(const DataChunk& chunk) {
+void Caption608Decoder::ProcessDataChunk(const DataChunk& chunk) {
   mChunkTime = chunk.mTime;
   ForEachChannelPair(chunk.mData, mReadsEveryPair, mFieldIndex,
                      [this](std::uint8_t b1, std::uint8_t b2) { PlayPair(b1, b2); });

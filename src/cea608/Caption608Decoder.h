@@ -161,7 +161,6 @@ class Caption608Decoder {
   void CloseCaption(bool force);
   // A caption of what the screen window, as ScreenWindow gives it, shows.
   void ScreenToCaption(const WindowPtr& screen, CaptionPtr& out) const;
-  void WindowToParagraphs(const WindowPtr& window, std::vector<ParagraphPtr>& out) const;
   // Null for a row without characters.
   void RowToParagraph(const RowPtr& row, int rowIndex, ParagraphPtr& out) const;
   void MarkCaptionStart();
@@ -173,8 +172,6 @@ class Caption608Decoder {
   // whether the paragraph holds text.
   bool ReadRow(const CaptioningRenderableModelRow& row, int rowIndex, ParagraphPtr& out) const;
 
-  // ProcessDataChunk, inlined into the walk over many chunks.
-  void PlayChunk(const DataChunk& chunk);
   // A pair as it comes, with or without parity.
   void PlayPair(std::uint8_t b1, std::uint8_t b2);
   // A pair that is no text pair, as it comes, of a chunk of that time, after the run of text
